@@ -3,10 +3,16 @@
 # its own with the front-panel stand-in. Key packets from the stand-in change the
 # instrument's settings (read back on the board's shell): channel 1's display
 # (LED 23 follows), the trigger mode, the lock indicator (LED 61 and the "Q"
-# byte), the power key (the platform's journal). An
-# autoset with its confirmation wanted asks once, a second autoset key answers
-# the question and the autoset runs once. A click on the strip's Cursors button
-# turns the cursors on. "BUTTON_BAR_BUTTON" 1 at the next start hides the strip.
+# byte), the power key (the platform's journal). Knob turns step channel 1's
+# volts/div along 1-2-5 and its position (a reference computed here). The default
+# set-up with its confirmation wanted asks once, a second key answers it and the
+# instrument is back at the definition's defaults. An autoset with its
+# confirmation wanted asks once, a second autoset key answers the question, the
+# frame stays disabled while the instrument runs it and the autoset runs once.
+# The PC clock set by another program reaches the instrument; a clock in 2038 or
+# later is refused with notification 239 and the PC clock put back to 2027. A
+# click on the strip's Cursors button turns the cursors on. "BUTTON_BAR_BUTTON"
+# 1 at the next start hides the strip.
 # Usage: mainapp_frontpanel_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR BUILD_REGISTRY MVLSCOPE FRONTPANEL WINTOOL DBDEF
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4 registry=$5 scope=$6 panel=$7 wintool=$8 dbdef=$9
@@ -28,10 +34,32 @@ setEnum() {
   printf '%s\n' "v = calloc 1, 4" "flag = $e" "memcpy v, &flag, 4" >&3
   sendSet "$p" "$2" 4 v
 }
+setFloat() {
+  local p bits
+  p=$(paramId "$1")
+  bits=$(/usr/bin/python3 -c 'import struct, sys; print("0x%08x" % struct.unpack("<I", struct.pack("<f", float(sys.argv[1])))[0])' "$3")
+  [ -n "$p" ] && [ -n "$bits" ] || fail "no identifier for $1 or bits for $3"
+  printf '%s\n' "v = calloc 1, 4" "flag = $bits" "memcpy v, &flag, 4" >&3
+  sendSet "$p" "$2" 4 v
+}
+# shown NUMBER: NUMBER as the board's shell prints a float.
+shown() { /usr/bin/python3 -c 'import sys; print("%.4e" % float(sys.argv[1]))' "$1"; }
+# waitFloat PARAM ELEMENT NUMBER [MESSAGE]: waitValue for a float.
+waitFloat() {
+  local v
+  v=$(shown "$3")
+  waitValue "$1" "$2" "${v//+/\\+}" "${4:-$1[$2] never became $v}"
+}
+# defaultOf PARAM ELEMENT: the definition's default of that element (its list's
+# entry for an array).
+defaultOf() {
+  awk -v n="$1" '$1 == "param" && $2 == n { for (i = 3; i <= NF; i++) if ($i ~ /^value=/) { print substr($i, 7); exit } }' "$dbdef" |
+    tr ',' '\n' | sed -n "$(( ${2#-} + 1 ))p;$([ "$2" = -1 ] && echo 1p)" | head -n 1
+}
 # valueOf PARAM ELEMENT: the board's "value = ..." of that element's working value.
 valueOf() {
   ask "isdbGetParam $(paramId "$1"), $2, $2, 1"
-  grep -o 'value = [^ ]*' <<<"$answer" | tail -n 1
+  grep -o "index = $2, value = [^ ]*" <<<"$answer" | tail -n 1 | sed "s/^index = [^,]*, //"
 }
 waitValue() { waitFor "isdbGetParam $(paramId "$1"), $2, $2, 1" "value = $3\$" "${4:-$1[$2] never became $3}"; }
 ledsNow() { grep '^leds' "$panelLog" | tail -n 1; }
@@ -95,6 +123,43 @@ waitValue trigMgr_UImode -1 "$(enumHex TRIGauto)"
 pcPanelSend K0E
 waitValue trigMgr_UImode -1 "$(enumHex TRIGnormal)"
 
+# Knob 15 turns channel 1's volts/div: a positive count down the 1-2-5 sequence,
+# a negative one up. Knob 14 its position: n x 0.06 div, a count of 1 to 4 (or
+# -1 to -4) counting as one step. The references are worked out here.
+step125() {
+  /usr/bin/python3 -c '
+import sys
+seq = [m * 10.0 ** e for e in range(-3, 2) for m in (1, 2, 5)]
+v, n = float(sys.argv[1]), int(sys.argv[2])
+i = min(range(len(seq)), key=lambda k: abs(seq[k] - v))
+print(seq[i - n])' "$1" "$2"
+}
+positionAfter() {
+  /usr/bin/python3 -c '
+import struct, sys
+f = lambda x: struct.unpack("<f", struct.pack("<f", x))[0]
+n = int(sys.argv[2])
+k = 1 if 1 <= n <= 4 else -1 if -4 <= n <= -1 else n
+print(f(float(sys.argv[1]) + f(k * f(0.06))))' "$1" "$2"
+}
+hexCount() { printf '%02X' $(( $1 & 0xFF )); }
+setFloat signalPathMgr_gainReq 0 1.0
+waitFloat signalPathMgr_gain 0 1.0
+volts=1.0
+for count in 2 1 -3 -1; do
+  volts=$(step125 "$volts" "$count")
+  pcPanelSend "A0F$(hexCount "$count")"
+  waitFloat signalPathMgr_gain 0 "$volts" "knob 15 by $count did not give $volts V/div"
+done
+setFloat signalPathMgr_position 0 0.0
+waitFloat signalPathMgr_position 0 0
+position=0
+for count in 2 6 -3 -5; do
+  position=$(positionAfter "$position" "$count")
+  pcPanelSend "A0E$(hexCount "$count")"
+  waitFloat signalPathMgr_position 0 "$position" "knob 14 by $count did not give $position div"
+done
+
 # Key 59 twice: LED 61 back as it was, "Q" written twice.
 before61=off
 ledLit 61 && before61=on
@@ -106,6 +171,34 @@ settle
 [ "$(grep -cx Q "$panelLog")" = $((q0 + 2)) ] || fail "not exactly two Q bytes"
 waitLed 61 $before61
 
+# The default set-up with its confirmation: the question shows, the second key
+# answers it, and the instrument's settings are back at their defaults.
+setEnum wfmMgr_state 0 OFF
+setEnum trigMgr_UImode -1 TRIGnormal
+setEnum preferenceMgr_defaultSetupConfim -1 ON
+waitValue preferenceMgr_defaultSetupConfim -1 "$(enumHex ON)"
+waitValue trigMgr_UImode -1 "$(enumHex TRIGnormal)"
+confirms0=$(callsOf Confirmer)
+pcPanelSend K3D
+waitUntil "no default set-up question" eval 'scopeWindows | grep -q "#32770 \"MvlScope\""'
+pcCapture "$work/default-setup.ppm"
+[ "$(grep -c ' Confirmer(.*, 220) ' "$outsideLog" 2>/dev/null || :)" = 0 ] || fail "the default set-up question was answered before the second key"
+[ "$(valueOf wfmMgr_state 0)" = "value = $(enumHex OFF)" ] || fail "the default set-up ran before it was answered"
+pcPanelSend K3D
+waitUntil "the default set-up question was not answered" eval 'grep -q " Confirmer(.*, 220) -> 6" "$outsideLog"'
+waitUntil "the default set-up question stayed" eval '! scopeWindows | grep -q "#32770 \"MvlScope\""'
+[ "$(callsOf Confirmer)" = $((confirms0 + 1)) ] || fail "asked $(( $(callsOf Confirmer) - confirms0 )) times"
+waitValue wfmMgr_state 0 "$(enumHex "$(defaultOf wfmMgr_state 0)")" "channel 1 is not back at its default"
+waitValue trigMgr_UImode -1 "$(enumHex "$(defaultOf trigMgr_UImode -1)")" "the trigger mode is not back at its default"
+waitFloat signalPathMgr_gain 0 "$(defaultOf signalPathMgr_gain 0)" "the volts/div are not back at their default"
+waitFloat signalPathMgr_position 0 "$(defaultOf signalPathMgr_position 0)" "the position is not back at its default"
+waitValue setupMgr_factoryInit -1 "$(enumHex DONE)"
+# The defaults lock the front panel (the frame with it, LED 61 lit and a "Q");
+# unlocked for what follows.
+setEnum utilityMgr_frontPanelAccess -1 UNLOCK
+waitUntil "the frame stayed disabled after the default set-up" eval '[ "$(frameEnabled)" = 1 ]'
+waitLed 61 off
+
 # Autoset with its confirmation: the question shows, the second key answers it.
 setEnum preferenceMgr_autosetConfim -1 ON
 setEnum preferenceMgr_autosetDisplayUndo -1 ON
@@ -115,7 +208,22 @@ pcPanelSend K3C
 waitUntil "no confirmation box" eval 'scopeWindows | grep -q "#32770 \"MvlScope\""'
 pcCapture "$work/confirm.ppm"
 [ "$(grep -c ' Confirmer(.*, 218) ' "$outsideLog" 2>/dev/null || :)" = 0 ] || fail "the question was answered before the second key"
+# The instrument's transactions are held while the answer goes in, so that the
+# autoset cannot end while the frame is looked at: with the question gone, the
+# frame stays disabled.
+ask "i"
+tmgrTask=$(awk '$1 == "tmgr" { print $3; exit }' <<<"$answer")
+[ -n "$tmgrTask" ] || fail "no tmgr task: $answer"
+boxGoneFrameDisabled() { ! scopeWindows | grep -q "#32770 \"MvlScope\"" && [ "$(frameEnabled)" = 0 ]; }
+ask "taskSuspend 0x$tmgrTask"
 pcPanelSend K3C
+held=$SECONDS
+until boxGoneFrameDisabled; do
+  [ $((SECONDS - held)) -lt 8 ] || { ask "taskResume 0x$tmgrTask"; fail "the frame was not disabled for the autoset: $(scopeWindows | grep -F "$frameClass")"; }
+  pause 0.1
+done
+[ "$(valueOf autosetMgr_autosetInProgress -1)" = "value = $(enumHex OFF)" ] || fail "the autoset ran while the transactions were held"
+ask "taskResume 0x$tmgrTask"
 waitUntil "the confirmation was not answered" eval 'grep -q " Confirmer(.*, 218) -> 6" "$outsideLog"'
 waitUntil "the confirmation box stayed" eval '! scopeWindows | grep -q "#32770 \"MvlScope\""'
 [ "$(callsOf Confirmer)" = $((confirms0 + 1)) ] || fail "asked $(( $(callsOf Confirmer) - confirms0 )) times"
@@ -130,6 +238,32 @@ read -r cl ct cr cb <<<"$(childRect 1004)"
 [ -n "${cb:-}" ] || fail "no Cursors button"
 [ "$(pcAsk scope "click 0 $(( (cl + cr) / 2 )) $(( (ct + cb) / 2 ))")" = ok ] || fail "the click was not delivered"
 waitValue cursorMgr_state -1 "$(enumHex ON)" "the Cursors button did not turn the cursors on"
+
+# The PC clock set by another program of the session: the instrument's GMT clock
+# follows (seconds since 1970, worked out here; the clock runs on meanwhile).
+epochOf() { /usr/bin/python3 -c 'import calendar, sys; print(calendar.timegm(tuple(int(a) for a in sys.argv[1:])))' "$@"; }
+gmtWithin() {
+  local v
+  v=$(valueOf realDateTime_currentGMTtime -1)
+  v=${v#value = }
+  [[ $v =~ ^-?[0-9]+$ ]] && [ "$v" -ge "$1" ] && [ "$v" -le $(($1 + 120)) ]
+}
+set2026=$(epochOf 2026 3 14 15 9 26)
+[ "$("$wintool" settime 2026 3 14 15 9 26)" = set ] || fail "the clock could not be set"
+waitUntil "the instrument's clock did not follow the PC's to 2026: $(valueOf realDateTime_currentGMTtime -1)" gmtWithin "$set2026"
+# 2040 does not fit the instrument's clock: notification 239, nothing written to
+# the instrument, and the PC clock set to 2027 once the notice is closed.
+[ "$("$wintool" settime 2040 6 1 12 0 0)" = set ] || fail "the clock could not be set to 2040"
+waitUntil "no notification for a clock in 2040" eval 'scopeWindows | grep -q "#32770 \"MvlScope\""'
+pcCapture "$work/clock.ppm"
+gmtWithin "$set2026" || fail "the instrument's clock changed for 2040: $(valueOf realDateTime_currentGMTtime -1)"
+grep -q " SetSystemTime 2027-" "$MVL_WIN32_RUNTIME/journal.log" && fail "the clock went to 2027 before the notice was closed"
+pcAsk scope "key 13 down" >/dev/null
+pcAsk scope "key 13 up" >/dev/null
+waitUntil "notification 239 was not shown" eval 'grep -q " Informer(.*, 239) -> " "$outsideLog"'
+waitUntil "the PC clock was not set to 2027" eval 'grep "^$pcPid_scope SetSystemTime 2027-06-01 " "$MVL_WIN32_RUNTIME/journal.log" | grep -q .'
+# The 2027 clock is one the instrument takes.
+waitUntil "the instrument's clock did not follow the PC's to 2027" gmtWithin "$(epochOf 2027 6 1 12 0 0)"
 
 # The power key reaches the journal only.
 pcPanelSend K80

@@ -4,8 +4,9 @@
 # -Embedding in a process of its own, which brings its link up. Reads match what
 # the shell's dbmsShowParam prints; a set returns at once and reaches the board
 # at the first synchronous read, a set behind it not before the set queue's first
-# 10 s; a second client is served by the same server process; identifier and
-# link failures come back as the client sees them.
+# 10 s; a knob step reaches the instrument; a second client is served by the
+# same server process; identifier and link failures come back as the client
+# sees them.
 # First the program's registration on a registry of its own.
 # Usage: pc_isdb_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR BUILD_REGISTRY CLIENT OSTRIVEL
 set -u
@@ -35,6 +36,8 @@ hasKey "ISDBParams.ISDBParams.1\CLSID" || fail "/RegServer did not register the 
 
 address=0x158054       # gpibMgr_address, a long
 persistence=0x13405c   # dsyMgr_persistenceTime, a float in seconds
+gainRequest=0x66405c   # signalPathMgr_gainReq, stepped along 1-2-5 (volts/div)
+gain=0x53405c          # signalPathMgr_gain
 # shown ID: the value dbmsShowParam prints for the scalar ID.
 shown() {
   ask "dbmsShowParam $1"
@@ -54,6 +57,7 @@ seconds=$(shown $persistence)
 
 pcStart one "$client" create isdbparams.isdbparams open connected get $address -1 \
   set $address -1 7 wait read syncget $address -1 wait again set $address -1 5 wait second \
+  inc $gainRequest 0 1 1 syncget $gain 0 \
   ascii $persistence -1 get 0x15805C -1 wait killed get 0x98060 -1
 pcWait one "session 1"
 servers=$(pcServerPids Ostrivel)
@@ -102,8 +106,15 @@ pcSaid two "session 2" || { cat "$work/two.out"; fail "the second client did not
 [ "$(pcServerPids Ostrivel)" = "$servers" ] || fail "the second client was not served by $servers"
 pcWait two "done"
 
-# The float as engineering text with its units, the value dbmsShowParam prints.
+# A coarse step of channel 1's volts/div from its default 100 mV: the read behind
+# it sends it first, and the instrument is at 200 mV.
 pcSend one second
+pcWait one "inc $gainRequest S_OK"
+pcWait one "syncget $gain R4 0.200000003"
+ask "isdbGetParam $gain, 0, 0, 1"
+grep -q "index = 0, value = 2.0000e-01" <<<"$answer" || fail "the step did not reach the instrument: $answer"
+
+# The float as engineering text with its units, the value dbmsShowParam prints.
 pcWait one "get 0x15805C hr 0x80070057 no error info"
 pcWait one "waiting for killed"
 text=$(pcLine one "ascii $persistence ")

@@ -13,6 +13,8 @@
 //   wintool procs                   the runtime's process list, one "PID NAME.exe" a line
 //   wintool regdefault KEY NAME TEXT  sets HKLM KEY's NAME to the text TEXT unless it has a
 //                                   value already ("set" or "kept"; status 1 on failure)
+//   wintool settime Y M D H MIN S   sets the system time (UTC) as another program would
+//                                   ("set"; status 1 when refused)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +25,7 @@
 #include "kernel/event.h"
 #include "registry/registry.h"
 #include "kernel/handle.h"
+#include "kernel/time.h"
 #include "kernel/toolhelp.h"
 #include "user/geometry.h"
 #include "user/message.h"
@@ -38,6 +41,14 @@ int main(int argc, char** argv)
             std::printf("%lu %s\n", static_cast<unsigned long>(e.th32ProcessID), e.szExeFile);
         CloseHandle(snapshot);
         return 0;
+    }
+    if (argc == 8 && std::strcmp(argv[1], "settime") == 0) {
+        SYSTEMTIME st{};
+        WORD* fields[] = {&st.wYear, &st.wMonth, &st.wDay, &st.wHour, &st.wMinute, &st.wSecond};
+        for (int i = 0; i < 6; ++i) *fields[i] = static_cast<WORD>(std::strtoul(argv[2 + i], nullptr, 10));
+        const bool set = SetSystemTime(&st) != FALSE;
+        std::printf("%s\n", set ? "set" : "refused");
+        return set ? 0 : 1;
     }
     if (argc < 3) {
         std::fprintf(stderr, "usage: wintool close|minimize|state CLASS | event NAME\n");

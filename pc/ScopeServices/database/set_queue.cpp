@@ -57,6 +57,10 @@ HRESULT SetQueue::Add(int32_t session, int32_t incrementType, int32_t id, int32_
 
 int SetQueue::SendNext(LinkProxy* link, std::recursive_mutex& linkLock)
 {
+    // The link lock before the head comes off: a drain that took an entry and then
+    // waited for the lock would be overtaken by the worker's send of the entry
+    // behind it (a step then undone by the direct set it followed).
+    std::lock_guard<std::recursive_mutex> sending(linkLock);
     SetQueueEntry send;
     {
         std::lock_guard<std::mutex> hold(lock_);
@@ -66,7 +70,6 @@ int SetQueue::SendNext(LinkProxy* link, std::recursive_mutex& linkLock)
         while (!entries_.empty() && MergeSets(send, entries_.front())) entries_.pop_front();
     }
     if (link) {
-        std::lock_guard<std::recursive_mutex> hold(linkLock);
         link->SendSet(static_cast<uint32_t>(send.session), static_cast<uint32_t>(send.incrementType),
                       static_cast<uint32_t>(send.id), send.index, send.value);
     }

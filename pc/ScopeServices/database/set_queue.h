@@ -32,8 +32,8 @@ public:
     // E_FAIL, queueing nothing, for a row number outside 1 ... 2047 or an index not
     // below the row's array length (a scalar takes -1).
     HRESULT Add(int32_t session, int32_t incrementType, int32_t id, int32_t index, const VARIANT& value);
-    // Sends the head of the queue (with the sets merged into it) under linkLock;
-    // the number of entries left.
+    // Takes the head of the queue (with the sets merged into it) off and sends it,
+    // both under linkLock; the number of entries left.
     int SendNext(LinkProxy* link, std::recursive_mutex& linkLock);
     // Every queued set first, then this one; the result of its send.
     HRESULT SendNow(LinkProxy* link, std::recursive_mutex& linkLock, int32_t session, int32_t incrementType,

@@ -3,7 +3,7 @@
 // the steps of its command line in order, one line of output each.
 //
 // Steps: create PROGID | open | connected | get ID INDEX | syncget ID INDEX |
-//   set ID INDEX VALUE | ascii ID INDEX | wait WORD (a line WORD on stdin) | close
+//   set ID INDEX VALUE | inc ID INDEX CLICKS TYPE | ascii ID INDEX | wait WORD (a line WORD on stdin) | close
 // IDs and VALUEs are numbers (0x... for hexadecimal). A failed call prints its
 // HRESULT and the error information the thread holds.
 #include <chrono>
@@ -148,6 +148,11 @@ int main(int argc, char** argv)
                                             .count());
             say(std::string("set ") + arg(1) + " " + (SUCCEEDED(hr) ? "S_OK" : failure(hr)) + " ms " + std::to_string(ms));
             i += 3;
+        } else if (step == "inc") {
+            HRESULT hr = db->IncrementISDBParam(session, static_cast<ISDBPARAM_TYPE>(number(arg(1))), number(arg(2)),
+                                                number(arg(3)), static_cast<ISDBINCREMENT_TYPE>(number(arg(4))));
+            say(std::string("inc ") + arg(1) + " " + (SUCCEEDED(hr) ? "S_OK" : failure(hr)));
+            i += 4;
         } else if (step == "ascii") {
             BSTR text = nullptr;
             HRESULT hr = db->GetISDBParamAsciiValue(session, static_cast<ISDBPARAM_TYPE>(number(arg(1))),

@@ -1,7 +1,11 @@
 // The set queue through the object's methods, against the scripted board end:
 // what the worker sends once its first wait is over, merged at the head of the
-// queue, and the synchronous calls that empty the queue before their request.
+// queue, the synchronous calls that empty the queue before their request, and
+// the order kept when such a call and the worker send at the same time.
 #include "database_fixture.h"
+
+#include <atomic>
+#include <thread>
 
 namespace dbtest {
 namespace {
@@ -68,6 +72,58 @@ TEST_F(DatabaseTest, QueuedSetsMergeOnlyAtTheHeadOfTheQueue)
             EXPECT_EQ(got[k].valueTag, c.sent[k].valueTag) << c.what << " #" << k;
             EXPECT_EQ(got[k].value, c.sent[k].value) << c.what << " #" << k;
         }
+    }
+}
+
+// A synchronous call drains the queue while the worker holds the link lock for its
+// own send: the entry the drain took off must still go out before the one behind
+// it, or a step behind a direct set of the same element is undone by that set.
+TEST_F(DatabaseTest, ADrainWaitingForTheLinkLockIsNotOvertakenByTheWorker)
+{
+    const int32_t a = kAddress, b = 0x7c054;
+    struct Case {
+        const char* what;
+        Step first, second;
+    } cases[] = {
+        {"a direct set, then a step of that element", {a, 0, CComVariant(LONG(5))}, {a, 1, CComVariant(LONG(1))}},
+        {"steps of two parameters", {a, 1, CComVariant(LONG(2))}, {b, 1, CComVariant(LONG(-1))}},
+    };
+    for (const Case& c : cases) {
+        const size_t before = requestsOf(linktest::kSetKind).size();
+        ASSERT_EQ(S_OK, osv::TheSetQueue().Add(1, c.first.incrementType, c.first.id, -1, c.first.value)) << c.what;
+        ASSERT_EQ(S_OK, osv::TheSetQueue().Add(1, c.second.incrementType, c.second.id, -1, c.second.value)) << c.what;
+        std::recursive_mutex linkLock;
+        std::atomic<bool> holding{false}, go{false}, workerDone{false}, drainDone{false};
+        // The worker's pass: the link lock first, then SendNext under it.
+        std::thread worker([&] {
+            std::lock_guard<std::recursive_mutex> hold(linkLock);
+            holding = true;
+            while (!go) std::this_thread::yield();
+            osv::TheSetQueue().SendNext(link, linkLock);
+            workerDone = true;
+        });
+        ASSERT_TRUE(pumpUntil([&] { return holding.load(); }, 20000)) << c.what;
+        std::thread drain([&] {
+            while (osv::TheSetQueue().SendNext(link, linkLock) > 0) {
+            }
+            drainDone = true;
+        });
+        // Taking the head off before the link lock shows as one entry left; give
+        // the drain the time to do so (it must not).
+        pumpUntil([&] { return osv::TheSetQueue().Size() < 2; }, 300);
+        go = true;
+        const bool ended = pumpUntil([&] { return workerDone && drainDone; }, 20000);
+        worker.join();
+        drain.join();
+        ASSERT_TRUE(ended) << c.what;
+        auto all = setsSent(requestsOf(linktest::kSetKind));
+        ASSERT_EQ(all.size(), before + 2) << c.what;
+        EXPECT_EQ(all[before].id, uint32_t(c.first.id)) << c.what;
+        EXPECT_EQ(all[before].incrementType, uint32_t(c.first.incrementType)) << c.what;
+        EXPECT_EQ(all[before].value, c.first.value.lVal) << c.what;
+        EXPECT_EQ(all[before + 1].id, uint32_t(c.second.id)) << c.what;
+        EXPECT_EQ(all[before + 1].value, c.second.value.lVal) << c.what;
+        EXPECT_EQ(osv::TheSetQueue().Size(), 0) << c.what;
     }
 }
 
