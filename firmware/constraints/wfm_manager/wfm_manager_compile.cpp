@@ -5,6 +5,7 @@
 #include "constraints/conversions/wfm_enum.h"
 #include "constraints/wfm_manager/wfm_manager_constraints.h"
 #include "diagnostics/error_reporter.h"
+#include "mathmeas/compiler/code_gen_order.h"
 #include "mathmeas/compiler/math_activation.h"
 #include "mathmeas/compiler/math_codegen.h"
 #include "mathmeas/compiler/math_histogram.h"

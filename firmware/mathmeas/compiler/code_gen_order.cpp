@@ -388,3 +388,35 @@ int32_t compileInCodeGenOrder(uint8_t* table, MathMeasStatus* status, MathMeasDB
         --*passCount;
     return 0;
 }
+
+void calculateKillRequests(dbmsBlock* killRequests, const int16_t* activation, const int16_t* checkpoint)
+{
+    if (killRequests == nullptr || killRequests->data == nullptr)
+        return;
+    uint8_t record[MATH_KILL_BLOCK_BYTES] = {};
+    uint16_t count = 0;
+    auto stopped = [&](int row) { return checkpoint[row] != 0 && activation[row] == 0; };
+    auto kill = [&](uint32_t slot) {
+        if (count >= MATH_KILL_MAX)
+            return;
+        uint8_t* at = record + 4 + 4 * count++;
+        at[0] = static_cast<uint8_t>(slot >> 24);
+        at[1] = static_cast<uint8_t>(slot >> 16);
+        at[2] = static_cast<uint8_t>(slot >> 8);
+        at[3] = static_cast<uint8_t>(slot);
+    };
+    for (int m = 0; m < 4; ++m) {
+        if (stopped(kMathFirstRow + m))
+            kill(5 + m);
+    }
+    for (int k = 1; k <= 8; ++k) {
+        if (stopped(kMeasFirstRow + k - 1))
+            kill(13 + k);
+    }
+    if (stopped(kHistogramRow))
+        kill(22);
+    record[0] = static_cast<uint8_t>(count >> 8);
+    record[1] = static_cast<uint8_t>(count);
+    std::memcpy(killRequests->data, record, sizeof record);
+    killRequests->length = MATH_KILL_BLOCK_BYTES;
+}

@@ -28,14 +28,6 @@ bool isQueued(const dbmsBlock* queue, int element)
     return std::find(queue->data, queue->data + length, static_cast<uint8_t>(element)) != queue->data + length;
 }
 
-void putBig32(uint8_t* p, uint32_t v)
-{
-    p[0] = static_cast<uint8_t>(v >> 24);
-    p[1] = static_cast<uint8_t>(v >> 16);
-    p[2] = static_cast<uint8_t>(v >> 8);
-    p[3] = static_cast<uint8_t>(v);
-}
-
 }  // namespace
 
 void may_addToCodeGenQueueOrStack(dbmsBlock* codeGenOrder, int32_t element)
@@ -127,33 +119,6 @@ int32_t sourceChangePropogationInMath(int32_t row, const dbmsBlock* resourceTabl
         }
     }
     return queued;
-}
-
-void calculateKillRequests(dbmsBlock* killRequests, const int16_t* activation, const int16_t* checkpoint)
-{
-    if (killRequests == nullptr || killRequests->data == nullptr)
-        return;
-    uint8_t record[MATH_KILL_BLOCK_BYTES] = {};
-    uint16_t count = 0;
-    auto stopped = [&](int row) { return checkpoint[row] != 0 && activation[row] == 0; };
-    auto kill = [&](uint32_t slot) {
-        if (count < MATH_KILL_MAX)
-            putBig32(record + 4 + 4 * count++, slot);
-    };
-    for (int m = 0; m < kMaths; ++m) {
-        if (stopped(kMathElementFirst + m))
-            kill(5 + m);
-    }
-    for (int k = 1; k <= 8; ++k) {
-        if (stopped(MATH_ACTIVATION_MEAS_FIRST + k - 1))
-            kill(13 + k);
-    }
-    if (stopped(MATH_ACTIVATION_HISTOGRAM))
-        kill(22);
-    record[0] = static_cast<uint8_t>(count >> 8);
-    record[1] = static_cast<uint8_t>(count);
-    std::memcpy(killRequests->data, record, sizeof record);
-    killRequests->length = MATH_KILL_BLOCK_BYTES;
 }
 
 int32_t setMaxPossibleRecordLength(int32_t* maxRecordLength, int32_t minimum, int32_t maximum,

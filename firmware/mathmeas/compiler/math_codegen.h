@@ -1,5 +1,5 @@
-// Recompiling math definitions after their sources changed, the kill requests of
-// targets that stopped, and the longest record the waveform memory still holds.
+// Recompiling math definitions after their sources changed and the longest
+// record the waveform memory still holds.
 // The code-generation queue (wfmMgr_codeGenOrder) holds one byte per queued
 // waveform element (math 1-4 are elements 4-7).
 #pragma once
@@ -29,15 +29,6 @@ int32_t sourceChangePropogationInMath(int32_t row, const dbmsBlock* resourceTabl
 
 // Queues a math waveform element (4-7) unless it is queued already.
 void may_addToCodeGenQueueOrStack(dbmsBlock* codeGenOrder, int32_t element);
-
-// Kill requests (the layout of mathmeasWfmMgr_KillRequests, big-endian: count
-// u16, pad u16, 19 slot identifiers u32): every target active at the check point
-// and inactive now. Slots: math 1-4 are 5-8, measurement slot k (activation row
-// 11 + k) is 13 + k, the histogram 22.
-#define MATH_KILL_BLOCK_BYTES 80
-#define MATH_KILL_MAX 19
-void calculateKillRequests(dbmsBlock* killRequests, const int16_t* activationStates,
-                           const int16_t* checkpointActivationStates);
 
 // maxRecordLength := the longest record (calculateMaxPossibleRecordLength) held
 // within [minimum, maximum]. Returns the constraint result, 0.
