@@ -8,6 +8,7 @@
 #include "display/zoom_constraint_lib.h"
 #include "mathmeas/compiler/meas_activation.h"
 #include "mathmeas/compiler/meas_compile.h"
+#include "mathmeas/compiler/meas_settings.h"
 #include "mathmeas/runtime/math_program_handles.h"
 #include "paramdb/constraint_manager.h"
 #include "paramdb/dbms_mem_cleanup.h"

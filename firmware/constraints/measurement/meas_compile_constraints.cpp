@@ -11,6 +11,7 @@
 #include "display/meas_indicators.h"
 #include "mathmeas/compiler/meas_activation.h"
 #include "mathmeas/compiler/meas_compile.h"
+#include "mathmeas/compiler/meas_settings.h"
 #include "mathmeas/compiler/resource_table_dump.h"
 #include "mathmeas/runtime/math_program_handles.h"
 #include "paramdb/constraint_manager.h"
