@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "diagnostics/error_reporter.h"
+#include "mathmeas/compiler/mathmeas_libraries.h"
 #include "paramdb/change_list.h"
 #include "paramdb/constraint_manager.h"
 #include "paramdb/dbms_db_object.h"
@@ -32,6 +33,9 @@ protected:
 
     void openDefinition()
     {
+        // The compiler's libraries, once, as the start-up script builds them.
+        static const bool librariesBuilt = (MathMeasCreateTheMathandMeasurementLibraries(), true);
+        (void)librariesBuilt;
         savedAccount = hwAccount;
         hwAccount.systemWfmMemSize = 85983232;
         storetest::Bytes dbf = storetest::readFile(MVL_DBF_PATH);

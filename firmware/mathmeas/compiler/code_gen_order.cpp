@@ -24,6 +24,8 @@
 // longest possible record.
 extern int32_t rlTrigger;
 
+int32_t mathmeas_idx_of_math_being_compiled = 0;
+
 namespace {
 
 constexpr int kUserColumns = 18;

@@ -6,10 +6,16 @@
 #include <cstdint>
 
 #include "mathmeas/compiler/math_activation.h"
-#include "mathmeas/compiler/math_expression.h"
 #include "mathmeas/compiler/meas_settings.h"
 #include "paramdb/dbms_records.h"
 
+
+// Status of one compilation.
+struct MathCompileStatus {
+    uint8_t failed;          // 1 = error
+    int32_t errorPosition;   // first character the compiler could not take
+    uint32_t errorId;        // error table identifier; 0 = none given
+};
 
 // What a slot is compiled from, and where its program and its sources go.
 struct MeasCompileTarget {
