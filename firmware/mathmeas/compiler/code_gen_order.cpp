@@ -321,7 +321,12 @@ int32_t compileInCodeGenOrder(uint8_t* table, MathMeasStatus* status, MathMeasDB
     const int32_t n = codeGenOrderPairs(order, pairs, 63);
     for (int32_t p = 0; p < n; ++p) {
         const int32_t row = pairs[p][0];
-        if (row != CODE_GEN_IMMEDIATE_ROW && (row >= kUserRows || states[row] == 0))
+        // The order is a client-writable block: a pair that names no user this
+        // pass compiles (a channel, a reference, the further users) is passed
+        // over like an inactive one rather than stopping "tmgr".
+        const bool compiled = row == CODE_GEN_IMMEDIATE_ROW || (row >= kMathFirstRow && row < kRefFirstRow) ||
+                              (row >= kMeasFirstRow && row <= kHistogramRow);
+        if (!compiled || (row != CODE_GEN_IMMEDIATE_ROW && states[row] == 0))
             continue;
         if (row == CODE_GEN_IMMEDIATE_ROW || (row >= kMeasFirstRow && row < kHistogramRow)) {
             const int32_t index = row == CODE_GEN_IMMEDIATE_ROW ? 0 : row - 11;

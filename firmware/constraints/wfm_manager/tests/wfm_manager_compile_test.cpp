@@ -74,9 +74,11 @@ TEST_F(WfmCompile, QueuedMathCompilesInItsOrderIntoNewPrograms)
     EXPECT_TRUE(orderIsEmpty());
     const std::vector<int32_t> before = handles();
 
-    // A client queues math 2, math 1 and a row that names no user.
+    // A client queues math 2, math 1, channel 1 (active, but no user), row 21
+    // (a further user, which this pass does not compile) and a row that names
+    // nothing: only the maths compile, and "tmgr" goes on.
     std::vector<uint8_t> order(127, 0);
-    const uint8_t pairs[] = {static_cast<uint8_t>(-6), 5, 1, 4, 1, 99, 1};
+    const uint8_t pairs[] = {static_cast<uint8_t>(-10), 5, 1, 4, 1, 0, 1, 21, 1, 99, 1};
     std::copy(std::begin(pairs), std::end(pairs), order.begin());
     ASSERT_EQ(transaction({set(kCodeGenOrder, dbmsBlock{127, order.data()})}), 0);
     EXPECT_TRUE(orderIsEmpty());
