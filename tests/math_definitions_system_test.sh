@@ -4,7 +4,8 @@
 # program and computed; "CH1+" is refused (the text reads back "CH1+CH2") with the
 # error system's syntax index 4; "MATH1*2", a math in its own definition, is
 # refused with index 0; with math 2 = "MATH1" on, math 1 = "MATH2" (the two read
-# each other) is refused with error 99. "tmgr" keeps running and no assertion fails.
+# each other) is refused with error 99. An immediate rise on channel 1, started,
+# compiles slot 0. "tmgr" keeps running and no assertion fails.
 # Usage: math_definitions_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4
@@ -72,6 +73,16 @@ reads 1 "MATH1" || fail "math 2 = \"MATH1\" was not taken: $(text)"
 expression 0 "MATH2"
 reads 0 "CH1+CH2" || fail "math 1 = \"MATH2\" was taken while math 2 reads math 1: $(text)"
 [ "$(firstError)" = 99 ] || fail "math 1 = \"MATH2\": error $(firstError), not 99"
+
+# An immediate rise on channel 1, started, compiles slot 0 in order.
+printf '%s\n' "rise = 0x0025C084" "pRise = calloc 1, 4" "memcpy pRise, &rise, 4" \
+  "ch1 = 0x00448004" "pCh1 = calloc 1, 4" "memcpy pCh1, &ch1, 4" \
+  "start = 0x002B4004" "pStart = calloc 1, 4" "memcpy pStart, &start, 4" >&3
+sendSet 0x00778270 0 4 pRise    # measMgr_type element 0 = MEASrise
+sendSet 0x0042C070 0 4 pCh1     # measMgr_source1 element 0 = WFMch1
+[ "$(long 0x00AAC054 0)" = 0 ] || fail "slot 0 has a program before the immediate rise started"
+sendSet 0x00E54070 -1 4 pStart  # measMgr_doImmedMeas = START
+[ "$(long 0x00AAC054 0)" != 0 ] || fail "the immediate rise compiled no program into slot 0"
 
 ask "i"
 grep -qE "^ *tmgr " <<<"$answer" || fail "no \"tmgr\" in the task list: $answer"
