@@ -5,13 +5,13 @@
 
 #include "constraints/constraint_support.h"
 #include "diagnostics/error_reporter.h"
+#include "mathmeas/compiler/code_gen_order.h"
+#include "mathmeas/compiler/definition_bridge.h"
 #include "mathmeas/compiler/math_activation.h"
-#include "mathmeas/compiler/math_expression.h"
 #include "mathmeas/compiler/math_syntax_error.h"
-#include "mathmeas/compiler/resource_table_dump.h"
-#include "mathmeas/runtime/math_program_handles.h"
+#include "mathmeas/compiler/mathmeas_status.h"
+#include "mathmeas/compiler/resource_table.h"
 #include "paramdb/constraint_manager.h"
-#include "paramdb/dbms_mem_cleanup.h"
 #include "paramdb/dbms_records.h"
 
 namespace {
@@ -24,6 +24,10 @@ constexpr uint32_t kActivation = 0x00C14050u; // wfmMgr_activationState
 constexpr int kMaths = 4;
 constexpr int kMathElementFirst = 4;
 constexpr uint32_t kSyntaxError = 68;
+// "MATH", the math's number and "=" come before the definition in a statement.
+constexpr int32_t kStatementPrefix = 2 + 4;
+// Far from both ends of a count, whatever a definition adds or takes.
+constexpr uint8_t kScratchCount = 64;
 
 template <typename T>
 T* ptr(void** args, int i)
@@ -31,46 +35,37 @@ T* ptr(void** args, int i)
     return static_cast<T*>(args[i]);
 }
 
-// Handles ride in the cleanup registry's pointers; a handle is never an address.
-void* handleAsPointer(int32_t handle)
+// Blocks the compiler writes hold their whole layout first.
+void grow(dbmsBlock* block, int32_t size)
 {
-    return reinterpret_cast<void*>(static_cast<uintptr_t>(static_cast<uint32_t>(handle)));
-}
-void destroyProgram(void* handle)
-{
-    mathProgramDestroy(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handle)));
-}
-
-// The table must hold every row before a column is written.
-void growResourceTable(dbmsBlock* table)
-{
-    constexpr int32_t size = FIRST_Row_Size * FIRST_Column_Size;
-    if (table->length < size) {
-        std::memset(table->data + (table->length > 0 ? table->length : 0), 0,
-                    size - (table->length > 0 ? table->length : 0));
-        table->length = size;
+    if (block->data != nullptr && block->length < size) {
+        const int32_t from = block->length > 0 ? block->length : 0;
+        std::memset(block->data + from, 0, size - from);
+        block->length = size;
     }
 }
 
 }  // namespace
 
-// Outputs: mathWfmMgr_parsedExprMathPtr (4), wfmMgr_resourceTable,
+// Outputs: mathWfmMgr_tokenStackPtr (4), wfmMgr_resourceTable,
 // wfmMgr_activationState (26), wfmMgr_activationCounters,
 // mathMgr_userSpecifiedTheVertUnits (4), mathMgr_userSpecifiedTheHorzUnits (4),
-// mathMgr_calculateVertScaleOffset (4). Inputs: mathWfmMgr_exprMath (4),
-// wfmMgr_state (12), measMgr_displayState (9), histogram_state.
+// mathMgr_calculateVertScaleOffset (4), wfmMgr_codeGenOrder. Inputs:
+// mathWfmMgr_exprMath (4), wfmMgr_state (12), measMgr_displayState (9),
+// histogram_state.
 int32_t mathMgrNewMathString(int32_t, void** args)
 {
-    int32_t* handles = ptr<int32_t>(args, 2);
+    int32_t* tokenStacks = ptr<int32_t>(args, 2);
     dbmsBlock* table = ptr<dbmsBlock>(args, 3);
     int16_t* activation = ptr<int16_t>(args, 4);
     dbmsBlock* counters = ptr<dbmsBlock>(args, 5);
     uint32_t* userVertUnits = ptr<uint32_t>(args, 6);
     uint32_t* userHorzUnits = ptr<uint32_t>(args, 7);
     uint32_t* calculateScale = ptr<uint32_t>(args, 8);
-    const dbmsNString* expressions = ptr<const dbmsNString>(args, 9);
-    const MathResourceView view{table, ptr<const uint32_t>(args, 10), ptr<const uint32_t>(args, 11),
-                                *ptr<const uint32_t>(args, 12), activation, counters};
+    dbmsBlock* order = ptr<dbmsBlock>(args, 9);
+    const dbmsNString* expressions = ptr<const dbmsNString>(args, 10);
+    const MathResourceView view{table, ptr<const uint32_t>(args, 11), ptr<const uint32_t>(args, 12),
+                                *ptr<const uint32_t>(args, 13), activation, counters};
 
     bool triggered[kMaths] = {};
     bool byExpression[kMaths] = {};
@@ -89,7 +84,10 @@ int32_t mathMgrNewMathString(int32_t, void** args)
         }
     }
 
-    growResourceTable(table);
+    grow(table, RESOURCE_TABLE_BYTES);
+    grow(order, CODE_GEN_ORDER_SIZE);
+    if (table->data == nullptr || order->data == nullptr)
+        return 1;
     for (int m = 0; m < kMaths; ++m) {
         if (!triggered[m])
             continue;
@@ -102,19 +100,20 @@ int32_t mathMgrNewMathString(int32_t, void** args)
         char text[sizeof expressions[m].chars + 1] = {};
         const int32_t n = expressions[m].numChars;
         std::memcpy(text, expressions[m].chars, n > 0 && n < static_cast<int32_t>(sizeof text) ? n : 0);
-        const int32_t old = handles[m];
-        MathCompileStatus status{};
-        newMathString(m, text, &handles[m], &status, table);
-        if (handles[m] != old) {
-            // The program the committed database does not keep goes: the old one on a
-            // commit, the new one on a refusal; a program the math block adopted stays.
-            registerForAllocatedMemoryCleanup(destroyProgram, handleAsPointer(old), destroyProgram,
-                                              handleAsPointer(handles[m]));
-        }
-        if (status.failed) {
+        // What is in use is still recounted from the table and the user states:
+        // the definition's own counting works on copies the recount replaces.
+        int16_t states[MATH_ACTIVATION_ELEMENTS];
+        std::memcpy(states, activation, sizeof states);
+        uint8_t counts[MATH_ACTIVATION_ELEMENTS];
+        std::memset(counts, kScratchCount, sizeof counts);
+        dbmsBlock scratch{MATH_ACTIVATION_ELEMENTS, counts};
+        MathMeasStatus status;
+        if (newMathString(m, text, &tokenStacks[m], &status, order->data, table->data, &scratch, states) != 0) {
+            // The error system reports the position within the definition.
             mathmeas_mathSyntaxErrorIndex =
-                status.errorPosition - 2 - static_cast<int32_t>(std::strlen(MATH_EXPRESSION_PREFIX));
-            ErrorReporterPtr->addError(status.errorId != 0 ? status.errorId : kSyntaxError);
+                status.MathMeasFetchErrorCount() > 0 ? status.MathMeasFetchErrorPosition(0) - kStatementPrefix : 0;
+            const int32_t code = status.MathMeasFetchErrorCode();
+            ErrorReporterPtr->addError(code != 0 ? static_cast<uint32_t>(code) : kSyntaxError);
             return 1;
         }
     }
@@ -148,7 +147,7 @@ int32_t mathMgrNewUIMathString(int32_t, void** args)
 
 // Outputs: wfmMgr_activationState (26), wfmMgr_activationCounters,
 // horzCmdr_acqMode, wfmMgr_codeGenOrder. Inputs: wfmMgr_activationState at the
-// check point (21), acqMgr_zvhMode, mathWfmMgr_parsedExprMathPtr (4),
+// check point (26), acqMgr_zvhMode, mathWfmMgr_tokenStackPtr (4),
 // wfmMgr_resourceTable, wfmMgr_state (12), measMgr_displayState (9),
 // histogram_state.
 int32_t mathMgrSetActivationState(int32_t, void** args)
@@ -159,7 +158,7 @@ int32_t mathMgrSetActivationState(int32_t, void** args)
     dbmsBlock* codeGenOrder = ptr<dbmsBlock>(args, 5);
     const int16_t* checkpoint = ptr<const int16_t>(args, 6);
     const uint32_t zvhMode = *ptr<const uint32_t>(args, 7);
-    const int32_t* handles = ptr<const int32_t>(args, 8);
+    const int32_t* tokenStacks = ptr<const int32_t>(args, 8);
     const MathResourceView view{ptr<const dbmsBlock>(args, 9), ptr<const uint32_t>(args, 10),
                                 ptr<const uint32_t>(args, 11), *ptr<const uint32_t>(args, 12),
                                 activation, counters};
@@ -175,7 +174,7 @@ int32_t mathMgrSetActivationState(int32_t, void** args)
                 continue;
             if (*acqMode == kDigWfmDB && activation[e] != 0)
                 *acqMode = kDigSample;
-            if (setMathActivationState(e, view, checkpoint, zvhMode, handles[e - kMathElementFirst],
+            if (setMathActivationState(e, view, checkpoint, zvhMode, tokenStacks[e - kMathElementFirst],
                                        codeGenOrder, RecallInProgress) != 0)
                 return 1;
         }

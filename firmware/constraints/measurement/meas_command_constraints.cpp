@@ -6,8 +6,11 @@
 
 #include "constraints/constraint_support.h"
 #include "display/zoom_constraint_lib.h"
+#include "mathmeas/compiler/code_gen_order.h"
+#include "mathmeas/compiler/definition_bridge.h"
 #include "mathmeas/compiler/meas_activation.h"
 #include "mathmeas/compiler/meas_compile.h"
+#include "mathmeas/compiler/meas_settings.h"
 #include "mathmeas/runtime/math_program_handles.h"
 #include "paramdb/constraint_manager.h"
 #include "paramdb/dbms_mem_cleanup.h"
@@ -25,15 +28,6 @@ template <typename T>
 T* ptr(void** args, int i)
 {
     return static_cast<T*>(args[i]);
-}
-
-void* handleAsPointer(int32_t handle)
-{
-    return reinterpret_cast<void*>(static_cast<uintptr_t>(static_cast<uint32_t>(handle)));
-}
-void destroyProgram(void* handle)
-{
-    mathProgramDestroy(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handle)));
 }
 
 }  // namespace
@@ -121,30 +115,29 @@ int32_t measMgrGating(int32_t, void** args)
 }
 
 // In/out: measMgr_doImmedMeas. Outputs: measMgr_immedMeasInProgress,
-// measMgr_errorState (9), measMgr_value (9), measMgr_parsedExprMeasPtr (9).
-// Inputs: measMgr_type (9), measMgr_source1 (9), measMgr_source2 (9),
-// wfmMgr_activationState (26).
+// measMgr_errorState (9), measMgr_value (9), wfmMgr_codeGenOrder. Inputs:
+// measMgr_type (9), measMgr_source1 (9), measMgr_source2 (9),
+// wfmMgr_activationState (26). Started on active sources, the immediate
+// measurement joins the order and the compile pass builds its program.
 int32_t measMgrDoImmediateMeas(int32_t, void** args)
 {
     uint32_t* command = ptr<uint32_t>(args, 2);
     uint32_t* inProgress = ptr<uint32_t>(args, 3);
     int32_t* errorStates = ptr<int32_t>(args, 4);
     double* results = ptr<double>(args, 5);
-    int32_t* handles = ptr<int32_t>(args, 6);
+    dbmsBlock* order = ptr<dbmsBlock>(args, 6);
     const uint32_t* types = ptr<const uint32_t>(args, 7);
-    const uint32_t* sources1 = ptr<const uint32_t>(args, 8);
-    const uint32_t* sources2 = ptr<const uint32_t>(args, 9);
-    const int16_t* activation = ptr<const int16_t>(args, 10);
     if (*command != kStart) {
         *inProgress = kOff;
         return 0;
     }
-    const int32_t old = handles[0];
-    const int32_t cannot = prepareForImmedMeas(types[0], sources1[0], sources2[0], activation, &handles[0]);
-    if (handles[0] != old)
-        registerForAllocatedMemoryCleanup(destroyProgram, handleAsPointer(old), destroyProgram,
-                                          handleAsPointer(handles[0]));
-    if (cannot != 0) {
+    if (order->data != nullptr && order->length < CODE_GEN_ORDER_SIZE) {
+        const int32_t from = order->length > 0 ? order->length : 0;
+        std::fill(order->data + from, order->data + CODE_GEN_ORDER_SIZE, 0);
+        order->length = CODE_GEN_ORDER_SIZE;
+    }
+    // No measurement, or a source that is off (102 posted): not measured.
+    if (types[0] == MEAS_TYPE_NONE || order->data == nullptr || prepareForImmedMeas(order->data) != 0) {
         errorStates[0] = kNotMeasured;
         results[0] = MEAS_NO_VALUE;
         *command = kDone;

@@ -9,8 +9,10 @@
 #include "constraints/constraint_support.h"
 #include "diagnostics/error_reporter.h"
 #include "display/meas_indicators.h"
+#include "mathmeas/compiler/definition_bridge.h"
 #include "mathmeas/compiler/meas_activation.h"
 #include "mathmeas/compiler/meas_compile.h"
+#include "mathmeas/compiler/meas_settings.h"
 #include "mathmeas/compiler/resource_table_dump.h"
 #include "mathmeas/runtime/math_program_handles.h"
 #include "paramdb/constraint_manager.h"
@@ -77,6 +79,10 @@ bool slotsOf(const dbmsParameterChangeNoticeType& n, uint32_t param, int* first,
 }
 
 using Compile = int32_t (*)(const MeasCompileTarget&, uint32_t, uint32_t, uint32_t, MathCompileStatus*);
+// The immediate measurement's definition: its statement parsed into a token
+// stack, which the compile pass builds once the measurement is started.
+using Parse = int32_t (*)(int32_t, uint32_t, uint32_t, uint32_t, int32_t*, uint8_t*, uint8_t*, dbmsBlock*,
+                          int16_t*);
 
 void resetIndicators(uint32_t type)
 {
@@ -90,21 +96,23 @@ void resetIndicators(uint32_t type)
 
 // Outputs: measMgr_value (9), measMgr_errorState (9), measMgr_parsedExprMeasPtr
 // (9), wfmMgr_resourceTable, wfmMgr_activationState (26),
-// wfmMgr_activationCounters. Inputs: measMgr_type (9), measMgr_source1 (9),
+// wfmMgr_activationCounters, measMgr_tokenStackPtr (9). Inputs: measMgr_type
+// (9), measMgr_source1 (9),
 // measMgr_source2 (9), wfmMgr_state (12), measMgr_displayState (9),
 // histogram_state, measMgr_measIdxToAnnotate.
-int32_t recompile(void** args, uint32_t param, Compile compile)
+int32_t recompile(void** args, uint32_t param, Compile compile, Parse parse)
 {
     double* results = ptr<double>(args, 2);
     int32_t* errorStates = ptr<int32_t>(args, 3);
     int32_t* handles = ptr<int32_t>(args, 4);
     dbmsBlock* table = ptr<dbmsBlock>(args, 5);
-    const uint32_t* types = ptr<const uint32_t>(args, 8);
-    const uint32_t* sources1 = ptr<const uint32_t>(args, 9);
-    const uint32_t* sources2 = ptr<const uint32_t>(args, 10);
-    const int32_t annotated = *ptr<const int32_t>(args, 14);
-    const MathResourceView view{table, ptr<const uint32_t>(args, 11), ptr<const uint32_t>(args, 12),
-                                *ptr<const uint32_t>(args, 13), ptr<int16_t>(args, 6), ptr<dbmsBlock>(args, 7)};
+    int32_t* tokenStacks = ptr<int32_t>(args, 8);
+    const uint32_t* types = ptr<const uint32_t>(args, 9);
+    const uint32_t* sources1 = ptr<const uint32_t>(args, 10);
+    const uint32_t* sources2 = ptr<const uint32_t>(args, 11);
+    const int32_t annotated = *ptr<const int32_t>(args, 15);
+    const MathResourceView view{table, ptr<const uint32_t>(args, 12), ptr<const uint32_t>(args, 13),
+                                *ptr<const uint32_t>(args, 14), ptr<int16_t>(args, 6), ptr<dbmsBlock>(args, 7)};
     growResourceTable(table);
     const dbmsParameterChangeNoticeType* notices = cfNotices(args);
     for (int32_t i = 0; i < cfNoticeCount(args); ++i) {
@@ -116,10 +124,19 @@ int32_t recompile(void** args, uint32_t param, Compile compile)
         for (int a = first; a <= last; ++a) {
             results[a] = MEAS_NO_VALUE;
             errorStates[a] = kNotMeasured;
-            const int32_t old = handles[a];
-            MathCompileStatus status{};
-            compile(MeasCompileTarget{a, &handles[a], table, &view}, types[a], sources1[a], sources2[a], &status);
-            superseded(old, handles[a]);
+            if (a == 0) {
+                // A type the compiler cannot take is refused (69 posted).
+                if (types[0] != MEAS_TYPE_NONE &&
+                    parse(0, types[0], sources1[0], sources2[0], &tokenStacks[0], nullptr, nullptr, nullptr,
+                          nullptr) != 0)
+                    return 1;
+            } else {
+                const int32_t old = handles[a];
+                MathCompileStatus status{};
+                compile(MeasCompileTarget{a, &handles[a], table, &view}, types[a], sources1[a], sources2[a],
+                        &status);
+                superseded(old, handles[a]);
+            }
             if (param == kType && a == annotated)
                 resetIndicators(types[a]);
         }
@@ -129,9 +146,15 @@ int32_t recompile(void** args, uint32_t param, Compile compile)
 
 }  // namespace
 
-int32_t measMgrNewMeasType(int32_t, void** args) { return recompile(args, kType, newMeasType); }
-int32_t measMgrNewMeasSource1(int32_t, void** args) { return recompile(args, kSource1, newMeasSource1); }
-int32_t measMgrNewMeasSource2(int32_t, void** args) { return recompile(args, kSource2, newMeasSource2); }
+int32_t measMgrNewMeasType(int32_t, void** args) { return recompile(args, kType, newMeasType, newMeasType); }
+int32_t measMgrNewMeasSource1(int32_t, void** args)
+{
+    return recompile(args, kSource1, newMeasSource1, newMeasSource1);
+}
+int32_t measMgrNewMeasSource2(int32_t, void** args)
+{
+    return recompile(args, kSource2, newMeasSource2, newMeasSource2);
+}
 
 // Outputs: measMgr_parsedExprMeasPtr (9), wfmMgr_resourceTable,
 // wfmMgr_activationState (26), wfmMgr_activationCounters. Inputs:

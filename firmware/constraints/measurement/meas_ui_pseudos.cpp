@@ -7,8 +7,7 @@
 
 #include "constraints/constraint_support.h"
 #include "constraints/pseudo_set_relative.h"
-#include "mathmeas/compiler/meas_activation.h"
-#include "mathmeas/compiler/meas_compile.h"
+#include "mathmeas/compiler/meas_settings.h"
 #include "paramdb/dbms_db_object.h"
 #include "paramdb/dbms_interface_lib_ptr.h"
 #include "paramdb/dbms_records.h"

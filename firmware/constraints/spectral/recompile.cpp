@@ -6,7 +6,7 @@
 #include "constraints/constraint_support.h"
 #include "constraints/spectral/spectral_constraints.h"
 #include "constraints/spectral/spectral_support.h"
-#include "mathmeas/compiler/math_codegen.h"
+#include "mathmeas/compiler/code_gen_order.h"
 #include "paramdb/dbms_records.h"
 #include "paramdb/isdb_facade.h"
 
@@ -35,11 +35,17 @@ int32_t spectralCheckForRecompile(int32_t, void** args)
     Marks marks;
     if (!markMaths(args, {kSampleRate}, 0, &marks))
         return 1;
+    if (codeGenOrder->data != nullptr && codeGenOrder->length < CODE_GEN_ORDER_SIZE) {
+        const int32_t from = codeGenOrder->length > 0 ? codeGenOrder->length : 0;
+        std::memset(codeGenOrder->data + from, 0, CODE_GEN_ORDER_SIZE - from);
+        codeGenOrder->length = CODE_GEN_ORDER_SIZE;
+    }
     for (int k = 0; k < kMaths; ++k) {
         if (!marks.math[k] || activation[kMathWfmFirst + k] != 1)
             continue;
         if (baseType[k] != kBaseTime) {
-            may_addToCodeGenQueueOrStack(codeGenOrder, kMathWfmFirst + k);
+            if (codeGenOrder->data != nullptr)
+                may_addToCodeGenQueueOrStack(codeGenOrder->data, kMathWfmFirst + k, 1);
             continue;
         }
         if (!marks.all || userUnits[k] != kDbmsFalse || horzRecords == nullptr || horzRecords->count <= k)

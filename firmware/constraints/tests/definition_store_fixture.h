@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "diagnostics/error_reporter.h"
+#include "mathmeas/compiler/mathmeas_libraries.h"
+#include "mathmeas/compiler/mathmeas_tokens.h"
 #include "paramdb/change_list.h"
 #include "paramdb/constraint_manager.h"
 #include "paramdb/dbms_db_object.h"
@@ -32,6 +34,10 @@ protected:
 
     void openDefinition()
     {
+        // The compiler's libraries, as the start-up script builds them, unless
+        // the program built them already.
+        if (pitelmMathMeasIteratorLibRoot == nullptr)
+            MathMeasCreateTheMathandMeasurementLibraries();
         savedAccount = hwAccount;
         hwAccount.systemWfmMemSize = 85983232;
         storetest::Bytes dbf = storetest::readFile(MVL_DBF_PATH);

@@ -5,10 +5,13 @@
 #include "constraints/conversions/wfm_enum.h"
 #include "constraints/wfm_manager/wfm_manager_constraints.h"
 #include "diagnostics/error_reporter.h"
+#include "mathmeas/compiler/code_gen_order.h"
 #include "mathmeas/compiler/math_activation.h"
 #include "mathmeas/compiler/math_codegen.h"
+#include "mathmeas/compiler/mathmeas_db_headers.h"
+#include "mathmeas/compiler/mathmeas_status.h"
+#include "mathmeas/compiler/resource_table.h"
 #include "mathmeas/compiler/math_histogram.h"
-#include "mathmeas/compiler/math_record_length.h"
 #include "mathmeas/compiler/math_syntax_error.h"
 #include "mathmeas/runtime/math_program_handles.h"
 #include "paramdb/constraint_manager.h"
@@ -18,7 +21,6 @@
 namespace {
 
 constexpr uint32_t kHistoVert = 0x0066C004u;
-constexpr uint32_t kSyntaxError = 68;
 constexpr int kMaths = 4;
 
 constexpr uint32_t kChannelUnits = 0x0066C068u;   // signalPathMgr_units
@@ -46,6 +48,30 @@ void destroyProgram(void* handle)
 {
     mathProgramDestroy(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handle)));
 }
+// "MATH", the math's number and "=" come before the definition in a statement.
+constexpr int32_t kStatementPrefix = 2 + 4;
+constexpr int kFirstOtherUserRow = 12;
+
+// Blocks the compiler writes hold their whole layout first.
+void grow(dbmsBlock* block, int32_t size)
+{
+    if (block->data != nullptr && block->length < size) {
+        const int32_t from = block->length > 0 ? block->length : 0;
+        std::memset(block->data + from, 0, size - from);
+        block->length = size;
+    }
+}
+
+// The activation states as the propagations see them while only the math
+// definitions compile in order: the measurements, the histogram and the further
+// users (rows from 12) compile when their own settings change, so they are left
+// out as users; keptRow (-1: none) keeps its state as the changed source.
+void mathUsersOnly(const int16_t* activation, int32_t keptRow, int16_t* states)
+{
+    for (int32_t row = 0; row < MATH_ACTIVATION_ELEMENTS; ++row)
+        states[row] = row < kFirstOtherUserRow || row == keptRow ? activation[row] : 0;
+}
+
 // The program the committed database does not keep goes: the old one on a
 // commit, the new one on a refusal; a program the math block adopted stays.
 void supersede(int32_t old, int32_t now)
@@ -58,27 +84,25 @@ void supersede(int32_t old, int32_t now)
 }  // namespace
 
 // Outputs: mathWfmMgr_parsedExprMathPtr (4), wfmMgr_codeGenOrder,
-// wfmMgr_resourceTable. Input: mathWfmMgr_exprMath (4).
+// wfmMgr_resourceTable, measMgr_parsedExprMeasPtr (9),
+// histogram_parsedExprHistoPtr. Inputs: wfmMgr_activationState (26),
+// mathWfmMgr_tokenStackPtr (4), measMgr_tokenStackPtr (9).
 int32_t wfmMgrCompileInCodeGenOrder(int32_t, void** args)
 {
-    int32_t* handles = ptr<int32_t>(args, 2);
-    dbmsBlock* queue = ptr<dbmsBlock>(args, 3);
-    if (queue->length <= 0)
+    dbmsBlock* order = ptr<dbmsBlock>(args, 3);
+    dbmsBlock* table = ptr<dbmsBlock>(args, 4);
+    if (order->data == nullptr || order->length <= 0 || order->data[0] == 0)
         return 0;
-    int32_t before[kMaths];
-    std::memcpy(before, handles, sizeof before);
-    MathCompileStatus status{};
-    int32_t failedMath = -1;
-    const int32_t result = compileInCodeGenOrder(queue, ptr<const dbmsNString>(args, 5), handles,
-                                                 ptr<dbmsBlock>(args, 4), &status, &failedMath);
-    for (int m = 0; m < kMaths; ++m)
-        supersede(before[m], handles[m]);
-    if (status.failed) {
-        mathmeas_mathSyntaxErrorIndex =
-            status.errorPosition - 2 - static_cast<int32_t>(std::strlen(MATH_EXPRESSION_PREFIX));
-        ErrorReporterPtr->addError(status.errorId != 0 ? status.errorId : kSyntaxError);
-        return 1;
-    }
+    grow(order, CODE_GEN_ORDER_SIZE);
+    grow(table, RESOURCE_TABLE_BYTES);
+    MathMeasStatus status;
+    MathMeasDBptrs pointers{};
+    const int32_t result = compileInCodeGenOrder(
+        table->data, &status, &pointers, order->data, nullptr, ptr<const int16_t>(args, 7),
+        ptr<const int32_t>(args, 8), ptr<int32_t>(args, 2), ptr<const int32_t>(args, 9), ptr<int32_t>(args, 5),
+        ptr<int32_t>(args, 6));
+    if (result != 0 && status.MathMeasFetchErrorCount() > 0)
+        mathmeas_mathSyntaxErrorIndex = status.MathMeasFetchErrorPosition(0) - kStatementPrefix;
     return result;
 }
 
@@ -101,10 +125,19 @@ int32_t wfmMgrCalculateMaxPossRecLen(int32_t, void** args)
                                       *ptr<const int32_t>(args, 8));
 }
 
-// Output: mathWfmMgr_parsedExprMath (4). Inputs: the same, wfmMgr_resourceTable.
+// Output: wfmMgr_codeGenOrder. Inputs: wfmMgr_resourceTable,
+// wfmMgr_activationState (26).
 int32_t wfmMgrRecLenChangePropInMath(int32_t, void** args)
 {
-    recordLengthChangePropogationInMath(args[2], args[3], 1, args[4]);
+    dbmsBlock* order = ptr<dbmsBlock>(args, 2);
+    dbmsBlock* table = ptr<dbmsBlock>(args, 3);
+    grow(order, CODE_GEN_ORDER_SIZE);
+    grow(table, RESOURCE_TABLE_BYTES);
+    if (order->data == nullptr || table->data == nullptr)
+        return 0;
+    int16_t states[MATH_ACTIVATION_ELEMENTS];
+    mathUsersOnly(ptr<const int16_t>(args, 4), -1, states);
+    recordLengthChangePropogationInMath(order->data, table->data, 1, states);
     return 0;
 }
 
@@ -112,9 +145,13 @@ int32_t wfmMgrRecLenChangePropInMath(int32_t, void** args)
 // wfmMgr_activationState (26).
 int32_t wfmMgrSourceChangePropInMath(int32_t, void** args)
 {
-    dbmsBlock* queue = ptr<dbmsBlock>(args, 2);
-    const dbmsBlock* table = ptr<const dbmsBlock>(args, 3);
+    dbmsBlock* order = ptr<dbmsBlock>(args, 2);
+    dbmsBlock* table = ptr<dbmsBlock>(args, 3);
     const int16_t* activation = ptr<const int16_t>(args, 4);
+    grow(order, CODE_GEN_ORDER_SIZE);
+    grow(table, RESOURCE_TABLE_BYTES);
+    if (order->data == nullptr || table->data == nullptr)
+        return 0;
     const dbmsParameterChangeNoticeType* notices = cfNotices(args);
     for (int32_t i = 0; i < cfNoticeCount(args); ++i) {
         const uint32_t id = notices[i].paramId;
@@ -141,7 +178,9 @@ int32_t wfmMgrSourceChangePropInMath(int32_t, void** args)
         for (int k = 0; k < count; ++k) {
             if ((e != -1 && e != k) || (measurement && k == 0))
                 continue;
-            sourceChangePropogationInMath(first + k, table, activation, queue);
+            int16_t states[MATH_ACTIVATION_ELEMENTS];
+            mathUsersOnly(activation, first + k, states);
+            sourceChangePropogationInMath(first + k, order->data, table->data, states);
         }
     }
     return 0;

@@ -5,7 +5,7 @@
 #include "constraints/constraint_support.h"
 #include "constraints/pseudo_set_relative.h"
 #include "display/zoom_constraint_lib.h"
-#include "mathmeas/compiler/meas_activation.h"
+#include "mathmeas/compiler/meas_settings.h"
 #include "paramdb/constraint_manager.h"
 #include "paramdb/dbms_db_object.h"
 #include "paramdb/dbms_interface_lib_ptr.h"

@@ -25,7 +25,7 @@
 #include "display/dsy_zoom_box.h"
 #include "display/dsy_zvh.h"
 #include "display/records/dsy_zoom_records.h"
-#include "mathmeas/compiler/meas_activation.h"
+#include "mathmeas/compiler/meas_settings.h"
 #include "platform/sys_assert.h"
 #include "shellSym.h"
 #include "waveform/wfm_access.h"

@@ -17,7 +17,7 @@
 #include "display/dsy_tx.h"
 #include "display/dsy_zoom_box.h"
 #include "display/records/dsy_acq_mode_record.h"
-#include "mathmeas/compiler/meas_activation.h"
+#include "mathmeas/compiler/meas_settings.h"
 #include "platform/sys_assert.h"
 #include "waveform/wfm_access.h"
 

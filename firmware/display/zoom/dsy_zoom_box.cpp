@@ -30,7 +30,7 @@
 #include "display/records/mask_test_mode_record.h"
 #include "mapper/up_data_sender.h"
 #include "masks/mask_display.h"
-#include "mathmeas/compiler/meas_activation.h"
+#include "mathmeas/compiler/meas_settings.h"
 #include "paramdb/isdb_facade.h"
 #include "platform/sys_assert.h"
 #include "shellSym.h"

@@ -24,6 +24,8 @@
 // longest possible record.
 extern int32_t rlTrigger;
 
+int32_t mathmeas_idx_of_math_being_compiled = 0;
+
 namespace {
 
 constexpr int kUserColumns = 18;
@@ -319,7 +321,12 @@ int32_t compileInCodeGenOrder(uint8_t* table, MathMeasStatus* status, MathMeasDB
     const int32_t n = codeGenOrderPairs(order, pairs, 63);
     for (int32_t p = 0; p < n; ++p) {
         const int32_t row = pairs[p][0];
-        if (row != CODE_GEN_IMMEDIATE_ROW && (row >= kUserRows || states[row] == 0))
+        // The order is a client-writable block: a pair that names no user this
+        // pass compiles (a channel, a reference, the further users) is passed
+        // over like an inactive one rather than stopping "tmgr".
+        const bool compiled = row == CODE_GEN_IMMEDIATE_ROW || (row >= kMathFirstRow && row < kRefFirstRow) ||
+                              (row >= kMeasFirstRow && row <= kHistogramRow);
+        if (!compiled || (row != CODE_GEN_IMMEDIATE_ROW && states[row] == 0))
             continue;
         if (row == CODE_GEN_IMMEDIATE_ROW || (row >= kMeasFirstRow && row < kHistogramRow)) {
             const int32_t index = row == CODE_GEN_IMMEDIATE_ROW ? 0 : row - 11;
@@ -387,4 +394,36 @@ int32_t compileInCodeGenOrder(uint8_t* table, MathMeasStatus* status, MathMeasDB
     if (passCount != nullptr)
         --*passCount;
     return 0;
+}
+
+void calculateKillRequests(dbmsBlock* killRequests, const int16_t* activation, const int16_t* checkpoint)
+{
+    if (killRequests == nullptr || killRequests->data == nullptr)
+        return;
+    uint8_t record[MATH_KILL_BLOCK_BYTES] = {};
+    uint16_t count = 0;
+    auto stopped = [&](int row) { return checkpoint[row] != 0 && activation[row] == 0; };
+    auto kill = [&](uint32_t slot) {
+        if (count >= MATH_KILL_MAX)
+            return;
+        uint8_t* at = record + 4 + 4 * count++;
+        at[0] = static_cast<uint8_t>(slot >> 24);
+        at[1] = static_cast<uint8_t>(slot >> 16);
+        at[2] = static_cast<uint8_t>(slot >> 8);
+        at[3] = static_cast<uint8_t>(slot);
+    };
+    for (int m = 0; m < 4; ++m) {
+        if (stopped(kMathFirstRow + m))
+            kill(5 + m);
+    }
+    for (int k = 1; k <= 8; ++k) {
+        if (stopped(kMeasFirstRow + k - 1))
+            kill(13 + k);
+    }
+    if (stopped(kHistogramRow))
+        kill(22);
+    record[0] = static_cast<uint8_t>(count >> 8);
+    record[1] = static_cast<uint8_t>(count);
+    std::memcpy(killRequests->data, record, sizeof record);
+    killRequests->length = MATH_KILL_BLOCK_BYTES;
 }

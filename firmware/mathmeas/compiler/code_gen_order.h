@@ -59,6 +59,15 @@ class MathMeas_RTL_Data;
 // records of its target, rounded up; 0 for a target without samples.
 uint32_t mathTemporaryCount(MathMeas_RTL_Data* program);
 
+// Kill requests (the layout of mathmeasWfmMgr_KillRequests, big-endian: count
+// u16, pad u16, 19 slot identifiers u32): every target active at the check point
+// and inactive now. Slots: math 1-4 are 5-8, measurement slot k (activation row
+// 11 + k) is 13 + k, the histogram 22.
+#define MATH_KILL_BLOCK_BYTES 80
+#define MATH_KILL_MAX 19
+void calculateKillRequests(dbmsBlock* killRequests, const int16_t* activationStates,
+                           const int16_t* checkpointActivationStates);
+
 // The transaction's delete functions for handles riding in its pointers.
 void deleteTokenStack(void* handle);
 void deleteMathMeasCode(void* handle);

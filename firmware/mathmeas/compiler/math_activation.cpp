@@ -3,8 +3,9 @@
 #include <algorithm>
 
 #include "diagnostics/error_reporter.h"
+#include "mathmeas/compiler/code_gen_order.h"
+#include "mathmeas/compiler/mathmeas_token_stack_handles.h"
 #include "mathmeas/compiler/resource_table_dump.h"
-#include "mathmeas/runtime/math_program_handles.h"
 
 namespace {
 
@@ -16,7 +17,6 @@ constexpr int kMeasColumns = 8;
 constexpr int kHistogramColumn = 12;
 constexpr int kHistogramRow = 20;
 constexpr int kOtherColumnFirst = 13;
-constexpr int kCodeGenCapacity = 256;
 
 uint8_t cell(const dbmsBlock* table, int row, int column)
 {
@@ -117,7 +117,7 @@ void set_Histo_UserState(uint32_t, const MathResourceView& view)
 
 int32_t setMathActivationState(int32_t element, const MathResourceView& view,
                                const int16_t* checkpointActivation, uint32_t zvhMode,
-                               int32_t programHandle, dbmsBlock* codeGenOrder, int32_t recall)
+                               int32_t tokenStack, dbmsBlock* codeGenOrder, int32_t recall)
 {
     if (element < 4 || element > 7)
         return 1;
@@ -129,18 +129,17 @@ int32_t setMathActivationState(int32_t element, const MathResourceView& view,
             ErrorReporterPtr->addError(62);
             return 1;
         }
-        if (mathProgramFind(static_cast<uint32_t>(programHandle)) == nullptr) {
+        if (tokenStackFind(static_cast<uint32_t>(tokenStack)) == nullptr) {
             ErrorReporterPtr->addError(63);
             return 1;
         }
         if (codeGenOrder != nullptr && codeGenOrder->data != nullptr) {
-            const int32_t length = std::max(codeGenOrder->length, 0);
-            const bool queued = std::find(codeGenOrder->data, codeGenOrder->data + length,
-                                          static_cast<uint8_t>(element)) != codeGenOrder->data + length;
-            if (!queued && length < kCodeGenCapacity) {
-                codeGenOrder->data[length] = static_cast<uint8_t>(element);
-                codeGenOrder->length = length + 1;
+            if (codeGenOrder->length < CODE_GEN_ORDER_SIZE) {
+                const int32_t from = std::max(codeGenOrder->length, 0);
+                std::fill(codeGenOrder->data + from, codeGenOrder->data + CODE_GEN_ORDER_SIZE, 0);
+                codeGenOrder->length = CODE_GEN_ORDER_SIZE;
             }
+            may_addToCodeGenQueueOrStack(codeGenOrder->data, element, 1);
         }
     }
     mathRecountResources(view);

@@ -34,11 +34,11 @@ void set_Meas_UserState(uint32_t state, int32_t slot, const MathResourceView& vi
 void set_Histo_UserState(uint32_t state, const MathResourceView& view);
 
 // Math (element 4-7 of the activation states) switched on or off. On: error 62
-// and 1 while the fast-raster mode is ON, error 63 and 1 without a compiled
-// program (programHandle unknown to the handle table); else the math joins the
-// code-generation queue (codeGenOrder, one byte per waveform element) and its
+// and 1 while the fast-raster mode is ON, error 63 and 1 without a definition
+// (tokenStack unknown to the token-stack table); else the math joins the
+// code-generation order (codeGenOrder, as code_gen_order.h lays it out) and its
 // sources become active. Off: its sources are released. During a recall nothing
 // happens when the state equals the check-point state.
 int32_t setMathActivationState(int32_t element, const MathResourceView& view,
                                const int16_t* checkpointActivation, uint32_t zvhMode,
-                               int32_t programHandle, dbmsBlock* codeGenOrder, int32_t recall);
+                               int32_t tokenStack, dbmsBlock* codeGenOrder, int32_t recall);

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "mathmeas/compiler/math_codegen.h"
+#include "mathmeas/compiler/code_gen_order.h"
 #include "mathmeas/compiler/mathmeas_tokens.h"
 #include "mathmeas/runtime/mathmeas_assert.h"
 #include "paramdb/isdb_facade.h"

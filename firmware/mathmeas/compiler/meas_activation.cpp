@@ -1,12 +1,9 @@
 #include "mathmeas/compiler/meas_activation.h"
 
 #include "diagnostics/error_reporter.h"
-#include "mathmeas/compiler/meas_type_names.h"
 
 namespace {
 
-constexpr uint32_t kGatingZoom = 0x00C60004u;   // MEASgatingZoom, the older form of ZOOM1
-constexpr uint32_t kZoom[4] = {0x01704004u, 0x01708004u, 0x0170C004u, 0x01710004u};
 constexpr uint32_t kStart = 0x002B4004u, kStartComm = 0x011BC004u;
 constexpr uint32_t kSourceNotActive = 102;
 
@@ -17,21 +14,6 @@ bool active(uint32_t source, const int16_t* activation)
 }
 
 }  // namespace
-
-bool measGatingToBoolAndIdx(uint32_t gating, int32_t* zoomIndex)
-{
-    if (gating == kGatingZoom) {
-        *zoomIndex = 0;
-        return true;
-    }
-    for (int32_t z = 0; z < 4; ++z) {
-        if (gating == kZoom[z]) {
-            *zoomIndex = z;
-            return true;
-        }
-    }
-    return false;
-}
 
 int32_t prepareForImmedMeas(uint32_t type, uint32_t source1, uint32_t source2,
                             const int16_t* activation, int32_t* programHandle)
@@ -59,9 +41,4 @@ int32_t set_Meas_Histo_ZizIR_MaskC_ActivationState(int32_t, const MathResourceVi
 {
     mathRecountResources(view);
     return 0;
-}
-
-void measMgrBuildStringForSnapshot(dbmsNString* text, int32_t element)
-{
-    text->fillWith(element >= 0 && element < MEAS_SNAPSHOT_ENTRIES ? measTypeNames[element].name : "");
 }

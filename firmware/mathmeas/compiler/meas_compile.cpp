@@ -14,16 +14,6 @@ namespace {
 
 constexpr int kMeasColumnFirst = 4;   // column of slot k is 3 + k
 
-struct SourceName {
-    uint32_t id;
-    const char* text;
-};
-constexpr SourceName kSources[] = {
-    {0x00448004u, "CH1"},   {0x0044C004u, "CH2"},   {0x00450004u, "CH3"},   {0x00454004u, "CH4"},
-    {0x00484004u, "MATH1"}, {0x00488004u, "MATH2"}, {0x0048C004u, "MATH3"}, {0x006AC004u, "MATH4"},
-    {0x004A0004u, "REF1"},  {0x004A4004u, "REF2"},  {0x004A8004u, "REF3"},  {0x004AC004u, "REF4"},
-};
-
 const MeasTypeName* typeName(uint32_t type)
 {
     for (int i = 0; i < measTypeNameCount; ++i) {
@@ -33,12 +23,11 @@ const MeasTypeName* typeName(uint32_t type)
     return nullptr;
 }
 
-std::string measText(const MeasTypeName& t, uint32_t source1, uint32_t source2)
+std::string measText(uint32_t type, uint32_t source1, uint32_t source2)
 {
-    std::string text = std::string(t.name) + "(" + kSources[measSourceRow(source1)].text;
-    if (t.twoSources)
-        text += std::string(",") + kSources[measSourceRow(source2)].text;
-    return text + ")";
+    dbmsNString text;
+    measMgrBuildStringExpr(&text, type, source1, source2);
+    return std::string(text.chars, text.numChars > 0 ? text.numChars : 0);
 }
 
 // The slot's column reads exactly the rows given (-1: none).
@@ -96,7 +85,7 @@ int32_t compile(const MeasCompileTarget& target, uint32_t type, uint32_t source1
         recount(target);
         return 1;
     }
-    if (registerProgram(target, measText(*t, source1, source2), status) != 0) {
+    if (registerProgram(target, measText(type, source1, source2), status) != 0) {
         *target.programHandle = 0;
         writeColumn(target, -1, -1);
     } else {
@@ -161,11 +150,12 @@ private:
     bool source(uint32_t* id)
     {
         blanks();
-        for (const SourceName& s : kSources) {
-            const size_t n = std::strlen(s.text);
+        for (int32_t row = 0; *measSourceName(row) != '\0'; ++row) {
+            const char* name = measSourceName(row);
+            const size_t n = std::strlen(name);
             const bool digitFollows = pos_ + n < text_.size() && std::isdigit(static_cast<unsigned char>(text_[pos_ + n]));
-            if (strncasecmp(text_.c_str() + pos_, s.text, n) == 0 && !digitFollows) {
-                *id = s.id;
+            if (strncasecmp(text_.c_str() + pos_, name, n) == 0 && !digitFollows) {
+                *id = measSourceOfRow(row);
                 pos_ += n;
                 return true;
             }
@@ -190,20 +180,7 @@ bool blank(const char* text)
 
 }  // namespace
 
-int32_t measSourceRow(uint32_t source)
-{
-    for (int32_t row = 0; row < static_cast<int32_t>(sizeof kSources / sizeof kSources[0]); ++row) {
-        if (kSources[row].id == source)
-            return row;
-    }
-    return -1;
-}
 
-bool measTypeUsesSource2(uint32_t type)
-{
-    const MeasTypeName* t = typeName(type);
-    return t != nullptr && t->twoSources;
-}
 
 int32_t newMeasType(const MeasCompileTarget& target, uint32_t type, uint32_t source1, uint32_t source2,
                     MathCompileStatus* status)
@@ -237,12 +214,3 @@ int32_t buildMeasExpressionFromString(const MeasCompileTarget& target, const cha
     return compile(target, parser.type(), parser.source1(), parser.source2(), status);
 }
 
-void measMgrBuildStringExpr(dbmsNString* text, uint32_t type, uint32_t source1, uint32_t source2)
-{
-    const MeasTypeName* t = typeName(type);
-    if (t == nullptr || measSourceRow(source1) < 0 || (t->twoSources && measSourceRow(source2) < 0)) {
-        text->fillWith("");
-        return;
-    }
-    text->fillWith(measText(*t, source1, source2).c_str());
-}

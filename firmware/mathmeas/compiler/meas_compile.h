@@ -1,16 +1,21 @@
 // Compiling a measurement slot (0 the immediate measurement, 1-8 the displayed
 // ones) into a program of the handle table, and the texts that name one. The
 // least form of a measurement program is its readable text: "MEASk=" and the
-// measurement as measMgrBuildStringExpr writes it, e.g. "MEAS3=Rise(CH2)".
+// measurement as measMgrBuildStringExpr (meas_settings.h) writes it, e.g. "MEAS3=Rise(CH2)".
 #pragma once
 #include <cstdint>
 
 #include "mathmeas/compiler/math_activation.h"
-#include "mathmeas/compiler/math_expression.h"
+#include "mathmeas/compiler/meas_settings.h"
 #include "paramdb/dbms_records.h"
 
-#define MEAS_SLOTS 9
-#define MEAS_TYPE_NONE 0x006D4084u   // MEASNone
+
+// Status of one compilation.
+struct MathCompileStatus {
+    uint8_t failed;          // 1 = error
+    int32_t errorPosition;   // first character the compiler could not take
+    uint32_t errorId;        // error table identifier; 0 = none given
+};
 
 // What a slot is compiled from, and where its program and its sources go.
 struct MeasCompileTarget {
@@ -38,13 +43,3 @@ int32_t newMeasSource2(const MeasCompileTarget& target, uint32_t type, uint32_t 
 // character not taken and the previous program stays. Returns status->failed.
 int32_t buildMeasExpressionFromString(const MeasCompileTarget& target, const char* text,
                                       MathCompileStatus* status);
-
-// The readable text of a measurement ("" for MEASNone or a type this compiler
-// does not know).
-void measMgrBuildStringExpr(dbmsNString* text, uint32_t type, uint32_t source1, uint32_t source2);
-
-// True for the measurements of two waveforms.
-bool measTypeUsesSource2(uint32_t type);
-
-// Resource row (0-11) of a waveform enumerator, -1 for anything else.
-int32_t measSourceRow(uint32_t source);

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "diagnostics/error_reporter.h"
-#include "mathmeas/compiler/math_codegen.h"
+#include "mathmeas/compiler/code_gen_order.h"
 #include "mathmeas/compiler/mathmeas_constraint_utils.h"
 #include "mathmeas/compiler/mathmeas_token_stack_handles.h"
 #include "mathmeas/runtime/math_program_handles.h"
@@ -38,6 +38,15 @@ void growBlock(dbmsBlock* block, int32_t length)
     const int32_t from = block->length > 0 ? block->length : 0;
     std::memset(block->data + from, 0, static_cast<size_t>(length - from));
     block->length = length;
+}
+
+// The order block as the code-generation order lays it out.
+void queueUser(dbmsBlock* order, int32_t row)
+{
+    if (order == nullptr || order->data == nullptr)
+        return;
+    growBlock(order, CODE_GEN_ORDER_SIZE);
+    may_addToCodeGenQueueOrStack(order->data, row, 1);
 }
 
 uint8_t* tableData(dbmsBlock* table)
@@ -369,7 +378,7 @@ int32_t setMathActivationState(int32_t row, dbmsBlock* deactivationCount, dbmsBl
             ErrorReporterPtr->addError(kMathWithoutDefinition);
             return 1;
         }
-        may_addToCodeGenQueueOrStack(order, row);
+        queueUser(order, row);
         operation = activateSource;
     } else {
         addDeactivation(deactivationCount);
@@ -392,7 +401,7 @@ int32_t set_Meas_Histo_ZizIR_MaskC_ActivationState(int32_t row, dbmsBlock* deact
     const uint8_t* cells = tableData(table);
     Operation operation = deactivateSource;
     if (states[row] == 1) {
-        may_addToCodeGenQueueOrStack(order, row);
+        queueUser(order, row);
         operation = activateSource;
     } else {
         addDeactivation(deactivationCount);

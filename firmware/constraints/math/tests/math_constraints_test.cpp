@@ -6,9 +6,9 @@
 
 #include "math_fixture.h"
 #include "mathmeas/compiler/math_syntax_error.h"
+#include "mathmeas/compiler/mathmeas_token_stack_handles.h"
 #include "mathmeas/runtime/math_program_handles.h"
 #include "mathmeas/runtime/math_rtl_data.h"
-#include "mathmeas/runtime/tests/program_shape_check.h"
 
 namespace mathtest {
 namespace {
@@ -20,29 +20,30 @@ using MathVertical = MathDefinition;
 TEST_F(MathExpression, SyntaxErrorIsRefusedAtItsPlaceInTheUsersText)
 {
     ASSERT_EQ(transaction({text(kExprMath, "CH2", 0)}), 0);
-    const int32_t kept = value<int32_t>(kProgram, 0);
-    ASSERT_NE(mathProgramFind(static_cast<uint32_t>(kept)), nullptr);
+    const int32_t kept = value<int32_t>(kTokenStack, 0);
+    ASSERT_NE(tokenStackFind(static_cast<uint32_t>(kept)), nullptr);
 
     struct Case {
         const char* text;
         int32_t index;   // first character not taken, counted in the user's text
     };
     const Case cases[] = {
-        {"CH1+", 4}, {"(CH1", 4}, {"CH1 * ", 6}, {"CH5", 0}, {"2*MATH1", 2}, {"CH1 REF2", 4}, {"FOO", 0},
+        {"CH1+", 4}, {"(CH1", 4}, {"CH1 * ", 6}, {"CH5", 0}, {"2*MATH1", 0}, {"CH1 REF2", 4}, {"FOO", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        const int32_t programs = mathProgramCount();
+        const int32_t stacks = tokenStackCount();
         EXPECT_EQ(transaction({text(kExprMath, c.text, 0)}), 1);
         EXPECT_EQ(mathmeas_mathSyntaxErrorIndex, c.index);
         EXPECT_EQ(errors, std::set<uint32_t>{68});
         EXPECT_EQ(string(kExprMath, 0), "CH2");   // the previous text
-        EXPECT_EQ(value<int32_t>(kProgram, 0), kept);
-        EXPECT_EQ(mathProgramCount(), programs);   // the refused program is gone
+        EXPECT_EQ(value<int32_t>(kTokenStack, 0), kept);
+        EXPECT_EQ(tokenStackCount(), stacks);   // the refused definition is gone
+        EXPECT_EQ(resourceCell(1, 0), 1);       // and the table still reads channel 2
     }
 }
 
-TEST_F(MathExpression, AcceptedExpressionStoresItsProgramAndSources)
+TEST_F(MathExpression, AcceptedExpressionStoresItsDefinitionAndSources)
 {
     struct Case {
         int32_t math;
@@ -57,38 +58,58 @@ TEST_F(MathExpression, AcceptedExpressionStoresItsProgramAndSources)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         ASSERT_EQ(transaction({text(kExprMath, c.text, c.math)}), 0);
-        const MathMeas_RTL_Data* program = mathProgramFind(static_cast<uint32_t>(value<int32_t>(kProgram, c.math)));
-        ASSERT_NE(program, nullptr);
-        EXPECT_TRUE(hasShapeOf(program, ("MATH" + std::to_string(c.math + 1) + "=" + c.text).c_str()));
+        EXPECT_NE(tokenStackFind(static_cast<uint32_t>(value<int32_t>(kTokenStack, c.math))), nullptr);
+        // Nothing compiles while the math is off.
+        EXPECT_EQ(value<int32_t>(kProgram, c.math), 0);
         for (int row = 0; row < 26; ++row) {
             const bool reads = std::find(c.rows.begin(), c.rows.end(), row) != c.rows.end();
             EXPECT_EQ(resourceCell(row, c.math), reads ? 1 : 0) << "row " << row;
         }
     }
+
+    // Switched on, math 1 compiles in order into a program of its own waveform.
+    ASSERT_EQ(transaction({set(kWfmState, kOn, 4)}), 0);
+    MathMeas_RTL_Data* program = mathProgramFind(static_cast<uint32_t>(value<int32_t>(kProgram, 0)));
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(program->MathMeas_FetchTarget(), 5);
 }
 
-TEST_F(MathExpression, SupersededProgramIsDestroyedOnCommitOnly)
+TEST_F(MathExpression, SupersededDefinitionsAndProgramsGoOnCommitOnly)
 {
     ASSERT_EQ(transaction({text(kExprMath, "CH1", 0)}), 0);
-    const uint32_t first = static_cast<uint32_t>(value<int32_t>(kProgram, 0));
-    const int32_t programs = mathProgramCount();
+    const uint32_t first = static_cast<uint32_t>(value<int32_t>(kTokenStack, 0));
+    const int32_t stacks = tokenStackCount();
 
     ASSERT_EQ(transaction({text(kExprMath, "CH2", 0)}), 0);
-    const uint32_t second = static_cast<uint32_t>(value<int32_t>(kProgram, 0));
+    const uint32_t second = static_cast<uint32_t>(value<int32_t>(kTokenStack, 0));
     EXPECT_NE(second, first);
-    EXPECT_EQ(mathProgramFind(first), nullptr);
-    EXPECT_EQ(mathProgramCount(), programs);
+    EXPECT_EQ(tokenStackFind(first), nullptr);
+    EXPECT_EQ(tokenStackCount(), stacks);
 
-    // A program the math block runs stays when a newer one is committed.
-    ASSERT_NE(mathProgramAdopt(second), nullptr);
+    // On, a new definition compiles again into a program of its own; the one the
+    // math block runs stays.
+    ASSERT_EQ(transaction({set(kWfmState, kOn, 4)}), 0);
+    const uint32_t running = static_cast<uint32_t>(value<int32_t>(kProgram, 0));
+    ASSERT_NE(mathProgramAdopt(running), nullptr);
     ASSERT_EQ(transaction({text(kExprMath, "CH3", 0)}), 0);
-    EXPECT_NE(mathProgramFind(second), nullptr);
-    EXPECT_TRUE(mathProgramRelease(second));
+    const uint32_t replaced = static_cast<uint32_t>(value<int32_t>(kProgram, 0));
+    EXPECT_NE(replaced, running);
+    EXPECT_NE(mathProgramFind(replaced), nullptr);
+    EXPECT_NE(mathProgramFind(running), nullptr);
+    EXPECT_TRUE(mathProgramRelease(running));
+    ASSERT_EQ(transaction({text(kExprMath, "CH4", 0)}), 0);
+    EXPECT_NE(value<int32_t>(kProgram, 0), static_cast<int32_t>(replaced));
 
-    // Blank: no program, nothing read.
+    // A blank definition of a math that is on cannot compile: refused, 63.
+    EXPECT_EQ(transaction({text(kExprMath, " ", 0)}), 1);
+    EXPECT_EQ(errors, std::set<uint32_t>{63});
+    EXPECT_EQ(string(kExprMath, 0), "CH4");
+
+    // Off, blank: no definition, nothing read.
+    ASSERT_EQ(transaction({set(kWfmState, kOff, 4)}), 0);
     ASSERT_EQ(transaction({text(kExprMath, " ", 0)}), 0);
-    EXPECT_EQ(value<int32_t>(kProgram, 0), 0);
-    EXPECT_EQ(resourceCell(2, 0), 0);
+    EXPECT_EQ(value<int32_t>(kTokenStack, 0), 0);
+    EXPECT_EQ(resourceCell(3, 0), 0);
 }
 
 TEST_F(MathExpression, UserInterfaceExpressionIsTakenOverAndSwitchesTheDisplay)

@@ -24,6 +24,7 @@ constexpr uint32_t kSpectralMag = 0x00AF4004, kTime = 0x00AF0004;
 constexpr uint32_t kYt = 0x000E0004, kXy = 0x000DC004, kXyz = 0x0058C004;
 
 constexpr uint32_t kExprMath = 0x01658068, kUIexprMath = 0x0157C068, kProgram = 0x00C08054;
+constexpr uint32_t kTokenStack = 0x00C0C054;   // mathWfmMgr_tokenStackPtr
 constexpr uint32_t kWfmState = 0x003C8070, kActivation = 0x00C14050, kZvhMode = 0x00934070;
 constexpr uint32_t kResourceTable = 0x00BEC06C, kAcqMode = 0x00194170;
 constexpr uint32_t kVertPosition = 0x00B700E0, kVertScale = 0x00B740E0, kVertOffset = 0x00B6C060;

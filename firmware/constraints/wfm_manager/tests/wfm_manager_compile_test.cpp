@@ -10,7 +10,6 @@
 #include "constraints/conversions/wfm_enum.h"
 #include "constraints/math/tests/math_fixture.h"
 #include "constraints/wfm_manager/wfm_manager_constraints.h"
-#include "mathmeas/compiler/math_record_length.h"
 #include "mathmeas/compiler/meas_rate.h"
 #include "mathmeas/runtime/math_program_handles.h"
 #include "mathmeas/runtime/math_rtl_data.h"
@@ -46,6 +45,12 @@ protected:
         std::free(b.data);
         return bytes;
     }
+    // Nothing left to compile: the order's count is 0.
+    bool orderIsEmpty()
+    {
+        const std::vector<uint8_t> order = block(kCodeGenOrder);
+        return order.empty() || order[0] == 0;
+    }
     std::vector<int32_t> handles()
     {
         std::vector<int32_t> h;
@@ -63,24 +68,27 @@ protected:
     }
 };
 
-TEST_F(WfmCompile, QueuedMathCompilesAndTheSupersededProgramsGo)
+TEST_F(WfmCompile, QueuedMathCompilesInItsOrderIntoNewPrograms)
 {
     ASSERT_NO_FATAL_FAILURE(threeMaths());
-    EXPECT_TRUE(block(kCodeGenOrder).empty());
+    EXPECT_TRUE(orderIsEmpty());
     const std::vector<int32_t> before = handles();
-    const int32_t programs = mathProgramCount();
 
-    // A client queues math 2 and math 1 and a byte that names no math.
-    std::vector<uint8_t> queue = {5, 4, 99};
-    ASSERT_EQ(transaction({set(kCodeGenOrder, dbmsBlock{3, queue.data()})}), 0);
-    EXPECT_TRUE(block(kCodeGenOrder).empty());
+    // A client queues math 2, math 1, channel 1 (active, but no user), row 21
+    // (a further user, which this pass does not compile) and a row that names
+    // nothing: only the maths compile, and "tmgr" goes on.
+    std::vector<uint8_t> order(127, 0);
+    const uint8_t pairs[] = {static_cast<uint8_t>(-10), 5, 1, 4, 1, 0, 1, 21, 1, 99, 1};
+    std::copy(std::begin(pairs), std::end(pairs), order.begin());
+    ASSERT_EQ(transaction({set(kCodeGenOrder, dbmsBlock{127, order.data()})}), 0);
+    EXPECT_TRUE(orderIsEmpty());
     const std::vector<int32_t> after = handles();
     EXPECT_NE(after[0], before[0]);
     EXPECT_NE(after[1], before[1]);
     EXPECT_EQ(after[2], before[2]);
-    EXPECT_EQ(mathProgramCount(), programs);   // one program each, the old ones destroyed
-    ASSERT_NE(mathProgramFind(static_cast<uint32_t>(after[1])), nullptr);
-    EXPECT_TRUE(hasShapeOf(mathProgramFind(static_cast<uint32_t>(after[1])), "MATH2=MATH1+1"));
+    MathMeas_RTL_Data* math2 = mathProgramFind(static_cast<uint32_t>(after[1]));
+    ASSERT_NE(math2, nullptr);
+    EXPECT_EQ(math2->MathMeas_FetchTarget(), 6);
 }
 
 TEST_F(WfmCompile, ChangedSourcesRecompileTheMathsThatReadThem)
@@ -103,7 +111,7 @@ TEST_F(WfmCompile, ChangedSourcesRecompileTheMathsThatReadThem)
         const std::vector<int32_t> after = handles();
         for (int m = 0; m < 3; ++m)
             EXPECT_EQ(after[m] != before[m], c.recompiled[m]) << c.what << ", math " << m + 1;
-        EXPECT_TRUE(block(kCodeGenOrder).empty()) << c.what;
+        EXPECT_TRUE(orderIsEmpty()) << c.what;
     }
 }
 
@@ -138,9 +146,15 @@ TEST_F(WfmCompile, LongestRecordLeavesRoomForMath)
 
 TEST_F(WfmCompile, RecordLengthChangeRecompilesMath)
 {
-    const int32_t before = mathRecordLengthPropagations;
+    // Every active math reads a channel, math 2 through math 1.
+    ASSERT_NO_FATAL_FAILURE(threeMaths());
+    const std::vector<int32_t> before = handles();
     ASSERT_EQ(transaction({set(kMainRLen, int32_t{10000})}), 0);
-    EXPECT_GT(mathRecordLengthPropagations, before);
+    const std::vector<int32_t> after = handles();
+    for (int m = 0; m < 3; ++m)
+        EXPECT_NE(after[m], before[m]) << "math " << m + 1;
+    EXPECT_EQ(after[3], 0);
+    EXPECT_TRUE(orderIsEmpty());
 }
 
 TEST_F(WfmCompile, HistogramFunctionAndSource)

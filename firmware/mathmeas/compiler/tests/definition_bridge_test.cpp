@@ -14,7 +14,6 @@
 
 #include "definition_store_fixture.h"
 #include "mathmeas/compiler/code_gen_order.h"
-#include "mathmeas/compiler/math_codegen.h"
 #include "mathmeas/compiler/mathmeas_constraint_utils.h"
 #include "mathmeas/compiler/mathmeas_db_headers.h"
 #include "mathmeas/compiler/mathmeas_libraries.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "definition_store_fixture.h"
-#include "mathmeas/compiler/math_codegen.h"
+#include "mathmeas/compiler/code_gen_order.h"
 #include "mathmeas/compiler/mathmeas_elements.h"
 #include "mathmeas/compiler/mathmeas_status.h"
 #include "mathmeas/compiler/mathmeas_tokens.h"

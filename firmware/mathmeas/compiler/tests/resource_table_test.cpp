@@ -2,6 +2,7 @@
 // switching users on and off and the cascades, on the instrument's own
 // definition where the working or check-point values are read.
 #include "mathmeas/compiler/resource_table.h"
+#include "mathmeas/compiler/code_gen_order.h"
 
 #include <gtest/gtest.h>
 
@@ -92,10 +93,13 @@ struct Resources {
 
     uint8_t& cell(int row, int column) { return tableBytes[row * FIRST_Column_Size + column]; }
     int count(int row) const { return counterBytes[row]; }
+    // The pair (row, 1) is in the code-generation order.
     bool queued(int row) const
     {
-        for (int i = 0; i < order.length; ++i)
-            if (orderBytes[i] == row)
+        uint8_t pairs[63][2];
+        const int32_t n = order.length > 0 ? codeGenOrderPairs(orderBytes.data(), pairs, 63) : 0;
+        for (int i = 0; i < n; ++i)
+            if (pairs[i][0] == row && pairs[i][1] == 1)
                 return true;
         return false;
     }

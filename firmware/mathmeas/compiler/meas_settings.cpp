@@ -1,0 +1,90 @@
+#include "mathmeas/compiler/meas_settings.h"
+
+#include <string>
+
+#include "mathmeas/compiler/meas_type_names.h"
+
+namespace {
+
+constexpr uint32_t kGatingZoom = 0x00C60004u;   // MEASgatingZoom, the older form of ZOOM1
+constexpr uint32_t kZoom[4] = {0x01704004u, 0x01708004u, 0x0170C004u, 0x01710004u};
+
+struct SourceName {
+    uint32_t id;
+    const char* text;
+};
+constexpr SourceName kSources[] = {
+    {0x00448004u, "CH1"},   {0x0044C004u, "CH2"},   {0x00450004u, "CH3"},   {0x00454004u, "CH4"},
+    {0x00484004u, "MATH1"}, {0x00488004u, "MATH2"}, {0x0048C004u, "MATH3"}, {0x006AC004u, "MATH4"},
+    {0x004A0004u, "REF1"},  {0x004A4004u, "REF2"},  {0x004A8004u, "REF3"},  {0x004AC004u, "REF4"},
+};
+constexpr int32_t kSourceCount = static_cast<int32_t>(sizeof kSources / sizeof kSources[0]);
+
+const MeasTypeName* readableType(uint32_t type)
+{
+    for (int i = 0; i < measTypeNameCount; ++i) {
+        if (measTypeNames[i].id == type)
+            return &measTypeNames[i];
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool measGatingToBoolAndIdx(uint32_t gating, int32_t* zoomIndex)
+{
+    if (gating == kGatingZoom) {
+        *zoomIndex = 0;
+        return true;
+    }
+    for (int32_t z = 0; z < 4; ++z) {
+        if (gating == kZoom[z]) {
+            *zoomIndex = z;
+            return true;
+        }
+    }
+    return false;
+}
+
+int32_t measSourceRow(uint32_t source)
+{
+    for (int32_t row = 0; row < kSourceCount; ++row) {
+        if (kSources[row].id == source)
+            return row;
+    }
+    return -1;
+}
+
+const char* measSourceName(int32_t row)
+{
+    return row >= 0 && row < kSourceCount ? kSources[row].text : "";
+}
+
+uint32_t measSourceOfRow(int32_t row)
+{
+    return row >= 0 && row < kSourceCount ? kSources[row].id : 0;
+}
+
+bool measTypeUsesSource2(uint32_t type)
+{
+    const MeasTypeName* t = readableType(type);
+    return t != nullptr && t->twoSources;
+}
+
+void measMgrBuildStringExpr(dbmsNString* text, uint32_t type, uint32_t source1, uint32_t source2)
+{
+    const MeasTypeName* t = readableType(type);
+    if (t == nullptr || measSourceRow(source1) < 0 || (t->twoSources && measSourceRow(source2) < 0)) {
+        text->fillWith("");
+        return;
+    }
+    std::string body = std::string(t->name) + "(" + measSourceName(measSourceRow(source1));
+    if (t->twoSources)
+        body += std::string(",") + measSourceName(measSourceRow(source2));
+    text->fillWith((body + ")").c_str());
+}
+
+void measMgrBuildStringForSnapshot(dbmsNString* text, int32_t element)
+{
+    text->fillWith(element >= 0 && element < MEAS_SNAPSHOT_ENTRIES ? measTypeNames[element].name : "");
+}
