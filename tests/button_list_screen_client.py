@@ -21,6 +21,20 @@ RELEASED = (192, 192, 192)
 WIDGET = 300
 
 
+def settled_value(h, widget, param):
+    """The list's Value and the instrument's value of PARAM once they agree (30 s at
+    most; then as they are). The widget's value follows the instrument's change
+    notification, which may come a moment after the list moved."""
+    def agreed():
+        v = h.ask("ax get %d Value i4" % widget)[3:]
+        g = shell_value(param)
+        return (v, g) if v.lstrip("-").isdigit() and int(v) != 0 and g == "value enumerator 0x%08x" % int(v) else None
+    try:
+        return wait_for(agreed, "the widget's value and the instrument's agreeing", bound=30)
+    except SystemExit:
+        return h.ask("ax get %d Value i4" % widget)[3:], shell_value(param)
+
+
 def buttons(scr, rect):
     """The faces in rect, left to right: (left, right, look) of each run of
     columns holding many face pixels; a run is pressed when it is mostly white
@@ -80,16 +94,7 @@ def run(h, srv):
     # The widget's fourth entry, by its own list: its enumerator is what the instrument must show.
     srv.xdo("mousemove", str((left + right) // 2), str(y), "click", "1")
     wait_for(lambda: h.ask("ax get %d IndexValue i4" % WIDGET) == "ok 3", "the list at its fourth entry", bound=60)
-    # The widget's value follows the instrument's change notification, which may come
-    # a moment after the list moved: both must come to agree.
-    def agreed():
-        v = h.ask("ax get %d Value i4" % WIDGET)[3:]
-        g = shell_value("dsyMgr_gratType")
-        return (v, g) if v.lstrip("-").isdigit() and int(v) != 0 and g == "value enumerator 0x%08x" % int(v) else None
-    try:
-        value, got = wait_for(agreed, "the widget's value and the instrument's agreeing", bound=30)
-    except SystemExit:
-        value, got = h.ask("ax get %d Value i4" % WIDGET)[3:], shell_value("dsyMgr_gratType")
+    value, got = settled_value(h, WIDGET, "dsyMgr_gratType")
     check(value.lstrip("-").isdigit() and got == "value enumerator 0x%08x" % int(value),
           "the shell shows the fourth entry %s: %s" % (value, got))
     check(value.lstrip("-").isdigit() and int(value) in ids.values(),
