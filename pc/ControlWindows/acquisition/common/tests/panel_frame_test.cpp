@@ -191,6 +191,29 @@ TEST_F(PanelFrameTest, ColoursHelpAndCloseAreTheFramesAnswers)
     panel.DestroyWindow();
 }
 
+TEST_F(PanelFrameTest, TabGoesToTheDialogFirstAndMovesFromWidgetToWidget)
+{
+    PanelHost host;
+    CWnd panel;
+    ASSERT_TRUE(make(panel, host, {0, 0, 120, 328}));
+    panel.SetProperty(panel.m_pCtrlSite->GetDispID("OnWebPage"), VT_BOOL, FALSE);
+    CWnd* control = CWnd::FromHandlePermanent(panel.m_hWnd);
+    ASSERT_NE(control, nullptr);
+    ::SetFocus(item(panel.m_hWnd, kLevel));
+    // From the first widget on, and round again.
+    for (int next : {kGain, kClose, kLevel}) {
+        SCOPED_TRACE(next);
+        MSG tab{::GetFocus(), WM_KEYDOWN, VK_TAB, 0, 0, {}};
+        EXPECT_TRUE(control->PreTranslateMessage(&tab));
+        EXPECT_EQ(::GetFocus(), item(panel.m_hWnd, next));
+    }
+    // Other keys take the control's default way.
+    MSG other{::GetFocus(), WM_KEYDOWN, 'A', 0, 0, {}};
+    EXPECT_FALSE(control->PreTranslateMessage(&other));
+    EXPECT_EQ(::GetFocus(), item(panel.m_hWnd, kLevel));
+    panel.DestroyWindow();
+}
+
 TEST_F(PanelFrameTest, RegistrationWritesTheClassLibraryAndBothCategories)
 {
     HMODULE h = LoadLibraryA(FIXTURE_MODULE);
