@@ -3,11 +3,14 @@
 // area, colours, Tab, help and the events, and the panel file's registration.
 #include "widget_environment.h"
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "activex/afxocc.h"
 #include "kernel/module.h"
+#include "kernel/wait.h"
 #include "mfc/dialog.h"
 #include "wendry.h"
 
@@ -211,6 +214,35 @@ TEST_F(PanelFrameTest, TabGoesToTheDialogFirstAndMovesFromWidgetToWidget)
     MSG other{::GetFocus(), WM_KEYDOWN, 'A', 0, 0, {}};
     EXPECT_FALSE(control->PreTranslateMessage(&other));
     EXPECT_EQ(::GetFocus(), item(panel.m_hWnd, kLevel));
+    panel.DestroyWindow();
+}
+
+TEST_F(PanelFrameTest, AboutBoxShowsDialogOneModallyWithItsTitleAndFirstLine)
+{
+    PanelHost host;
+    CWnd panel;
+    ASSERT_TRUE(make(panel, host, {0, 0, 120, 328}));
+    std::atomic<bool> found{false};
+    std::string line;
+    std::thread driver([&] {
+        for (int i = 0; i < 2000; ++i) {
+            HWND box = FindWindowA(nullptr, "About Wendry Control");
+            if (box && IsWindowVisible(box)) {
+                char buf[128] = {};
+                GetWindowTextA(GetDlgItem(box, 100), buf, sizeof buf);
+                line = buf;
+                found = true;
+                PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+                return;
+            }
+            Sleep(10);
+        }
+    });
+    panel.InvokeHelper(DISPID_ABOUTBOX, DISPATCH_METHOD, VT_EMPTY, nullptr, nullptr);
+    driver.join();
+    EXPECT_TRUE(found.load());
+    EXPECT_EQ(line, "Wendry Control, Version 1.0");
+    EXPECT_EQ(FindWindowA(nullptr, "About Wendry Control"), nullptr);
     panel.DestroyWindow();
 }
 
