@@ -1,6 +1,7 @@
-// The panel frame on its fixture panel: host properties before and after the
-// window exists, the Close button tied to OnWebPage, scaling to the client
-// area, colours, Tab, help and the events, and the panel file's registration.
+// The panel frame on its fixture panel, on the panel bench: host properties
+// before and after the window exists, the host's opening, the Close button tied
+// to OnWebPage, scaling to the client area, colours, Tab, help, the About box,
+// the events and the panel file's registration.
 #include "widget_environment.h"
 
 #include <atomic>
@@ -12,91 +13,83 @@
 #include "kernel/module.h"
 #include "kernel/wait.h"
 #include "mfc/dialog.h"
+#include "panel_bench.h"
 #include "wendry.h"
 
 namespace {
 
 auto* const environment = ::testing::AddGlobalTestEnvironment(new WidgetEnvironment("panelframe"));
 
-constexpr int kLevel = 401, kGain = 402, kClose = 243, kPanelId = 9001;
+constexpr int kLevel = 401, kGain = 402, kClose = 243;
+const RECT kLowerRight{0, 0, 120, 328};
 
-// A host window that counts the panel's CloseControl.
-class PanelHost : public CWnd {
-public:
-    PanelHost() { CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, 0, 0, 800, 700, nullptr, nullptr); }
-    ~PanelHost() override { if (m_hWnd) DestroyWindow(); }
-    void OnCloseControl() { ++closes; }
-    int closes = 0;
-    DECLARE_EVENTSINK_MAP()
-};
-
-BEGIN_EVENTSINK_MAP(PanelHost, CWnd)
-ON_EVENT(PanelHost, kPanelId, 1, OnCloseControl, VTS_NONE)
-END_EVENTSINK_MAP()
-
-HWND panelDialog(HWND panel) { return ::GetWindow(panel, GW_CHILD); }
-HWND item(HWND panel, int id) { return ::GetDlgItem(panelDialog(panel), id); }
-COleControlSite* siteOf(HWND h) { return win32::activex::siteOfWindow(h); }
-
-std::string textOf(COleControlSite* s, const char* name)
-{
-    CString v;
-    s->GetProperty(s->GetDispID(name), VT_BSTR, &v);
-    return v.GetString();
-}
-bool flagOf(COleControlSite* s, const char* name)
-{
-    BOOL v = FALSE;
-    s->GetProperty(s->GetDispID(name), VT_BOOL, &v);
-    return v != FALSE;
-}
 // The widgets' host names and OnWebPage, in the order 401, 402.
-std::vector<std::string> widgetHosts(HWND panel)
+std::vector<std::string> widgetHosts(const BenchPanel& p)
 {
-    return {textOf(siteOf(item(panel, kLevel)), "HostName"), textOf(siteOf(item(panel, kGain)), "HostName")};
+    return {p.itemText(kLevel, "HostName"), p.itemText(kGain, "HostName")};
 }
-std::vector<bool> widgetWebPage(HWND panel)
+std::vector<bool> widgetWebPage(const BenchPanel& p)
 {
-    return {flagOf(siteOf(item(panel, kLevel)), "OnWebPage"), flagOf(siteOf(item(panel, kGain)), "OnWebPage")};
-}
-
-RECT childRect(HWND panel, int id)
-{
-    RECT r;
-    ::GetWindowRect(item(panel, id), &r);
-    POINT tl{r.left, r.top}, br{r.right, r.bottom};
-    ::ScreenToClient(panelDialog(panel), &tl);
-    ::ScreenToClient(panelDialog(panel), &br);
-    return {tl.x, tl.y, br.x, br.y};
+    return {p.itemFlag(kLevel, "OnWebPage"), p.itemFlag(kGain, "OnWebPage")};
 }
 
 class PanelFrameTest : public ::testing::Test {
 protected:
     void TearDown() override { pumpMessages(); }
-
-    bool make(CWnd& panel, PanelHost& host, const RECT& where)
-    {
-        return panel.CreateControl("wendry.WENDRYCTRL", "panel", WS_CHILD | WS_VISIBLE, where, &host, kPanelId);
-    }
 };
 
 }  // namespace
 
 TEST_F(PanelFrameTest, APersistedBagAppliesAtWindowCreationAndTheTextNamesTheClass)
 {
-    PanelHost host;
+    BenchHost host;
     CDialog page(500, &host);
     ASSERT_TRUE(page.Create(500, &host));
     HWND panel = ::GetDlgItem(page.m_hWnd, 501);
     ASSERT_NE(panel, nullptr);
-    COleControlSite* s = siteOf(panel);
+    COleControlSite* s = win32::activex::siteOfWindow(panel);
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(textOf(s, "Hostname"), "scope7");
-    EXPECT_EQ(widgetHosts(panel), (std::vector<std::string>{"scope7", "scope7"}));
-    EXPECT_EQ(widgetWebPage(panel), (std::vector<bool>{false, false}));
-    EXPECT_TRUE(::IsWindowVisible(item(panel, kClose)));
-    EXPECT_EQ(textOf(s, "Text"), "CWendryCtrl");
+    CString text;
+    s->GetProperty(s->GetDispID("Hostname"), VT_BSTR, &text);
+    EXPECT_STREQ(text, "scope7");
+    HWND dlg = ::GetWindow(panel, GW_CHILD);
+    std::vector<std::string> hosts;
+    std::vector<bool> webPage;
+    for (int id : {kLevel, kGain}) {
+        COleControlSite* w = win32::activex::siteOfWindow(::GetDlgItem(dlg, id));
+        ASSERT_NE(w, nullptr);
+        CString h;
+        BOOL web = TRUE;
+        w->GetProperty(w->GetDispID("HostName"), VT_BSTR, &h);
+        w->GetProperty(w->GetDispID("OnWebPage"), VT_BOOL, &web);
+        hosts.push_back(h.GetString());
+        webPage.push_back(web != FALSE);
+    }
+    EXPECT_EQ(hosts, (std::vector<std::string>{"scope7", "scope7"}));
+    EXPECT_EQ(webPage, (std::vector<bool>{false, false}));
+    EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(dlg, kClose)));
+    s->GetProperty(s->GetDispID("Text"), VT_BSTR, &text);
+    EXPECT_STREQ(text, "CWendryCtrl");
     page.DestroyWindow();
+}
+
+TEST_F(PanelFrameTest, TheProgIdInAnyCaseMakesThePanelAndTheHostsOpeningReachesItsWidgets)
+{
+    for (const char* progId : {"WENDRY.WendryCtrl", "wendry.wendryctrl", "Wendry.WENDRYCTRL"}) {
+        SCOPED_TRACE(progId);
+        BenchHost host;
+        BenchPanel panel(progId, host, kLowerRight);
+        ASSERT_TRUE(panel.created());
+        panel.putText("Hostname", "scope3");
+        panel.openAsHost();
+        // The empty name of the opening leaves the widgets on the one before.
+        EXPECT_EQ(widgetHosts(panel), (std::vector<std::string>{"scope3", "scope3"}));
+        EXPECT_EQ(widgetWebPage(panel), (std::vector<bool>{false, false}));
+        EXPECT_TRUE(panel.itemShown(kClose));
+        EXPECT_EQ(panel.helpId(), 393399);
+        EXPECT_TRUE(host.events.empty());
+        panel.closeAsHost();
+    }
 }
 
 TEST_F(PanelFrameTest, HostPropertiesReachTheWidgetsAsTheFrameSays)
@@ -119,59 +112,56 @@ TEST_F(PanelFrameTest, HostPropertiesReachTheWidgetsAsTheFrameSays)
          true},
         {"back on the web page", "OnWebPage", nullptr, true, {"", ""}, {true, true}, false},
     };
-    PanelHost host;
-    CWnd panel;
-    ASSERT_TRUE(make(panel, host, {0, 0, 120, 328}));
-    COleControlSite* s = panel.m_pCtrlSite;
-    EXPECT_EQ(widgetHosts(panel.m_hWnd), (std::vector<std::string>{"", ""}));
-    EXPECT_FALSE(::IsWindowVisible(item(panel.m_hWnd, kClose)));
+    BenchHost host;
+    BenchPanel panel("WENDRY.WendryCtrl", host, kLowerRight);
+    ASSERT_TRUE(panel.created());
+    EXPECT_EQ(widgetHosts(panel), (std::vector<std::string>{"", ""}));
+    EXPECT_FALSE(panel.itemShown(kClose));
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         if (step.text)
-            panel.SetProperty(s->GetDispID(step.member), VT_BSTR, step.text);
+            panel.putText(step.member, step.text);
         else
-            panel.SetProperty(s->GetDispID(step.member), VT_BOOL, step.flag ? TRUE : FALSE);
-        EXPECT_EQ(widgetHosts(panel.m_hWnd), step.hosts);
-        EXPECT_EQ(widgetWebPage(panel.m_hWnd), step.webPage);
-        EXPECT_EQ(::IsWindowVisible(item(panel.m_hWnd, kClose)) != FALSE, step.closeShown);
+            panel.putFlag(step.member, step.flag);
+        EXPECT_EQ(widgetHosts(panel), step.hosts);
+        EXPECT_EQ(widgetWebPage(panel), step.webPage);
+        EXPECT_EQ(panel.itemShown(kClose), step.closeShown);
     }
-    EXPECT_EQ(textOf(s, "Hostname"), "");
-    panel.DestroyWindow();
+    EXPECT_EQ(panel.text("Hostname"), "");
+    EXPECT_TRUE(panel.flag("AutoConnection"));
 }
 
 TEST_F(PanelFrameTest, TheDialogFillsTheClientAreaWithEveryWidgetScaledByTheWidthFactor)
 {
-    PanelHost host;
-    CWnd narrow, wide;
-    ASSERT_TRUE(make(narrow, host, {0, 0, 120, 328}));
-    ASSERT_TRUE(make(wide, host, {130, 0, 370, 656}));
+    BenchHost host;
+    BenchPanel narrow("WENDRY.WendryCtrl", host, kLowerRight);
+    BenchPanel wide("WENDRY.WendryCtrl", host, {130, 0, 370, 656});
+    ASSERT_TRUE(narrow.created());
+    ASSERT_TRUE(wide.created());
     RECT d;
-    ::GetClientRect(panelDialog(wide.m_hWnd), &d);
+    ::GetClientRect(wide.dialog(), &d);
     EXPECT_EQ(d.right, 240);
     EXPECT_EQ(d.bottom, 656);
     for (int id : {kLevel, kGain, kClose}) {
         SCOPED_TRACE(id);
-        const RECT a = childRect(narrow.m_hWnd, id), b = childRect(wide.m_hWnd, id);
+        const RECT a = narrow.itemRect(id), b = wide.itemRect(id);
         EXPECT_GT(a.right - a.left, 0);
         EXPECT_NEAR(b.left, 2 * a.left, 1);
         EXPECT_NEAR(b.top, 2 * a.top, 1);
         EXPECT_NEAR(b.right - b.left, 2 * (a.right - a.left), 2);
         EXPECT_NEAR(b.bottom - b.top, 2 * (a.bottom - a.top), 2);
     }
-    narrow.DestroyWindow();
-    wide.DestroyWindow();
 }
 
 TEST_F(PanelFrameTest, ColoursHelpAndCloseAreTheFramesAnswers)
 {
-    PanelHost host;
-    CWnd panel;
-    ASSERT_TRUE(make(panel, host, {0, 0, 120, 328}));
-    HWND dlg = panelDialog(panel.m_hWnd);
+    BenchHost host;
+    BenchPanel panel("WENDRY.WendryCtrl", host, kLowerRight);
+    ASSERT_TRUE(panel.created());
+    HWND dlg = panel.dialog();
     HDC dc = ::GetDC(dlg);
-    HWND label = item(panel.m_hWnd, kLevel);
     const LRESULT brush = ::SendMessageA(dlg, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
-                                         reinterpret_cast<LPARAM>(label));
+                                         reinterpret_cast<LPARAM>(panel.item(kLevel)));
     EXPECT_NE(brush, 0);
     EXPECT_EQ(::GetTextColor(dc), RGB(228, 228, 228));
     EXPECT_EQ(::GetBkColor(dc), RGB(39, 78, 117));
@@ -182,46 +172,43 @@ TEST_F(PanelFrameTest, ColoursHelpAndCloseAreTheFramesAnswers)
     // F1's request is answered as handled by both.
     HELPINFO info{};
     info.cbSize = sizeof info;
-    EXPECT_EQ(::SendMessageA(panel.m_hWnd, WM_HELP, 0, reinterpret_cast<LPARAM>(&info)), TRUE);
+    EXPECT_EQ(::SendMessageA(panel.hwnd(), WM_HELP, 0, reinterpret_cast<LPARAM>(&info)), TRUE);
     EXPECT_EQ(::SendMessageA(dlg, WM_HELP, 0, reinterpret_cast<LPARAM>(&info)), TRUE);
 
-    COleControlSite* s = panel.m_pCtrlSite;
-    panel.SetProperty(s->GetDispID("OnWebPage"), VT_BOOL, FALSE);
+    panel.putFlag("OnWebPage", false);
     // Close is the button's click (Enter on it); the host hears event 1.
-    ::SendMessageA(item(panel.m_hWnd, kClose), WM_KEYDOWN, VK_RETURN, 0);
+    ::SendMessageA(panel.item(kClose), WM_KEYDOWN, VK_RETURN, 0);
     pumpMessages();
-    EXPECT_EQ(host.closes, 1);
-    panel.DestroyWindow();
+    EXPECT_EQ(host.events, (std::vector<std::string>{"CloseControl"}));
 }
 
 TEST_F(PanelFrameTest, TabGoesToTheDialogFirstAndMovesFromWidgetToWidget)
 {
-    PanelHost host;
-    CWnd panel;
-    ASSERT_TRUE(make(panel, host, {0, 0, 120, 328}));
-    panel.SetProperty(panel.m_pCtrlSite->GetDispID("OnWebPage"), VT_BOOL, FALSE);
-    CWnd* control = CWnd::FromHandlePermanent(panel.m_hWnd);
+    BenchHost host;
+    BenchPanel panel("WENDRY.WendryCtrl", host, kLowerRight);
+    ASSERT_TRUE(panel.created());
+    panel.putFlag("OnWebPage", false);
+    CWnd* control = CWnd::FromHandlePermanent(panel.hwnd());
     ASSERT_NE(control, nullptr);
-    ::SetFocus(item(panel.m_hWnd, kLevel));
+    ::SetFocus(panel.item(kLevel));
     // From the first widget on, and round again.
     for (int next : {kGain, kClose, kLevel}) {
         SCOPED_TRACE(next);
         MSG tab{::GetFocus(), WM_KEYDOWN, VK_TAB, 0, 0, {}};
         EXPECT_TRUE(control->PreTranslateMessage(&tab));
-        EXPECT_EQ(::GetFocus(), item(panel.m_hWnd, next));
+        EXPECT_EQ(::GetFocus(), panel.item(next));
     }
     // Other keys take the control's default way.
     MSG other{::GetFocus(), WM_KEYDOWN, 'A', 0, 0, {}};
     EXPECT_FALSE(control->PreTranslateMessage(&other));
-    EXPECT_EQ(::GetFocus(), item(panel.m_hWnd, kLevel));
-    panel.DestroyWindow();
+    EXPECT_EQ(::GetFocus(), panel.item(kLevel));
 }
 
 TEST_F(PanelFrameTest, AboutBoxShowsDialogOneModallyWithItsTitleAndFirstLine)
 {
-    PanelHost host;
-    CWnd panel;
-    ASSERT_TRUE(make(panel, host, {0, 0, 120, 328}));
+    BenchHost host;
+    BenchPanel panel("WENDRY.WendryCtrl", host, kLowerRight);
+    ASSERT_TRUE(panel.created());
     std::atomic<bool> found{false};
     std::string line;
     std::thread driver([&] {
@@ -238,12 +225,11 @@ TEST_F(PanelFrameTest, AboutBoxShowsDialogOneModallyWithItsTitleAndFirstLine)
             Sleep(10);
         }
     });
-    panel.InvokeHelper(DISPID_ABOUTBOX, DISPATCH_METHOD, VT_EMPTY, nullptr, nullptr);
+    panel.call("AboutBox");
     driver.join();
     EXPECT_TRUE(found.load());
     EXPECT_EQ(line, "Wendry Control, Version 1.0");
     EXPECT_EQ(FindWindowA(nullptr, "About Wendry Control"), nullptr);
-    panel.DestroyWindow();
 }
 
 TEST_F(PanelFrameTest, RegistrationWritesTheClassLibraryAndBothCategories)
