@@ -238,6 +238,13 @@ BOOL PanelUpdateControlRegistry(const COleObjectFactoryEx& f, LPCSTR progId, UIN
                                       0x20191, typeLib, 1, 0);
 }
 
+BOOL CPanelPageFactory::UpdateRegistry(BOOL bRegister)
+{
+    if (!bRegister) return AfxOleUnregisterClass(m_clsid, m_lpszProgID);
+    return AfxOleRegisterPropertyPageClass(AfxGetControlModuleInstance(), m_clsid, m_lpszProgID, m_typeNameString,
+                                           afxRegApartmentThreading);
+}
+
 HRESULT PanelUpdateServerRegistry(REFGUID typeLib, const std::vector<const COleObjectFactoryEx*>& controls,
                                   bool safeCategories, BOOL bRegister)
 {

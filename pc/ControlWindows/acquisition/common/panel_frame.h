@@ -115,6 +115,20 @@ protected:
 // at 1.0, insertable or not, and its empty "General" page.
 BOOL PanelUpdateControlRegistry(const COleObjectFactoryEx& f, LPCSTR progId, UINT typeNameString, bool insertable,
                                 REFGUID typeLib, BOOL bRegister);
+// The class object of a control's empty property page ("General"): registered
+// with the control's file, never made here.
+class CPanelPageFactory : public COleObjectFactoryEx {
+public:
+    CPanelPageFactory(REFCLSID clsid, LPCSTR progId, UINT typeNameString)
+        : COleObjectFactoryEx(clsid, nullptr, progId), m_typeNameString(typeNameString)
+    {
+    }
+    BOOL UpdateRegistry(BOOL bRegister) override;
+
+private:
+    UINT m_typeNameString;
+};
+
 // DllRegisterServer or DllUnregisterServer of a panel file: the type library,
 // every class, then (safeCategories) the two published categories for every
 // control of the file.

@@ -257,4 +257,22 @@ TEST_F(PanelFrameTest, RegistrationWritesTheClassLibraryAndBothCategories)
     EXPECT_EQ(classesText("Component Categories\\" + scriptable, "409"), "Controls that are safely scriptable");
     EXPECT_EQ(classesText("Component Categories\\" + initializable, "409"),
               "Controls safely initializable from persistent data");
+    // Its empty page, registered with it and named by the control.
+    const std::string page = classesText("WENDRY.WendryPropPage\\CLSID");
+    ASSERT_NE(page, "<none>");
+    EXPECT_EQ(classesText("CLSID\\" + page), "Wendry Property Page");
+    EXPECT_EQ(classesText("CLSID\\" + page + "\\InprocServer32", "ThreadingModel"), "Apartment");
+    EXPECT_FALSE(classesKeyExists("CLSID\\" + page + "\\Control"));
+    BenchHost host;
+    BenchPanel panel("WENDRY.WendryCtrl", host, kLowerRight);
+    ASSERT_TRUE(panel.created());
+    ISpecifyPropertyPages* pages = nullptr;
+    ASSERT_EQ(panel.site()->m_pDispatch->QueryInterface(IID_ISpecifyPropertyPages, reinterpret_cast<void**>(&pages)),
+              S_OK);
+    CAUUID listed{};
+    EXPECT_EQ(pages->GetPages(&listed), S_OK);
+    pages->Release();
+    ASSERT_EQ(listed.cElems, 1u);
+    EXPECT_EQ(win32::guidText(listed.pElems[0]), page);
+    CoTaskMemFree(listed.pElems);
 }
