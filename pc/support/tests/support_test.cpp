@@ -128,6 +128,7 @@ TEST(Ulvastra, ModelFromTheRegistryWhenTheParameterCannotBeRead)
     EXPECT_FALSE(CUIFeatures::TestFeature(32 | 1));
     EXPECT_FALSE(CUIFeatures::TestFeature(0x2000000 | 3));
     EXPECT_FALSE(CUIFeatures::TestFeature(0x100));   // no model has bit 8
+    EXPECT_EQ(features.GetNumChannels(), 4);
     // Once per process: a later model in the registry changes nothing.
     const char other[] = "Qrs5105";
     RegSetValueExA(key, "Model", 0, REG_SZ, reinterpret_cast<const BYTE*>(other), sizeof other);
@@ -153,6 +154,25 @@ TEST(Ulvastra, ModelFromTheRegistryWhenTheParameterCannotBeRead)
     EXPECT_NE(text.str().find("WinHelp"), std::string::npos) << text.str();
     EXPECT_NE(text.str().find("Bvq5000.hlp"), std::string::npos) << text.str();
     EXPECT_NE(text.str().find("394101"), std::string::npos) << text.str();
+    ScopeServerClose();
+}
+
+TEST(Ulvastra, TheTwoChannelModelCountsTwoChannels)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Morvantel\\MvlScope", 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const char model[] = "Qrs5810";
+    ASSERT_EQ(RegSetValueExA(key, "Model", 0, REG_SZ, reinterpret_cast<const BYTE*>(model), sizeof model),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    ScopeServerInit();
+    CUIFeatures features;
+    EXPECT_TRUE(features.InitializeFromISDB(CString("")));
+    EXPECT_TRUE(features.IsQrs5model());
+    EXPECT_FALSE(CUIFeatures::TestFeature(0x2000000));
+    EXPECT_EQ(features.GetNumChannels(), 2);
     ScopeServerClose();
 }
 

@@ -9,6 +9,7 @@
 namespace {
 
 constexpr const char* kSmallSeries = "Qrs5";
+constexpr unsigned long kFourChannelFeature = 0x2000000;
 
 struct ModelRow {
     const char* model;
@@ -83,6 +84,8 @@ BOOL CUIFeatures::InitializeFromISDB(CString host)
 }
 
 CString CUIFeatures::GetModelID() { return csTheModelsID; }
+
+int CUIFeatures::GetNumChannels() { return TestFeature(kFourChannelFeature) ? 4 : 2; }
 
 BOOL CUIFeatures::IsQrs5model() { return csTheModelsID.Left(4) == kSmallSeries ? TRUE : FALSE; }
 

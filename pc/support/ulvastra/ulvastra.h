@@ -24,6 +24,8 @@ public:
     // registry value "Model", and the feature words of the model table.
     BOOL InitializeFromISDB(CString host);
     CString GetModelID();
+    // 4 when the model has the four-channel feature, else 2.
+    int GetNumChannels();
     BOOL IsQrs5model();
     // The model's help file name; the caller deletes it (delete[]).
     char* GetHelpFileName();

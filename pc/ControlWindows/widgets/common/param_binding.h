@@ -3,6 +3,8 @@
 // every module that uses it compiles its own copy.
 #pragma once
 
+#include <cstdio>
+
 #include "controls/dialog.h"
 #include "entry_points.h"
 #include "kernel/time.h"
@@ -53,8 +55,14 @@ public:
     }
     int SetStringValue(const CString& text, long index) { return m_param->SetValue(text, index); }
     int SetLongValue(long value, long index) { return m_param->SetValue(value, index); }
+    // Without a parameter (the connection gave up) the index comes back, so a
+    // caller reading a selection keeps the one it asked about.
     long GetLongValue(long index)
     {
+        if (!m_param) {
+            std::fprintf(stderr, "CParamBinding: GetLongValue(%ld) without a parameter\n", index);
+            return index;
+        }
         long v = 0;
         m_param->GetValue(v, index);
         return v;

@@ -224,6 +224,21 @@ TEST_F(HelpersTest, TheCallersListenerReplacesTheOwnOneUntilTheBindingGoes)
     EXPECT_EQ(mine.calls, 2);
 }
 
+TEST_F(HelpersTest, AGivenUpBindingReadsBackTheAskedIndexAndSaysSo)
+{
+    CParamBinding::s_clock = [] { return now += 1000; };
+    CParamBinding binding{CString("noSuchMgr_parameter"), CString("")};
+    ASSERT_EQ(binding.m_param, nullptr);
+    EXPECT_GE(now.load(), 30000u);
+    for (long index : {-1L, 0L, 3L, 7L}) {
+        SCOPED_TRACE(index);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(binding.GetLongValue(index), index);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said, "CParamBinding: GetLongValue(" + std::to_string(index) + ") without a parameter\n");
+    }
+}
+
 // ---- dialog scaling ------------------------------------------------------------------------
 
 namespace {
