@@ -32,12 +32,12 @@ runKey 312
 [ "$verbose" = ':TEST:RESULTS:VERBOSE "TEST COMPLETED, NO FAILURES"' ] ||
   fail "the register test failed on the sound board: $verbose"
 
-# Demux 3 is index 2 of the back door; the test writes 0x0000 first, which reads
-# back with bit 3 set.
+# Demux 3 is index 2 of the back door and instance 3 of the device; the register is
+# word 0x58 of the walk, whose first value 0x1 reads back with bit 3 set.
 ask 'demuxDiagSimSetStuckRegisterBit 2, "SOFTCLIPVAL", 3, 1'
 grep -q "^value = 0 " <<<"$answer" || fail "the back door refused the register: $answer"
 runKey 312
-[ "$verbose" = ':TEST:RESULTS:VERBOSE "TEST HALTED, testRegDEMUX: demux 3 SOFTCLIPVAL wrote 0x0000 read 0x0008"' ] ||
+[ "$verbose" = ':TEST:RESULTS:VERBOSE "TEST HALTED, Wlk1Mismatch2  - DEMUX[3]/DECIREG+0x058 exp/act 0x1/0x9"' ] ||
   fail "the stuck bit was not reported by the register test: $verbose"
 [ "$resultId" = ':TEST:RESULTS "312"' ] || fail "the failure id is not 312: $resultId"
 

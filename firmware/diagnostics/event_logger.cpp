@@ -7,6 +7,7 @@
 #include <ctime>
 #include <vector>
 
+#include "platform/nvram_use_lock.h"
 #include "platform/sys_log.h"
 #include "vxfs.h"
 
@@ -123,15 +124,26 @@ bool EventLogger::acquire()
     // The holder itself (an assertion met while it writes the log) must not wait.
     if (owner_ == self)
         return false;
-    if (!released_.wait_for(hold, std::chrono::milliseconds(EVENT_LOG_LOCK_WAIT_MS),
-                            [this] { return owner_ == std::thread::id(); }))
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(EVENT_LOG_LOCK_WAIT_MS);
+    if (!released_.wait_until(hold, deadline, [this] { return owner_ == std::thread::id(); }))
         return false;
     owner_ = self;
-    return true;
+    hold.unlock();
+    // The log lives on "/nvram": its writers share the NVRAM's lock, within the same wait.
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (nvramUseLockFor(static_cast<int>(left.count())))
+        return true;
+    {
+        std::lock_guard<std::mutex> again(ownerLock_);
+        owner_ = std::thread::id();
+    }
+    released_.notify_one();
+    return false;
 }
 
 void EventLogger::release()
 {
+    nvramUseUnlock();
     {
         std::lock_guard<std::mutex> hold(ownerLock_);
         owner_ = std::thread::id();
