@@ -124,26 +124,15 @@ bool EventLogger::acquire()
     // The holder itself (an assertion met while it writes the log) must not wait.
     if (owner_ == self)
         return false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(EVENT_LOG_LOCK_WAIT_MS);
-    if (!released_.wait_until(hold, deadline, [this] { return owner_ == std::thread::id(); }))
+    if (!released_.wait_for(hold, std::chrono::milliseconds(EVENT_LOG_LOCK_WAIT_MS),
+                            [this] { return owner_ == std::thread::id(); }))
         return false;
     owner_ = self;
-    hold.unlock();
-    // The log lives on "/nvram": its writers share the NVRAM's lock, within the same wait.
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (nvramUseLockFor(static_cast<int>(left.count())))
-        return true;
-    {
-        std::lock_guard<std::mutex> again(ownerLock_);
-        owner_ = std::thread::id();
-    }
-    released_.notify_one();
-    return false;
+    return true;
 }
 
 void EventLogger::release()
 {
-    nvramUseUnlock();
     {
         std::lock_guard<std::mutex> hold(ownerLock_);
         owner_ = std::thread::id();
@@ -188,6 +177,17 @@ void EventLogger::updateLog()
         std::memcpy(at + 8, e.text, EVENT_LOG_TEXT_BYTES);
     }
     putU32(image.data(), crc32Mpeg2(image.data() + 4, image.size() - 4));
+
+    // The log lives on "/nvram": its writes wait, within the log's bounded wait, for
+    // the NVRAM test, which overwrites the NVRAM meanwhile. Not had, the entries stay
+    // here and go out with the next write.
+    if (!nvramUseLockFor(EVENT_LOG_LOCK_WAIT_MS)) {
+        SYS_syncLogMsg("Event Logger: NVRAM in use, log written later\n");
+        return;
+    }
+    struct Unlock {
+        ~Unlock() { nvramUseUnlock(); }
+    } unlock;
 
     // A whole copy renamed over the file: a rewrite cut short leaves the previous
     // log, not one with a stale CRC that the next start would throw away.

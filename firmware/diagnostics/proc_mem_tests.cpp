@@ -20,6 +20,7 @@ int32_t NVRAM_SIZE = 0x20000;
 int32_t NVtest_skipSize = 0;
 int32_t DramTestDebugFlag = 0;
 int32_t DramTestMaxPoolBytes = 0x400000;
+int32_t NvramTestLockWaitMs = 5000;
 
 const DiagPciDevice diagPciDevices[] = {
     {0x80006000, 0x0203, SYS_PAI_PCI_VENDOR_ID, "PAI chip"},
@@ -230,8 +231,15 @@ int32_t testNvram(TestParams_s* params, char* text)
         return kNotRun;
     }
     const auto size = static_cast<uint32_t>(NVRAM_SIZE);
-    // Nothing else may write the NVRAM while its live contents are overwritten.
-    NvramUseGuard hold;
+    // Nothing else may write the NVRAM while its live contents are overwritten; a
+    // writer that never lets go leaves the test not run rather than waiting for ever.
+    if (!nvramUseLockFor(NvramTestLockWaitMs)) {
+        std::snprintf(text, kCalDiagResultBytes, "NVRAM in use, not tested");
+        return kNotRun;
+    }
+    struct Unlock {
+        ~Unlock() { nvramUseUnlock(); }
+    } unlock;
     auto* bytes = const_cast<uint8_t*>(reinterpret_cast<volatile uint8_t*>(nv));
     uint8_t before1 = 0, before2 = 0;
     csum_bytes(bytes, size, &before1, &before2);
@@ -346,6 +354,7 @@ SHELL_VAR(DRAM_TEST_SKIP_BYTES);
 SHELL_VAR(NVtest_skipSize);
 SHELL_VAR(DramTestDebugFlag);
 SHELL_VAR(DramTestMaxPoolBytes);
+SHELL_VAR(NvramTestLockWaitMs);
 SHELL_FUNC(testDramWalkingOne);
 SHELL_FUNC(testDramCellTest);
 SHELL_FUNC(testDramMarchTest);

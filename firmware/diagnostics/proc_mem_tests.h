@@ -16,6 +16,8 @@ extern int32_t DramTestDebugFlag;
 // Largest block the DRAM test may take from the system pool (before the 0x80000 it
 // leaves the rest of the system): other tasks keep their memory on this host.
 extern int32_t DramTestMaxPoolBytes;
+// How long the NVRAM test waits for the NVRAM's writers to finish (milliseconds).
+extern int32_t NvramTestLockWaitMs;
 
 struct DiagPciDevice {
     uint32_t address;   // configuration address; 0 ends the list

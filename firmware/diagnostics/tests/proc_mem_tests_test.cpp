@@ -13,6 +13,7 @@
 #include "boardsim.h"
 #include "dram_faults_sim.h"
 #include "memLib.h"
+#include "platform/nvram_use_lock.h"
 #include "sysLib.h"
 
 namespace {
@@ -158,6 +159,27 @@ TEST_F(ProcMemTests, NvramTestGivesTheLiveNvramBack)
     EXPECT_EQ(0, std::strncmp(text, "addr=0x", 7)) << text;
     EXPECT_NE(nullptr, std::strstr(text, "exp=0xaaaaaaaa act=0x12345678")) << text;
     EXPECT_EQ(before, std::vector<uint8_t>(nv, nv + NVRAM_SIZE));
+}
+
+TEST_F(ProcMemTests, NvramTestWaitsForTheNvramsWritersAndNeverRunsBesideOne)
+{
+    auto* nv = static_cast<uint8_t*>(boardsimMapAddress(NVRAM_START_ADDR, NVRAM_SIZE));
+    ASSERT_NE(nullptr, nv);
+    nv[0] = 0x5A;
+    const std::vector<uint8_t> before(nv, nv + NVRAM_SIZE);
+    const int32_t wait = NvramTestLockWaitMs;
+    NvramTestLockWaitMs = 20;
+    {
+        // A writer of the NVRAM (a database save, the event log) in the middle of its write.
+        NvramUseGuard writer;
+        EXPECT_EQ('*', testNvram(&params, text));
+        EXPECT_STREQ("NVRAM in use, not tested", text);
+        EXPECT_EQ(before, std::vector<uint8_t>(nv, nv + NVRAM_SIZE));
+    }
+    NvramTestLockWaitMs = wait;
+    EXPECT_EQ('P', testNvram(&params, text)) << text;
+    EXPECT_TRUE(nvramUseLockFor(0)) << "the test let go of the lock";
+    nvramUseUnlock();
 }
 
 }  // namespace
