@@ -3,8 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/hw/device_table_demux.h"
-#include "platform/hw/rax_access.h"
+#include "diagnostics/reg_diags.h"
 #include "platform/sys_log.h"
 #include "shellSym.h"
 
@@ -14,48 +13,6 @@ namespace {
 
 constexpr char kPass = 'P';
 constexpr char kFail = 'F';
-
-// Registers that only latch what is stored: writing them starts nothing.
-constexpr DemuxRegisterIndex kPlainRegisters[] = {
-    DEMUX_AGSTARTLSB, DEMUX_AGSTOPLSB, DEMUX_DFACTLSBS, DEMUX_DFACTMSBS, DEMUX_RASTBASE,  DEMUX_MAPBASEREG,
-    DEMUX_BUFFER0,    DEMUX_BUFBASE1REG, DEMUX_BUFFSTOP, DEMUX_COMPMANT, DEMUX_SOFTCLIPVAL,
-};
-
-uint32_t widthMask(const RaxRegister* r)
-{
-    return r->width >= 32 ? 0xFFFFFFFFu : (1u << r->width) - 1;
-}
-
-// Writes each value to each plain register of demux 1 to 4 and reads it back.
-template <typename Values>
-int32_t testRegisters(char* result, const char* testName, Values values)
-{
-    result[0] = '\0';
-    for (int32_t k = 1; k <= 4; ++k) {
-        for (DemuxRegisterIndex index : kPlainRegisters) {
-            const RaxRegister* r = demuxRegister(index);
-            const uint32_t mask = widthMask(r);
-            const int32_t saved = raxRead(r, k, 0);
-            bool failed = false;
-            values(mask, [&](uint32_t v) {
-                if (failed)
-                    return;
-                raxWrite(r, k, 0, static_cast<int32_t>(v & mask), nullptr);
-                const uint32_t got = static_cast<uint32_t>(raxRead(r, k, 0)) & mask;
-                if (got != (v & mask)) {
-                    std::snprintf(result, kCalDiagResultBytes, "%s: demux %d %s wrote 0x%04x read 0x%04x", testName,
-                                  static_cast<int>(k), r->name, static_cast<unsigned>(v & mask),
-                                  static_cast<unsigned>(got));
-                    failed = true;
-                }
-            });
-            raxWrite(r, k, 0, saved, nullptr);
-            if (failed)
-                return kFail;
-        }
-    }
-    return kPass;
-}
 
 }  // namespace
 
@@ -143,23 +100,6 @@ int32_t calDiagRun(int32_t index, TestParams_s* params, char* result, int32_t re
     return CalDiagFuncTable[index].function(params, result);
 }
 
-int32_t testRegDEMUX(TestParams_s*, char* result)
-{
-    return testRegisters(result, "testRegDEMUX", [](uint32_t, auto visit) {
-        for (uint32_t v : {0x0000u, 0xFFFFu, 0xAAAAu, 0x5555u})
-            visit(v);
-    });
-}
-
-int32_t testRegWalkDEMUX(TestParams_s*, char* result)
-{
-    return testRegisters(result, "testRegWalkDEMUX", [](uint32_t mask, auto visit) {
-        for (uint32_t b = 0; b < 16; ++b)
-            if (mask & (1u << b))
-                visit(1u << b);
-    });
-}
-
 // The table's own entries; the modules that own the other tests bind theirs.
 namespace {
 const bool kOwnEntriesSet = [] {
@@ -168,8 +108,17 @@ const bool kOwnEntriesSet = [] {
                                testTrigStub_Fail, testMiscStub_Pass, testMiscStub_Fail};
     for (int32_t id = 0; id <= 10; ++id)
         calDiagSetEntry(id, own[id]);
-    calDiagSetEntry(15, testRegDEMUX);
-    calDiagSetEntry(28, testRegWalkDEMUX);
+    // Register diagnostics: the thirteen tested devices, full tests then walks.
+    const CalDiagFunc registers[] = {
+#define REG_DIAG_FULL(name) testReg##name,
+        REG_DIAG_DEVICES(REG_DIAG_FULL)
+#undef REG_DIAG_FULL
+#define REG_DIAG_WALK(name) testRegWalk##name,
+        REG_DIAG_DEVICES(REG_DIAG_WALK)
+#undef REG_DIAG_WALK
+    };
+    for (int32_t k = 0; k < 2 * kRegDiagDevices; ++k)
+        calDiagSetEntry(11 + k, registers[k]);
     calDiagSetEntry(37, dspForcedBus);
     calDiagSetEntry(38, acqProcThermistor);
     return true;
@@ -177,5 +126,3 @@ const bool kOwnEntriesSet = [] {
 }  // namespace
 
 SHELL_FUNC(calDiagRun);
-SHELL_FUNC(testRegDEMUX);
-SHELL_FUNC(testRegWalkDEMUX);

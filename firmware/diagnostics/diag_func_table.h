@@ -1,6 +1,5 @@
 // The diagnostic test interface of the calibration and diagnostics manager: the test
-// parameter block, the function table the manager runs its tests through, and the
-// register tests of the demultiplexer device.
+// parameter block and the function table the manager runs its tests through.
 #pragma once
 #include <cstdint>
 
@@ -62,11 +61,3 @@ int32_t testMiscStub_Pass(TestParams_s* params, char* result);
 int32_t testMiscStub_Fail(TestParams_s* params, char* result);
 int32_t dspForcedBus(TestParams_s* params, char* result);
 int32_t acqProcThermistor(TestParams_s* params, char* result);
-
-// Pattern test (0x0000, 0xFFFF, 0xAAAA, 0x5555 within each field's width) and
-// walking-bit test of the demux device's plain writable registers on each of the
-// four demuxes; each register gets back its value. Each clears the result text
-// first; 'F' with the register, demux, value written and value read on the first
-// difference.
-int32_t testRegDEMUX(TestParams_s* params, char* result);
-int32_t testRegWalkDEMUX(TestParams_s* params, char* result);

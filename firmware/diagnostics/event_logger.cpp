@@ -7,6 +7,7 @@
 #include <ctime>
 #include <vector>
 
+#include "platform/nvram_use_lock.h"
 #include "platform/sys_log.h"
 #include "vxfs.h"
 
@@ -176,6 +177,17 @@ void EventLogger::updateLog()
         std::memcpy(at + 8, e.text, EVENT_LOG_TEXT_BYTES);
     }
     putU32(image.data(), crc32Mpeg2(image.data() + 4, image.size() - 4));
+
+    // The log lives on "/nvram": its writes wait, within the log's bounded wait, for
+    // the NVRAM test, which overwrites the NVRAM meanwhile. Not had, the entries stay
+    // here and go out with the next write.
+    if (!nvramUseLockFor(EVENT_LOG_LOCK_WAIT_MS)) {
+        SYS_syncLogMsg("Event Logger: NVRAM in use, log written later\n");
+        return;
+    }
+    struct Unlock {
+        ~Unlock() { nvramUseUnlock(); }
+    } unlock;
 
     // A whole copy renamed over the file: a rewrite cut short leaves the previous
     // log, not one with a stale CRC that the next start would throw away.

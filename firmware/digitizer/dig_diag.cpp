@@ -8,6 +8,7 @@
 
 #include "acquisition/acq_dma.h"
 #include "acquisition/acq_engine_core.h"
+#include "diagnostics/reg_diags.h"
 #include "digitizer/acq_strobes.h"
 #include "digitizer/demux_numbering.h"
 #include "digitizer/demux_reg_io.h"

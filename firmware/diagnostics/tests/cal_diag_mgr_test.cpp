@@ -19,6 +19,7 @@
 #include "diagnostics/cal_diag_exec.h"
 #include "diagnostics/diag_err_log.h"
 #include "diagnostics/diag_rtl_hookups.h"
+#include "diagnostics/reg_diags.h"
 #include "diagnostics/event_logger.h"
 #include "mapper/up_data_sender.h"
 #include "paramdb/dbms_records.h"

@@ -212,8 +212,8 @@ TEST_F(DigDiag, TableEntriesRunEveryDemuxAndStopAtTheFirstFailure)
     EXPECT_EQ('P', run([](TestParams_s* p, char* t) { return calDiagRun(65, p, t, kCalDiagResultBytes); }));
     EXPECT_STREQ("digAtoDPropDelayDiag will not be implemented - stubbed out", result);
     EXPECT_EQ("digAtoDPropDelayDiag will not be implemented - stubbed out\n", console) << "and says so";
-    EXPECT_EQ('F', run([](TestParams_s* p, char* t) { return calDiagRun(74, p, t, kCalDiagResultBytes); }));
-    EXPECT_STREQ("no test at index 74", result);
+    EXPECT_EQ('F', run([](TestParams_s* p, char* t) { return calDiagRun(39, p, t, kCalDiagResultBytes); }));
+    EXPECT_STREQ("no test at index 39", result);
 }
 
 TEST_F(DigDiag, ClockBoostWritesOnlyAChange)

@@ -7,6 +7,7 @@
 #include "paramdb/dbms_interface_lib_ptr.h"
 #include "paramdb/tmgr.h"
 #include "platform/nvram_status.h"
+#include "platform/nvram_use_lock.h"
 #include "platform/sys_assert.h"
 #include "platform/sys_task.h"
 #include "tickLib.h"
@@ -26,7 +27,10 @@ bool TransactionManager::saveIfQuiet()
     int32_t transId = 0;
     int32_t retValue = DbmsInterfaceLibPtr->dbmsBegin(DBMS_CLIENT_TMGR, &transId);
     SYS_ASSERT(EXIT_SUCCESS == retValue);
-    retValue = DbmsInterfaceLibPtr->dbmsCommit(DBMS_CLIENT_TMGR, transId, 1);
+    {
+        NvramUseGuard hold;   // the save writes "/nvram"
+        retValue = DbmsInterfaceLibPtr->dbmsCommit(DBMS_CLIENT_TMGR, transId, 1);
+    }
     SYS_ASSERT(EXIT_SUCCESS == retValue);
     dbChangedSinceSave = 0;
     unlockDBSave();

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/nvram_use_lock.h"
 #include "platform/sys_assert.h"
 #include "platform/sys_log.h"
 #include "sysLib.h"
@@ -74,6 +75,7 @@ void nvramConfigChecksumValues()
 
 void nvramConfigCommitValuesToNvram(const NvramConfigBlock* block)
 {
+    NvramUseGuard hold;
     uint8_t raw[NVRAM_CONFIG_BLOCK_SIZE];
     encodeBlock(block, raw);
     if (sysNvRamSet(reinterpret_cast<const char*>(raw), sizeof raw, NVRAM_CONFIG_OFFSET) != OK) {

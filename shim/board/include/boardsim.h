@@ -44,5 +44,13 @@ void boardsimAttachDevice(uint32_t base, uint32_t size, BoardsimDevice device);
 // the pin is not routed.
 bool boardsimRaisePciInterrupt(int pin);
 
+// Back door for the PCI bus scan: configuration register 0 (device id << 16 |
+// vendor id) of the slot at `configAddress` (bus 0: 0x80000000 + device x 2048) reads
+// `idWord`; 0xFFFFFFFF makes the slot's device absent, another word on an empty slot
+// makes a device answer. -1 when no slot is left (eight at most) or the address
+// lacks the enable bit 0x80000000. boardsimPciClearIdWords removes them all.
+int boardsimPciSetIdWord(uint32_t configAddress, uint32_t idWord);
+void boardsimPciClearIdWords();
+
 // What sysToMonitor does (default: flush the NVRAM and end the process).
 void boardsimSetMonitorHandler(std::function<void(int startType)> handler);

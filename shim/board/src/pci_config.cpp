@@ -4,6 +4,7 @@
 #include "sysLib.h"
 #include "boardsim.h"
 #include "board_regions.h"
+#include "shellSym.h"
 #include "vxsim.h"
 
 #include <atomic>
@@ -31,6 +32,25 @@ constexpr int kDeviceCount = sizeof kDevices / sizeof kDevices[0];
 // Configuration space as 64 little-endian words per device.
 std::atomic<uint32_t> space[kDeviceCount][64];
 std::atomic<uint32_t> addressLatch{0};
+
+// Back door: identifier words that replace a slot's register 0 (0xFFFFFFFF: nobody
+// answers there, a device removed; anything else: a device of that id answers).
+constexpr int kFaultSlots = 8;
+struct IdFault {
+    std::atomic<uint32_t> configAddress{0};   // 0: slot free
+    std::atomic<uint32_t> idWord{0};
+};
+IdFault idFaults[kFaultSlots];
+
+bool faultedId(uint32_t configAddress, uint32_t* idWord)
+{
+    for (IdFault& f : idFaults)
+        if (f.configAddress.load() != 0 && f.configAddress.load() == (configAddress & 0xFFFFFF00u)) {
+            *idWord = f.idWord.load();
+            return true;
+        }
+    return false;
+}
 constexpr int kPins = 32;
 std::atomic<int> pinRoute[kPins];
 
@@ -77,6 +97,9 @@ void ensureReset()
 uint32_t configRead(uint32_t configAddress)
 {
     ensureReset();
+    uint32_t idWord = 0;
+    if ((configAddress & 0xFC) == 0 && faultedId(configAddress, &idWord))
+        return idWord;
     int d = deviceIndex(configAddress);
     if (!(configAddress & 0x80000000u) || d < 0)
         return 0xFFFFFFFFu;   // nobody answers
@@ -151,6 +174,31 @@ STATUS sysPciIntRoute(int pin, int irq)
     return OK;
 }
 
+int boardsimPciSetIdWord(uint32_t configAddress, uint32_t idWord)
+{
+    const uint32_t slot = configAddress & 0xFFFFFF00u;
+    if (!(slot & 0x80000000u))
+        return -1;
+    for (IdFault& f : idFaults)
+        if (f.configAddress.load() == slot) {
+            f.idWord = idWord;
+            return 0;
+        }
+    for (IdFault& f : idFaults)
+        if (f.configAddress.load() == 0) {
+            f.idWord = idWord;
+            f.configAddress = slot;
+            return 0;
+        }
+    return -1;
+}
+
+void boardsimPciClearIdWords()
+{
+    for (IdFault& f : idFaults)
+        f.configAddress = 0;
+}
+
 bool boardsimRaisePciInterrupt(int pin)
 {
     ensureReset();
@@ -159,3 +207,6 @@ bool boardsimRaisePciInterrupt(int pin)
     vxsimRaiseInterrupt(pinRoute[pin]);
     return true;
 }
+
+SHELL_FUNC(boardsimPciSetIdWord);
+SHELL_FUNC(boardsimPciClearIdWords);

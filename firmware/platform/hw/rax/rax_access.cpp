@@ -3,6 +3,7 @@
 #include "platform/hw/rax_bits.h"
 #include "platform/hw/rax_debug.h"
 #include "platform/sys_assert.h"
+#include "register_faults_sim.h"
 #include "shellSym.h"
 
 uint32_t RaxNormalNotDebugAccess = 0xFFFFFFFFu;
@@ -13,11 +14,20 @@ void raxWrite(const RaxRegister* reg, int instance, int member, int32_t value,
 {
     RaxWriterFunctions[raxWriterKind(reg) & RaxNormalNotDebugAccess](reg, instance, member, value,
                                                                      list);
+    // A shorted address line of the board also lands the write on another element.
+    if (boardRegisterFaultsActive()) {
+        const int alias = boardRegisterAliasOf(reg->device->name, reg->name, instance, member);
+        if (alias >= 0)
+            RaxWriterFunctions[raxWriterKind(reg) & RaxNormalNotDebugAccess](reg, instance, alias, value, list);
+    }
 }
 
 int32_t raxRead(const RaxRegister* reg, int instance, int member)
 {
-    return RaxReaderFunctions[raxReaderKind(reg) & RaxNormalNotDebugAccess](reg, instance, member);
+    const int32_t value = RaxReaderFunctions[raxReaderKind(reg) & RaxNormalNotDebugAccess](reg, instance, member);
+    if (!boardRegisterFaultsActive())
+        return value;
+    return boardRegisterFaultRead(reg->device->name, reg->name, instance, member, value);
 }
 
 void raxCommit(const RaxRegister* reg, int instance)
