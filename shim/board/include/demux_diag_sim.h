@@ -54,6 +54,10 @@ void demuxDiagSimSetStuckDataBit(int demux, int bit, int level);
 // Back door: data bits `bitA` and `bitB` of demux 0-3 shorted together: unless both
 // are 1, both read 0; -1 parts them.
 void demuxDiagSimSetShortedDataBits(int demux, int bitA, int bitB);
+// Back door: bit `bit` (0 = the field's lowest) of demux 0-3's register `reg` (its
+// row name, e.g. "BUFFSTOP") reads `level` (0 or 1) whatever was written; level -1
+// frees it. One such bit per demux; -1 for an unknown register or a bit outside it.
+int demuxDiagSimSetStuckRegisterBit(int demux, const char* reg, int bit, int level);
 // Back door: STATUS bit `bit` (0 PTAVAIL, 1 ACQOFF) of demux 0-3 never rises; -1 none.
 void demuxDiagSimSetDeadInterrupt(int demux, int bit);
 // Forced acquisitions completed (stopped) on demux 0-3 since the reset.

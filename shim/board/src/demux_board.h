@@ -63,6 +63,9 @@ void demuxStored(int demux, uint32_t word, uint32_t before, uint32_t after);
 // Asked first on every load of a demultiplexer register word (demux -1: the
 // broadcast window); true when the acquisition side answers it.
 bool demuxLoad(int demux, uint32_t word, uint32_t* value);
+// A processor's load of a demultiplexer register word as a stuck register bit of the
+// diagnostics' back door leaves it (demux_diag_sim.cpp).
+uint32_t diagRegisterRead(int demux, uint32_t word, uint32_t value);
 
 // The time-stamp counters (demux_clock_sim.cpp): the counter now (48 bits), back to
 // 0 at the reset; told every store to latch the counters on the strobe.

@@ -9,6 +9,7 @@
 
 #include "acqproc_sim.h"
 #include "demux_board.h"
+#include "shellSym.h"
 
 namespace {
 
@@ -71,6 +72,7 @@ struct Faults {
     int deadStatusBit = -1;
     int stuckDataBit = -1, stuckDataLevel = 0;
     int shortedBitA = -1, shortedBitB = -1;
+    int stuckRegWord = -1, stuckRegBit = 0, stuckRegLevel = 0;   // bit of the register file's word
 };
 
 struct Diag {
@@ -345,6 +347,15 @@ bool diagLoad(int k, uint32_t word, uint32_t* value)
     return true;
 }
 
+uint32_t diagRegisterRead(int k, uint32_t word, uint32_t value)
+{
+    const Faults& f = diag().faults[k & 3];
+    if (f.stuckRegWord < 0 || word != static_cast<uint32_t>(f.stuckRegWord))
+        return value;
+    const uint32_t bit = 1u << f.stuckRegBit;
+    return f.stuckRegLevel ? value | bit : value & ~bit;
+}
+
 bool diagIgnoresFrames(int k)
 {
     return (demuxWordRead(k & 3, kDiagReg.word) & demuxField("ACQINTIGN").mask()) != 0;
@@ -412,6 +423,25 @@ void demuxDiagSimSetDeadInterrupt(int demux, int bit)
     locked([&] { diag().faults[demux & 3].deadStatusBit = bit < 0 ? -1 : (bit & 1); });
 }
 
+int demuxDiagSimSetStuckRegisterBit(int demux, const char* reg, int bit, int level)
+{
+    const std::string_view name = reg != nullptr ? reg : "";
+    for (const acqboard::rows::Named& row : acqboard::rows::demux) {
+        if (row.name != name)
+            continue;
+        if (level >= 0 && (bit < 0 || static_cast<uint32_t>(bit) >= row.place.width))
+            return -1;
+        locked([&] {
+            Faults& f = diag().faults[demux & 3];
+            f.stuckRegWord = level < 0 ? -1 : static_cast<int>(row.place.word);
+            f.stuckRegBit = level < 0 ? 0 : static_cast<int>(row.place.bit) + bit;
+            f.stuckRegLevel = level ? 1 : 0;
+        });
+        return 0;
+    }
+    return -1;
+}
+
 int demuxDiagSimRuns(int demux)
 {
     return locked([&] { return diag().runs[demux & 3]; });
@@ -421,3 +451,5 @@ void demuxDiagSimReset()
 {
     locked([] { diag() = Diag{}; });
 }
+
+SHELL_FUNC(demuxDiagSimSetStuckRegisterBit);

@@ -89,9 +89,11 @@ uint32_t loadWord(size_t index, uint32_t word)
 {
     uint32_t value = 0;
     const int demux = demuxOf(index);
-    if (demux >= 0 && acqboard::demuxLoad(demux, word, &value))
-        return value;
-    return files[index].read(word);
+    if (demux < 0)
+        return files[index].read(word);
+    if (!acqboard::demuxLoad(demux, word, &value))
+        value = files[index].read(word);
+    return acqboard::diagRegisterRead(demux, word, value);
 }
 
 void storeWord(size_t index, uint32_t word, uint32_t offset, int size, uint32_t value)
