@@ -34,9 +34,10 @@ PowerupDiagsRequest takePowerupRequest();
 // publishes diag_puStatus; returns when it is over.
 void runPowerupDiags();
 // Start-up script, before the power-up transaction: the boot runs the power-up
-// sequence. From here until runPowerupDiags is over the acquisition block holds
-// its batches, so that the tests and the phase calibration have the acquisition
-// hardware to themselves (running acquisitions move the demultiplexers' phases).
+// sequence. From here until runPowerupDiags is over the acquisition and display
+// blocks hold their batches, so that the tests and the phase calibration have the
+// acquisition hardware to themselves (running acquisitions move the
+// demultiplexers' phases) and nothing is drawn before the display's re-initialisation.
 void powerupDiagsAhead();
 // True from powerupDiagsAhead until the end of runPowerupDiags.
 bool powerupDiagsHoldAcquisitions();
