@@ -145,8 +145,20 @@ function(mvl_tests)
       set_target_properties(${exe} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
     endif()
     if(in_scope)
-      gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST
-        PROPERTIES ENVIRONMENT "${env}" ${timeout} ${labels})
+      gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST PROPERTIES ${timeout} ${labels})
+      # The discovery passes its properties on element by element, so a list
+      # value (more than one variable) would fall apart into stray properties:
+      # the environment is set on the discovered tests by a script run after it.
+      set(env_script ${CMAKE_CURRENT_BINARY_DIR}/${exe}_environment.cmake)
+      set(env_text "if(${exe}_TESTS)\n  set_tests_properties(\${${exe}_TESTS} PROPERTIES ENVIRONMENT [==[${env}]==])\nendif()\n")
+      set(env_old "")
+      if(EXISTS ${env_script})
+        file(READ ${env_script} env_old)
+      endif()
+      if(NOT env_old STREQUAL env_text)
+        file(WRITE ${env_script} "${env_text}")
+      endif()
+      set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_script})
     endif()
   endforeach()
   if(T_PROGRAMS)

@@ -80,10 +80,20 @@ def run(h, srv):
     # The widget's fourth entry, by its own list: its enumerator is what the instrument must show.
     srv.xdo("mousemove", str((left + right) // 2), str(y), "click", "1")
     wait_for(lambda: h.ask("ax get %d IndexValue i4" % WIDGET) == "ok 3", "the list at its fourth entry", bound=60)
-    value = h.ask("ax get %d Value i4" % WIDGET)[3:]
-    got = shell_value("dsyMgr_gratType")
-    check(got == "value enumerator 0x%08x" % int(value), "the shell shows the fourth entry %s: %s" % (value, got))
-    check(int(value) in ids.values(), "the fourth entry is an enumerator of the definition: %s" % value)
+    # The widget's value follows the instrument's change notification, which may come
+    # a moment after the list moved: both must come to agree.
+    def agreed():
+        v = h.ask("ax get %d Value i4" % WIDGET)[3:]
+        g = shell_value("dsyMgr_gratType")
+        return (v, g) if v.lstrip("-").isdigit() and int(v) != 0 and g == "value enumerator 0x%08x" % int(v) else None
+    try:
+        value, got = wait_for(agreed, "the widget's value and the instrument's agreeing", bound=30)
+    except SystemExit:
+        value, got = h.ask("ax get %d Value i4" % WIDGET)[3:], shell_value("dsyMgr_gratType")
+    check(value.lstrip("-").isdigit() and got == "value enumerator 0x%08x" % int(value),
+          "the shell shows the fourth entry %s: %s" % (value, got))
+    check(value.lstrip("-").isdigit() and int(value) in ids.values(),
+          "the fourth entry is an enumerator of the definition: %s" % value)
 
     def looks():
         return [k for _, _, k in faces()]

@@ -33,9 +33,16 @@ sessionRun quiet w:'*CLS'
 
 # Twenty messages of sixty queries, none read: each message a query deadlock, and
 # the parser still reads the message to its end.
-unreadRun pile pile 20 60 ':ACQuire:NUMAVg?'
-codes=$(eventCodes pileEvents)
-grep -qx 430 <<<"$codes" || { cat "$work/pileEvents.out"; fail "no query deadlock was reported"; }
+# Whether the port reads ahead far enough to fill its input while the answers fill
+# its output depends on how fast the parser starts answering: a pile may end with
+# interrupted queries only, so it is sent again (every time answered) until one
+# deadlocks, five piles at most.
+for round in 1 2 3 4 5; do
+  unreadRun "pile$round" pile 20 60 ':ACQuire:NUMAVg?'
+  codes=$(eventCodes "pileEvents$round")
+  grep -qx 430 <<<"$codes" && break
+  [ $round -lt 5 ] || { cat "$work/pileEvents$round.out"; fail "no query deadlock was reported in five piles"; }
+done
 noTaskStopped "after the unread answers"
 
 # A long answer being read when the next message, which asks nothing, interrupts
@@ -56,8 +63,9 @@ for round in 1 2 3; do
   unreadRun "fresh$round" fresh
 done
 
-# Random lines, read only now and then.
-for seed in 11 12 13; do
+# Random lines, read only now and then. The text of seeds 4 and 7 declares a
+# definite-length block it does not finish, whose bytes the client sends at the end.
+for seed in 4 7 11; do
   unreadRun "fuzz$seed" fuzz $seed 2000
   noTaskStopped "after the random lines of seed $seed"
 done

@@ -50,6 +50,39 @@ def fuzzLine(rnd):
     return raw.replace(b"\n", b" ").decode("latin-1")
 
 
+def openBlockLeft(data):
+    """Bytes still owed to a definite-length block #<n><length> that data leaves
+    open, as the port's socket splits messages (random text can declare one)."""
+    state, digits, left, quote = "text", 0, 0, 0
+    for c in data:
+        if state == "text":
+            if c == ord("#"):
+                state = "digits"
+            elif c in b"\"'":
+                state, quote = "quoted", c
+        elif state == "quoted":
+            if c in (quote, ord("\n")):
+                state = "text"
+        elif state == "digits":
+            if ord("1") <= c <= ord("9"):
+                digits, left, state = c - ord("0"), 0, "length"
+            else:
+                state = "text"
+        elif state == "length":
+            if not ord("0") <= c <= ord("9"):
+                state = "text"
+            else:
+                left = left * 10 + c - ord("0")
+                digits -= 1
+                if digits == 0:
+                    state = "block" if left > 0 else "text"
+        else:
+            left -= 1
+            if left == 0:
+                state = "text"
+    return left if state == "block" else 0
+
+
 class Port:
     def __init__(self, port):
         self.s = socket.create_connection(("127.0.0.1", port), timeout=5)
@@ -113,6 +146,10 @@ def main():
             f.write("".join(line + "\n" for line in lines))
     p = Port(port)
     try:
+        if mode != "fresh" and mode != "leave":
+            # An enable left at 123 by an earlier run would answer the lines' own
+            # *ESE? with the probe's value.
+            p.send("*ESE 0")
         for line in lines:
             p.send(line)
             # The fuzz reads now and then, so that answers both pile up and leave.
@@ -130,6 +167,11 @@ def main():
             p.s.close()
             print("left")
             return 0
+        # A block the random text declared gets the bytes it still waits for, or the
+        # probe would be its data.
+        owed = openBlockLeft("".join(line + "\n" for line in lines).encode("latin-1"))
+        if owed:
+            p.send("x" * owed)
         p.drain()
         start = p.got.rfind(b"\n") + 1   # what answered the lines before is not looked at
         sent = time.monotonic()

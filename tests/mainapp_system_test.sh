@@ -91,7 +91,8 @@ until scopeWindows | grep -F "$frameClass" | grep -q ' 0 0 640 480 1 '; do
   [ $((SECONDS - start)) -lt 200 ] || { scopeWindows; cat "$work/scope.out"; fail "no main window"; }
   pause 0.2
 done
-! scopeWindows | grep -q ' 200 180 440 300 1 ' || fail "the splash is still shown"
+# The splash closes once the frame's first update is done, which shows the frame first.
+waitUntil "the splash is still shown" eval '! scopeWindows | grep -q " 200 180 440 300 1 "'
 pcAdopt $(pcServerPids Ostrivel)   # the services server COM started for it
 pcAsk scope "idle 20000" >/dev/null
 pcCapture "$work/main.ppm"

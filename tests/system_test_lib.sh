@@ -214,22 +214,26 @@ INPUT
   waitUntil "\"tmgr\" did not complete the batch setting $1" clientBatchesComplete
 }
 
-# stopAcquisitions: once the power-up transaction is committed, acqMgr_runStop set
-# to ACQstop through a client queue and acqMgr_acqStatus showing ACQstopped (or
-# ACQpreviewing, when a setting the boot still delivers changes the stopped record):
-# the executor has stopped the hardware and no executor start arms the board
-# afterwards. Then the probe monitor idle with every channel's tables rebuilt for
-# what is attached: the channel tables the boot has it build (each one a batch the
-# executor applies, setting the acquisition up again) are all in, so that nothing
-# but the shell touches the hardware from here on. Stopped, the executor's slow timer leaves the trigger
-# logic's latches alone, so shell steps may read and drive them.
+# stopAcquisitions: once the power-up transaction is committed, the probe monitor
+# idle with every channel's tables rebuilt for what is attached: the channel tables
+# the boot has it build are all in, so that nothing but the shell touches the
+# hardware from here on. Each table is a batch the monitor hands to "tmgr" and the
+# executor then applies (setting the acquisition up again, its headers' scales
+# among it): immediateQSettle returns once those batches are through "tmgr", and
+# acqMgr_runStop, set to ACQstop through a client queue after that, reaches the
+# executor after them. acqMgr_acqStatus showing ACQstopped (or ACQpreviewing, when
+# a setting the boot still delivers changes the stopped record): the executor has
+# applied the tables, stopped the hardware, and no executor start arms the board
+# afterwards. Stopped, the executor's slow timer leaves the trigger logic's latches
+# alone, so shell steps may read and drive them.
 stopAcquisitions() {
   waitFor "tmgrPowerupComplete" "value = 1 " "the power-up transaction did not complete"
+  waitUntil "the probe monitor did not finish the boot's channel tables" bootChannelTablesBuilt
+  ask "immediateQSettle"
   [ -n "${clientBatches:-}" ] || openClientQueue
   printf '%s\n' "runStopValue = 0x00664004" "runStopBytes = calloc 1, 4" "memcpy runStopBytes, &runStopValue, 4" >&3
   sendSet 0x00938070 -1 4 runStopBytes   # acqMgr_runStop = ACQstop
   waitFor "dbmsShowParam 0x009A8070" "value enumerator 0x00(6c8|bd0)004" "the acquisition did not stop"
-  waitUntil "the probe monitor did not finish the boot's channel tables" bootChannelTablesBuilt
 }
 
 # bootChannelTablesBuilt: the probe monitor has identified what each port has

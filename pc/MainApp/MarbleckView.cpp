@@ -1,6 +1,9 @@
 #include "MarbleckView.h"
 
+#include "ViewStartMode.h"
+
 #include "FPMain.h"
+#include "UpdateTargets.h"
 #include "kernel/event.h"
 #include "kernel/handle.h"
 #include "ui_style.h"
@@ -18,6 +21,8 @@ CMarbleckView::~CMarbleckView()
 void CMarbleckView::OnInitialUpdate()
 {
     CView::OnInitialUpdate();
+    ApplyStoredBarMode(this);
+    RefreshIndicators();
     SendFrontPanelInit();
     // From here on the front panel's knobs and keys reach the main frame.
     if (g_frontPanel)
@@ -29,4 +34,29 @@ void CMarbleckView::OnDraw(CDC* dc)
     CRect r;
     GetClientRect(&r);
     dc->FillSolidRect(&r, GetCvxAppBackgroundColor());
+}
+
+// The image output is not in the program yet: the request is kept, no file is written.
+void CMarbleckView::ExportScreen(const CString& path, int kind, bool fullScreen)
+{
+    m_lastExport.path = path;
+    m_lastExport.kind = kind;
+    m_lastExport.fullScreen = fullScreen;
+    ++m_lastExport.count;
+    if (m_printWait)
+        SetEvent(m_printWait);
+}
+
+void CMarbleckView::ReleaseKnobs(int) {}
+
+void CMarbleckView::FrontPanelPrint()
+{
+    if (m_printWait)
+        SetEvent(m_printWait);
+}
+
+void CMarbleckView::FrontPanelExport()
+{
+    if (m_printWait)
+        SetEvent(m_printWait);
 }

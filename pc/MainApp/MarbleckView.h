@@ -2,6 +2,7 @@
 #pragma once
 
 #include "mfc/doc.h"
+#include "mfc/string.h"
 
 class CMarbleckView : public CView {
     DECLARE_DYNCREATE(CMarbleckView)
@@ -11,7 +12,40 @@ public:
     void OnInitialUpdate() override;
     void OnDraw(CDC* dc) override;
 
+    // What the frame and the watchers ask of the view. The display drawing, the
+    // knobs, printing and the image output come with the view's own commands;
+    // until then these keep the state the callers rely on.
+    struct ExportRecord {
+        CString path;
+        int kind = -1;
+        bool fullScreen = true;
+        int count = 0;
+    };
+    // Exports the screen (or the graticule) to path as kind 0 (BMP), 1 (JPEG) or 6 (PNG).
+    void ExportScreen(const CString& path, int kind, bool fullScreen);
+    const ExportRecord& LastExport() const { return m_lastExport; }
+    void ReleaseKnobs(int which);
+    void SyncCursorKnobs() {}
+    void UpdateRemoteDisplayState() {}
+    void ReadoutBackgroundChanged() {}
+    void ShowNoMomentaryReadout() {}
+    void ControlBarClosed() {}
+    void WaitHardcopyReady() {}
+    void FrontPanelPrint();
+    void FrontPanelExport();
+
+    bool busy = false;
+    bool busy2 = false;
+    bool directPrint = false;
+    // The current file-output and export settings.
+    CString exportFormatText = "BMP";
+    CString fileOutputKind = "Image";
+    bool fileOutputFullScreen = true;
+    CString exportKind = "Image";
+    bool exportFullScreen = true;
+
 private:
     // Set after each front-panel print or export request; the front panel waits on it.
     HANDLE m_printWait = nullptr;
+    ExportRecord m_lastExport;
 };

@@ -8,6 +8,8 @@
 //   wintool event NAME              "open" when the named event exists, else "none"
 //   wintool waitevent NAME SECONDS  waits until the named event exists ("open"; "none"
 //                                   and status 1 after the wait)
+//   wintool post CLASS MESSAGE WPARAM LPARAM  posts the registered message MESSAGE (a name)
+//                                   with the two numbers to the window of CLASS ("posted")
 //   wintool procs                   the runtime's process list, one "PID NAME.exe" a line
 //   wintool regdefault KEY NAME TEXT  sets HKLM KEY's NAME to the text TEXT unless it has a
 //                                   value already ("set" or "kept"; status 1 on failure)
@@ -83,6 +85,16 @@ int main(int argc, char** argv)
     HWND w = FindWindowA(argv[2], nullptr);
     if (!w) {
         std::printf("none\n");
+        return 0;
+    }
+    if (cmd == "post" && argc == 6) {
+        const UINT message = RegisterWindowMessageA(argv[3]);
+        const long long wParam = std::strtoll(argv[4], nullptr, 0), lParam = std::strtoll(argv[5], nullptr, 0);
+        if (!message || !PostMessageA(w, message, static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam))) {
+            std::printf("not posted\n");
+            return 1;
+        }
+        std::printf("posted\n");
         return 0;
     }
     if (cmd == "close") {

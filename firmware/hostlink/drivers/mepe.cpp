@@ -58,6 +58,13 @@ Mepe_Errors Mepe::transition(int32_t signal)
     case MepeDEVCLR: MEPEInit(); return MepeNO_MEPE_ERROR;
     default: break;
     }
+    // Both sides blocked on full buffers, with no read asked for, is a deadlock in
+    // any state: an error in the middle of a message (a read that found the query
+    // unterminated) leaves the machine out of QUERY while the rest of the message's
+    // queries still fill the output.
+    if (((signal == MepeRF_BLOCKED && ibOverflow) || (signal == MepeIB_OVERFLOW && rfBlocked)) && !byteRequest &&
+        state != MepeDEADLOCKED)
+        return mEPEdeadlockProtocolError();
     switch (state) {
     case MepeIDLE:
         if (signal == MepeNEW_DATA) state = MepeREAD_NOBRQ;
@@ -88,10 +95,6 @@ Mepe_Errors Mepe::transition(int32_t signal)
         if (signal == MepeEOM_PARSED) {
             if (inputAvailable) return mEPEinterruptedProtocolError();
             state = MepeRESPONSE;
-        } else if (signal == MepeRF_BLOCKED) {
-            if (ibOverflow) return mEPEdeadlockProtocolError();
-        } else if (signal == MepeIB_OVERFLOW) {
-            if (rfBlocked) return mEPEdeadlockProtocolError();
         } else if (signal == MepeBRQ) {
             if (getchBlocked) return mEPEunterminatedProtocolError();
             state = MepeSEND;

@@ -758,12 +758,25 @@ int MvlGpibDriver::doInterruptibleWrite(const unsigned char* bytes, long count, 
         done += ibcntl;
         if (done >= count || (status & (DCAS | DTAS | LACS)))
             break;
-        status = ibwait(gpibDev, DCAS | DTAS | LACS | TACS);
+        status = waitToTalkAgain();
         if (!(status & TACS))
             break;
     }
     *written = done;
     return status;
+}
+
+// Un-talked with bytes left: waits to be addressed again, as a wait for those
+// conditions would, but a flush mode begun meanwhile ends it: the rest is dropped
+// then, and a controller with nothing more to send would never address the port.
+int MvlGpibDriver::waitToTalkAgain()
+{
+    for (;;) {
+        int status = ibwait(gpibDev, 0);
+        if ((status & (DCAS | DTAS | LACS | TACS)) || flushMode || GpibSystemShutdown || shutdownSignalled())
+            return status;
+        GpibSleep(10);
+    }
 }
 
 int MvlGpibDriver::writePart(const unsigned char* bytes, long count, int which, bool& abnormal)

@@ -67,6 +67,7 @@ public:
     int GpibWriteThread();
     int getData();   // 0 nothing queued, 1 input queued, -1 shutdown
     int doInterruptibleWrite(const unsigned char* bytes, long count, long* written);
+    int waitToTalkAgain();
     // 0 reader idle or stopped in ibwait, 1 stopped in ibrd, 2 flush mode, 3 shutdown.
     int takeGpibSync();
     void returnGpibSync();

@@ -5,6 +5,7 @@
 #include "mapper/mapper_assert.h"
 #include "mapper/up_data_sender.h"
 #include "platform/crit_section.h"
+#include "shellSym.h"
 
 namespace {
 
@@ -43,3 +44,13 @@ bool immedQ_isOpen()
     CritSection* access = qAccess.load();
     return access != nullptr && access->entered();
 }
+
+void immediateQSettle()
+{
+    // An empty batch: its close waits until the batch handed over before it has been
+    // through "tmgr" (applied, mapped and completed), and sends nothing itself.
+    openImmediateQ();
+    closeImmediateQ();
+}
+
+SHELL_FUNC(immediateQSettle);

@@ -11,3 +11,6 @@ void openImmediateQ();
 void closeImmediateQ();
 // Whether the calling task has the queue open.
 bool immedQ_isOpen();
+// Returns once every batch handed over on the queue before the call has been
+// through "tmgr"; sends nothing. Not for a task that has the queue open.
+void immediateQSettle();

@@ -43,6 +43,21 @@ constexpr unsigned long kFeatureCommMask = 32;
 constexpr unsigned long kFeatureCommTrigger = 4096;
 }  // namespace
 
+namespace {
+CFrontPanelBindings* s_current = nullptr;
+}
+
+CFrontPanelBindings::CFrontPanelBindings() { s_current = this; }
+
+CFrontPanelBindings::~CFrontPanelBindings()
+{
+    Release();
+    if (s_current == this)
+        s_current = nullptr;
+}
+
+CFrontPanelBindings* CFrontPanelBindings::Current() { return s_current; }
+
 int CFrontPanelBindings::AddErrorTarget()
 {
     return ::AddErrorTarget(&errorTarget, "");
@@ -109,6 +124,7 @@ void CFrontPanelBindings::DetachTargets()
         return;
     DetachFrontPanelTargets(*this);
     targetsAttached = false;
+    RemoveErrorTarget(&errorTarget, "");
 }
 
 void CFrontPanelBindings::Release()

@@ -16,8 +16,10 @@ public:
     static const char* const kFixedNames[kFixedCount];
     static const char* const kModelNames[kModelCount];
 
-    CFrontPanelBindings() = default;
-    ~CFrontPanelBindings() { Release(); }
+    CFrontPanelBindings();
+    ~CFrontPanelBindings();
+    // The program's bindings (the last made), null when there are none.
+    static CFrontPanelBindings* Current();
     CFrontPanelBindings(const CFrontPanelBindings&) = delete;
     CFrontPanelBindings& operator=(const CFrontPanelBindings&) = delete;
 

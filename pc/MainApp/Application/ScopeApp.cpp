@@ -1,5 +1,7 @@
 #include "ScopeApp.h"
 
+#include "FrameCommands.h"
+
 #include <cstring>
 
 #include "MainFrame.h"
@@ -369,6 +371,8 @@ BOOL CScopeApp::InitInstance()
         return FALSE;
 
     menuAddOns.LoadFromRegistry();
+    SetPowerUpDiagnosticsCheck([] { theApp.CheckPowerUpDiagnostics(); });
+    SetSessionShutdown([] { theApp.Shutdown(); });
     calDiagWatcher = std::make_unique<CCalDiagWatcher>();
     externalApps = std::make_unique<ExternalAppManager>();
 

@@ -40,6 +40,8 @@ public:
     int ExitInstance() override;
     BOOL OnIdle(LONG lCount) override;
     void Shutdown();
+    // The power-up diagnostics' outcome: the offer of the diagnostics, or the pass notice.
+    void CheckPowerUpDiagnostics();
 
     // The registered messages, in registration order.
     UINT msgFrontPanelKnob = 0;
@@ -82,7 +84,6 @@ private:
     void CopyBuildVersion();
     void StoreModel();
     void OpenFrontPanel();
-    void CheckPowerUpDiagnostics();
     void CloseSplash();
 
     CSplashThread* m_splash = nullptr;

@@ -10,6 +10,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "client_dictionary.h"
@@ -527,6 +528,27 @@ class MarkedLong : public CParamLong {
 public:
     void Mark(const char* text) { brv::storeText(m_valueTexts[0], CString(text)); }
     int CacheFlag() const { return m_cache; }
+    CScopeServer* UseServer(CScopeServer* s) { return std::exchange(m_server, s); }
+};
+
+// A connection that answers long and text reads itself and notes the elements asked for.
+class ElementReader : public CScopeServer {
+public:
+    ElementReader() : CScopeServer(CString("elements")) {}
+    using CScopeServer::GetValue;
+    int GetValue(long, long& value, int index, int) override
+    {
+        asked.push_back(index);
+        value = 1000 + index;
+        return 0;
+    }
+    int GetValue(long, CString& value, int index, int, long) override
+    {
+        asked.push_back(index);
+        value.Format("e%d", index);
+        return 0;
+    }
+    std::vector<int> asked;
 };
 
 TEST_F(Params, CachedDoubleAnswersFromItsCacheWithEngineeringTextAndReadout)
@@ -781,6 +803,35 @@ TEST_F(Params, ElementsPastTheCacheAreNeverStored)
     EXPECT_EQ(p.GetValue(n, 50), -1);
     EXPECT_EQ(p.GetReadoutString(text, 50, 3, 5), -1);
     EXPECT_EQ(serverCalls(), before);
+}
+
+TEST_F(Params, ElementsPastTheCacheAreReadFromTheServer)
+{
+    const long id = idOf("signalPathMgr_couplingSetting");
+    fake.arrayLength = 4;
+    fake.setLong(id, 3);
+    MarkedLong p;
+    ASSERT_EQ(p.Connect(id, CString(""), 1, 3), 0);
+    ElementReader reader;
+    CScopeServer* bound = p.UseServer(&reader);
+    long n = 0;
+    CString text;
+    EXPECT_EQ(p.GetValue(n, 50), 0);
+    EXPECT_EQ(n, 1050);
+    EXPECT_EQ(p.GetValue(text, 51), 0);
+    EXPECT_EQ(text, "e51");
+    EXPECT_EQ(p.GetReadoutString(text, 60, 4, 10), 0);
+    EXPECT_EQ(text.Left(5), "1.06k");
+    // A refresh of such an element stores nothing and so asks nothing.
+    p.UpdateValue(50, nullptr);
+    EXPECT_EQ(reader.asked, (std::vector<int>{50, 51, 60}));
+    // The elements inside the cache are still answered from it.
+    EXPECT_EQ(p.GetValue(n, 0), 0);
+    EXPECT_EQ(n, 3);
+    EXPECT_EQ(p.GetValue(text, 0), 0);
+    EXPECT_EQ(text, "3");
+    EXPECT_EQ(reader.asked.size(), 3u);
+    p.UseServer(bound);
 }
 
 TEST_F(Params, StringPrimesFromTheServerAndCutsItsReadout)

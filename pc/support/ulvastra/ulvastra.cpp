@@ -22,12 +22,15 @@ struct ModelRow {
 // 8192) only where the model has them.
 constexpr uint32_t kSmallSeriesWord0 = 8 | 64 | 0x4000 | 0x10000 | 0x20000 | 0x40000 | 0x800000 | 0x2000000;
 constexpr uint32_t kOpticalWord0 = kSmallSeriesWord0 | 32 | 4096 | 8192;
+// The two-channel member of the small series: no four-channel bit.
+constexpr uint32_t kTwoChannelWord0 = kSmallSeriesWord0 & ~0x2000000u;
 
 const ModelRow kModels[] = {
     {"Qrs5105", {kSmallSeriesWord0, 0, 0, 0}, "Qrs5000.hlp"},
     {"Qrs5110", {kSmallSeriesWord0, 0, 0, 0}, "Qrs5000.hlp"},
     {"Bvq5105", {kOpticalWord0, 0, 0, 0}, "Bvq5000.hlp"},
     {"Bvq5110", {kOpticalWord0, 0, 0, 0}, "Bvq5000.hlp"},
+    {"Qrs5810", {kTwoChannelWord0, 0, 0, 0}, "Qrs5000.hlp"},
 };
 
 const ModelRow* modelRow(const CString& model)

@@ -24,12 +24,27 @@ bool responsePending(const Board& b)
     return (b.pollByte & 0x10) && b.mavArmed;
 }
 
+bool readStalled(const Board& b)
+{
+    return b.tacs && b.client && b.talkedSince && !(b.pollByte & 0x10) && b.tx.empty() && !b.inbox.empty();
+}
+
+std::chrono::steady_clock::duration stallLeft(const Board& b)
+{
+    const auto left = b.lastTalk + kReadTimeout - std::chrono::steady_clock::now();
+    return left > std::chrono::steady_clock::duration::zero() ? left : std::chrono::steady_clock::duration::zero();
+}
+
 void controllerStep(Board& b)
 {
     if (b.lacs && b.endRead) {
         b.lacs = false;
         b.endRead = false;
     }
+    // A response cut off without its END byte never ends: after its read time-out
+    // the controller un-talks the device and sends the client's next message.
+    if (readStalled(b) && stallLeft(b) == std::chrono::steady_clock::duration::zero())
+        b.tacs = false;
     // Nothing to say after all (the response was flushed): the controller gives up.
     if (b.tacs && b.client && !(b.pollByte & 0x10) && !b.talkedSince)
         b.tacs = false;
@@ -38,6 +53,7 @@ void controllerStep(Board& b)
         if (b.client && responsePending(b) && !b.dcas) {
             b.tacs = true;
             b.talkedSince = false;
+            b.lastTalk = std::chrono::steady_clock::now();
         } else if (!b.inbox.empty()) {
             b.lacs = true;
         }
@@ -389,6 +405,7 @@ int ibwrt(int ud, const void* buffer, int32_t count)
             while (sent < count && b.tacs && !b.dcas && (!b.client || b.tx.size() < kTxLimit)) {
                 const bool last = sent + 1 == count;
                 b.talkedSince = true;
+                b.lastTalk = Clock::now();
                 if (b.client) {
                     b.tx.push_back(in[sent]);
                 } else {
@@ -438,10 +455,15 @@ int ibrsv(int ud, int v)
     std::unique_lock<std::mutex> hold(b.m);
     if (badDescriptor(b, ud))
         return fail(b, EDVR);
+    const bool mavChanged = ((b.pollByte ^ v) & 0x10) != 0;
     b.pollByte = v & 0xFF;
     if (!(b.pollByte & 0x10))
         b.mavArmed = true;
     controllerStep(b);
+    // Message available gone in the middle of a read starts the controller's
+    // time-out, which the socket thread keeps.
+    if (mavChanged && b.client)
+        socketWake();
     return finish(conditions(b), 0, 0);
 }
 

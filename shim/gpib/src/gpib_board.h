@@ -1,6 +1,7 @@
 // Internal: the one simulated board "gpib0" shared by the NI-488.2 calls, the test
 // interface and the socket that plays the controller.
 #pragma once
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -39,6 +40,7 @@ struct Board {
     std::deque<Byte> inbox;    // bytes sent to the device, not yet read
     bool endRead = false;      // the device has read a byte with END this addressing
     bool talkedSince = false;  // the device has talked a byte since it was talk-addressed
+    std::chrono::steady_clock::time_point lastTalk{};   // last byte talked, or talk begun
     std::string talked;        // bytes talked with no socket client to take them
     bool talkedEnd = false;
 
@@ -68,6 +70,11 @@ Board& board();
 void controllerStep(Board& b);
 // Message available set anew since the device last talked an END byte.
 bool responsePending(const Board& b);
+// A read that only a time-out ends: the device talked part of a response, then
+// went quiet with message available clear, while the client's next bytes wait.
+bool readStalled(const Board& b);
+// What is left of the controller's read time-out in a stalled read.
+std::chrono::steady_clock::duration stallLeft(const Board& b);
 // Discards what is on the way and drops the addressing (device clear, off line).
 void dropTransfer(Board& b);
 // The client went away: with a response pending or being talked, a device clear
@@ -82,6 +89,9 @@ void socketWake();
 // Waits (lock held) until the socket thread has acted on the latest online change.
 void socketSettle(std::unique_lock<std::mutex>& hold);
 
+// A controller's read time-out: a response stalled this long will not be finished,
+// and the controller goes on with the client's next message.
+constexpr std::chrono::milliseconds kReadTimeout{2000};
 constexpr size_t kTxLimit = 64 * 1024;      // talked bytes the socket may hold back
 constexpr size_t kInboxLimit = 64 * 1024;   // client bytes read ahead of the device
 

@@ -129,6 +129,7 @@ void run()
     for (;;) {
         pollfd fds[3];
         int n = 0;
+        int timeoutMs = -1;
         int listenSlot = -1;
         int clientSlot = -1;
         {
@@ -169,8 +170,18 @@ void run()
                 clientSlot = n;
                 fds[n++] = {clientFd, events, 0};
             }
+            if (readStalled(b)) {
+                using std::chrono::milliseconds;
+                timeoutMs = static_cast<int>(std::chrono::ceil<milliseconds>(stallLeft(b)).count());
+            }
         }
-        if (poll(fds, static_cast<nfds_t>(n), -1) < 0) {
+        const int ready = poll(fds, static_cast<nfds_t>(n), timeoutMs);
+        if (ready == 0) {
+            std::lock_guard<std::mutex> hold(b.m);
+            controllerStep(b);
+            continue;
+        }
+        if (ready < 0) {
             if (errno != EINTR)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             continue;

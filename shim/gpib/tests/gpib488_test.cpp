@@ -210,6 +210,51 @@ TEST_F(Gpib0, TalkAddressedFromMessageAvailableUntilTheEndByte)
     EXPECT_TRUE(ibwait(ud, 0) & TACS);
 }
 
+TEST_F(Gpib0, AResponseCutOffWithoutItsEndByteIsGivenUpForTheClientsNextMessage)
+{
+    Client client(gpibsim::listeningPort());
+    ASSERT_TRUE(client.connected());
+    // Talks part of a response, then drops the rest with message available
+    // cleared: no END byte will come.
+    auto cutResponse = [&](const std::string& query) {
+        client.send(query + "\n");
+        bool end = false;
+        ASSERT_EQ(readMessage(&end), query + "\n");
+        ibrsv(ud, 0x10);
+        ASSERT_TRUE(ibwait(ud, TACS) & TACS);
+        ibeot(ud, 0);
+        ASSERT_EQ(ibwrt(ud, "1.5;", 4) & ERR, 0);
+        ibrsv(ud, 0x00);
+        EXPECT_EQ(client.receive(4), "1.5;");
+    };
+    bool end = false;
+
+    // The client's next message at once: the controller first waits out its read
+    // time-out, then un-talks the device and sends it.
+    cutResponse("Q?;Q?");
+    const auto talked = std::chrono::steady_clock::now();
+    client.send("NEXT\n");
+    EXPECT_EQ(readMessage(&end), "NEXT\n");
+    EXPECT_TRUE(end);
+    EXPECT_GE(std::chrono::steady_clock::now() - talked, 1900ms);
+    EXPECT_EQ(ibwait(ud, 0) & (TACS | LACS), 0);
+
+    // Quiet for longer than the time-out with nothing else to send: a slow response
+    // is not cut, the controller still reads; a message sent later goes ahead.
+    cutResponse("R?;R?");
+    std::this_thread::sleep_for(2500ms);
+    EXPECT_TRUE(ibwait(ud, 0) & TACS);
+    client.send("LATER\n");
+    EXPECT_EQ(readMessage(&end), "LATER\n");
+
+    // The next response is talked and read whole.
+    ibrsv(ud, 0x10);
+    ASSERT_TRUE(ibwait(ud, TACS) & TACS);
+    ibeot(ud, 1);
+    ibwrt(ud, "2\n", 2);
+    EXPECT_EQ(client.receive(2), "2\n");
+}
+
 TEST_F(Gpib0, OffLineTakesNoConnectionAndOnLineAgainDoes)
 {
     const int port = gpibsim::listeningPort();

@@ -64,6 +64,16 @@ const Row kRows[] = {
     {"response, new data", kResponse, 0, MepeNEW_DATA, MepeREAD_NOBRQ, MepeINTERRUPTED, 0},
     {"response, terminator sent", kResponse, 0, MepeRMT_SENT, MepeDONE, MepeNO_MEPE_ERROR, 0},
     {"done, new data", kDone, 0, MepeNEW_DATA, MepeREAD_NOBRQ, MepeNO_MEPE_ERROR, 0},
+    // Both buffers full with no read asked for is a deadlock in every state; with
+    // a byte request the controller is reading, and the output drains.
+    {"read, rf blocked, overflow", {MepeNEW_DATA, MepeIB_OVERFLOW}, 1, MepeRF_BLOCKED, MepeDEADLOCKED,
+     MepeDEADLOCK, 0},
+    {"done, overflow, rf blocked", {MepeNEW_DATA, MepeVALID_QUERY, MepeEOM_PARSED, MepeRMT_SENT, MepeRF_BLOCKED}, 1,
+     MepeIB_OVERFLOW, MepeDEADLOCKED, MepeDEADLOCK, 0},
+    {"read brq, both blocked", {MepeNEW_DATA, MepeBRQ, MepeIB_OVERFLOW}, 1, MepeRF_BLOCKED, MepeREAD_BRQ,
+     MepeNO_MEPE_ERROR, 1},
+    {"send, both blocked", {MepeNEW_DATA, MepeBRQ, MepeVALID_QUERY, MepeRF_BLOCKED}, 1, MepeIB_OVERFLOW, MepeSEND,
+     MepeNO_MEPE_ERROR, 1},
     {"deadlocked, new data", kDeadlockedBrq, 0, MepeNEW_DATA, MepeDEADLOCKED, MepeNO_MEPE_ERROR, 0},
     {"deadlocked, end of message, input", kDeadlocked, 1, MepeEOM_PARSED, MepeREAD_NOBRQ, MepeNO_MEPE_ERROR, 0},
     {"deadlocked, end of message, brq", kDeadlockedBrq, 0, MepeEOM_PARSED, MepeDONE, MepeNO_MEPE_ERROR, 1},
@@ -134,6 +144,29 @@ TEST(Mepe, DeadlockIsLeftByTheEndOfTheMessage)
     mepe.MEPESetInputAvail(0);
     EXPECT_EQ(mepe.MEPESignal(MepeEOM_PARSED), MepeNO_MEPE_ERROR);
     EXPECT_EQ(mepe.snapshot().state, MepeIDLE);
+}
+
+// A byte request while the device still reads a message, then more of it: the read
+// is unterminated and the machine is in DONE, where the rest of the message's
+// query is no valid query. Its answers still fill the output while the controller
+// sends on, and that deadlock is found too.
+TEST(Mepe, ADeadlockAfterAnUnterminatedReadInTheMessageIsFound)
+{
+    Mepe mepe;
+    mepe.MEPESetInputAvail(1);
+    EXPECT_EQ(mepe.MEPESignal(MepeNEW_DATA), MepeNO_MEPE_ERROR);
+    EXPECT_EQ(mepe.MEPESignal(MepeBRQ), MepeNO_MEPE_ERROR);
+    EXPECT_EQ(mepe.MEPESignal(MepeNEW_DATA), MepeUNTERMINATED);
+    EXPECT_EQ(mepe.MEPESignal(MepeVALID_QUERY), MepeNO_MEPE_ERROR);
+    EXPECT_EQ(mepe.snapshot().state, MepeDONE);
+    EXPECT_EQ(mepe.MEPESignal(MepeRF_BLOCKED), MepeNO_MEPE_ERROR);
+    EXPECT_EQ(mepe.MEPESignal(MepeNEW_DATA), MepeNO_MEPE_ERROR);
+    EXPECT_EQ(mepe.snapshot().state, MepeREAD_NOBRQ);
+    EXPECT_EQ(mepe.MEPESignal(MepeIB_OVERFLOW), MepeDEADLOCK);
+    EXPECT_EQ(mepe.snapshot().state, MepeDEADLOCKED);
+    mepe.MEPESetInputAvail(1);
+    EXPECT_EQ(mepe.MEPESignal(MepeEOM_PARSED), MepeNO_MEPE_ERROR);
+    EXPECT_EQ(mepe.snapshot().state, MepeREAD_NOBRQ);
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -502,6 +504,50 @@ TEST_F(Port, AResponseCutOffByAProtocolErrorStillEndsWithTheTerminator)
     EXPECT_EQ(port->inFlushMode(), 0);
 
     gpibsim::setTalk(false);
+    send("*IDN?\n");
+    parseQuery("*IDN?\n");
+    port->putBufCopySrun("MVL", 3);
+    port->putRMT();
+    gpibsim::setTalk(true);
+    EXPECT_EQ(talked(), "MVL\n");
+}
+
+// The controller stops reading before the terminator and sends nothing more: the
+// writer waits to be addressed again to end the response, and a protocol error
+// found meanwhile must end that wait, or flush mode never ends and the port is
+// stopped for good.
+TEST_F(Port, AWriterWaitingToEndAResponseIsFreedByAProtocolError)
+{
+    online();
+    send("Q?\n");
+    for (int i = 0; i < 3; i++)
+        ASSERT_EQ(next().getType(), CharMsgSrun);
+    port->signalMEPLSrun(ValidQuerySignalSrun);
+    gpibsim::setTalk(true);
+    ASSERT_TRUE(eventually([&] { return port->protocol().snapshot().state == MepeSEND; }));
+    const std::string data(300, 'd');
+    port->putBufCopySrun(data.data(), static_cast<int32_t>(data.size()));
+    std::string got;
+    ASSERT_TRUE(eventually([&] {
+        char buf[512];
+        bool end = false;
+        int n = gpibsim::takeTalked(buf, sizeof buf, &end);
+        if (n > 0)
+            got.append(buf, static_cast<size_t>(n));
+        return got == data;
+    }));
+    gpibsim::setTalk(false);
+    port->putRMT();
+    // Time for the writer to take the terminator and find the port un-talked.
+    std::this_thread::sleep_for(100ms);
+
+    // The parser asks for more input while the controller was reading: unterminated.
+    EXPECT_EQ(next().getType(), UNTMsgSrun);
+    auto ended = std::async(std::launch::async, [&] { port->terminateFlushModeSrun(); });
+    ASSERT_EQ(ended.wait_for(5s), std::future_status::ready) << "flush mode never ended";
+    EXPECT_EQ(port->inFlushMode(), 0);
+
+    // The port is served again.
     send("*IDN?\n");
     parseQuery("*IDN?\n");
     port->putBufCopySrun("MVL", 3);

@@ -222,6 +222,36 @@ TEST_F(UpQueueTest, ANewImmediateBatchWaitsUntilTheLastIsApplied)
     EXPECT_EQ(tmgr->evaluations.load(), 2);
 }
 
+TEST_F(UpQueueTest, ASettleReturnsOnceTheBatchBeforeItIsAppliedAndSendsNothing)
+{
+    startTmgr();
+    holdNextBatch();
+    sendBatch(UPQ_IMMEDIATE, kLevel, -1, 2);
+    ASSERT_EQ(semTake(batchEntered, 20 * sysClkRateGet()), OK);
+
+    std::atomic<bool> returned{false};
+    std::atomic<int32_t> levelOnReturn{0};
+    std::function<void()> settle = [&] {
+        immediateQSettle();
+        levelOnReturn = checkpoint(kLevel);
+        returned = true;
+    };
+    TASK_ID waiter = fwtest::spawnFunction("tSettle", &settle);
+    taskDelay(sysClkRateGet() / 10);
+    EXPECT_FALSE(returned.load());
+
+    semGive(batchProceed);
+    ASSERT_EQ(vxsimTaskWait(waiter, 20000), 0);
+    EXPECT_TRUE(returned.load());
+    EXPECT_EQ(levelOnReturn.load(), 2);   // committed before the settle returned
+    EXPECT_EQ(tmgr->evaluations.load(), 1);
+    EXPECT_FALSE(MapperUpReceiverImmediatePtr->queue->requestAvailable());
+
+    // With nothing under way it returns at once.
+    ASSERT_TRUE(fwtest::runInTask([] { immediateQSettle(); }));
+    EXPECT_EQ(tmgr->evaluations.load(), 1);
+}
+
 TEST_F(UpQueueTest, LockingWithSignalBlockingHoldsBackSigusr1ForTheHolderOnly)
 {
     auto usr1Blocked = [] {

@@ -315,6 +315,7 @@ protected:
     DECLARE_MESSAGE_MAP()
     DECLARE_DISPATCH_MAP()
     DECLARE_EVENT_MAP()
+    DECLARE_PROPPAGEIDS(CGwindleCtrl)
 };
 
 BEGIN_MESSAGE_MAP(CGwindleCtrl, CBoundWidget)
@@ -355,6 +356,10 @@ END_EVENT_MAP()
 IMPLEMENT_DYNCREATE(CGwindleCtrl, CBoundWidget)
 
 const GUID kPageClass = {0xC16FFB67, 0x0F9D, 0x11D3, {0x82, 0x71, 0x00, 0x90, 0x27, 0x07, 0x06, 0xD7}};
+
+BEGIN_PROPPAGEIDS(CGwindleCtrl, 1)
+    PROPPAGEID(kPageClass)
+END_PROPPAGEIDS(CGwindleCtrl)
 
 CWidgetControlFactory CGwindleCtrl::factory(CLSID_Gwindle, RUNTIME_CLASS(CGwindleCtrl), kRegistration);
 CWidgetPageFactory pageFactory(kPageClass, kRegistration);

@@ -177,6 +177,7 @@ protected:
     DECLARE_MESSAGE_MAP()
     DECLARE_DISPATCH_MAP()
     DECLARE_EVENT_MAP()
+    DECLARE_PROPPAGEIDS(CJessamelCtrl)
 
 private:
     static constexpr const char* kFaceNames[2] = {"GRAY", "BLUE"};
@@ -211,6 +212,10 @@ END_EVENT_MAP()
 IMPLEMENT_DYNCREATE(CJessamelCtrl, COleControl)
 
 const GUID kPageClass = {0x429BEF45, 0xC95F, 0x11D6, {0x8B, 0x16, 0x00, 0x00, 0x50, 0x04, 0x63, 0x6E}};
+
+BEGIN_PROPPAGEIDS(CJessamelCtrl, 1)
+    PROPPAGEID(kPageClass)
+END_PROPPAGEIDS(CJessamelCtrl)
 
 CWidgetControlFactory CJessamelCtrl::factory(CLSID_Jessamel, RUNTIME_CLASS(CJessamelCtrl), kRegistration);
 CWidgetPageFactory pageFactory(kPageClass, kRegistration);

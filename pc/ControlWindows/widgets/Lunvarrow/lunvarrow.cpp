@@ -192,6 +192,7 @@ protected:
     DECLARE_MESSAGE_MAP()
     DECLARE_DISPATCH_MAP()
     DECLARE_EVENT_MAP()
+    DECLARE_PROPPAGEIDS(CLunvarrowCtrl)
 
 private:
     LONG m_id = 0;
@@ -228,6 +229,13 @@ END_EVENT_MAP()
 IMPLEMENT_DYNCREATE(CLunvarrowCtrl, COleControl)
 
 const GUID kPageClass = {0xBC75D1E3, 0x80A7, 0x11D2, {0xB8, 0xF4, 0x00, 0x80, 0x5F, 0x85, 0x9C, 0x9F}};
+
+// Its own page, then the standard pages for Font and BackColor.
+BEGIN_PROPPAGEIDS(CLunvarrowCtrl, 3)
+    PROPPAGEID(kPageClass)
+    PROPPAGEID(CLSID_CFontPropPage)
+    PROPPAGEID(CLSID_CColorPropPage)
+END_PROPPAGEIDS(CLunvarrowCtrl)
 
 CWidgetControlFactory CLunvarrowCtrl::factory(CLSID_Lunvarrow, RUNTIME_CLASS(CLunvarrowCtrl), kRegistration);
 CWidgetPageFactory pageFactory(kPageClass, kRegistration);

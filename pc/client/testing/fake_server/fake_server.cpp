@@ -374,7 +374,9 @@ public:
     HRESULT GetISDBParamUnits(LONG, ISDBPARAM_TYPE id, LONG index, BSTR* out) override
     {
         if (HRESULT hr = enter("GetISDBParamUnits", id, index); FAILED(hr)) return hr;
-        *out = win32::bstrFromAnsi(element(id, index).units);
+        long target = id, at = index;
+        resolveKnob(target, at);
+        *out = win32::bstrFromAnsi(element(target, at).units);
         return S_OK;
     }
     HRESULT GetISDBParamAsciiValueEx(LONG, ISDBPARAM_TYPE id, LONG index, LONG, LONG, BSTR* out) override
@@ -589,9 +591,24 @@ private:
         return -1;
     }
 
+    // A knob's id (1 upper, 2 lower) reads its assignment's read pair, else its set pair, as the services server does.
+    static void resolveKnob(long& id, long& index)
+    {
+        if (id != 1 && id != 2) return;
+        auto it = st().knobs.find(static_cast<int>(id));
+        if (it == st().knobs.end()) {
+            id = 0;
+            return;
+        }
+        const std::vector<long>& k = it->second;
+        const bool read = k[2] != 0;
+        id = read ? k[2] : k[0];
+        index = read ? k[3] : k[1];
+    }
     HRESULT read(const char* method, long id, long index, VARIANT* v)
     {
         if (HRESULT hr = enter(method, id, index); FAILED(hr)) return hr;
+        resolveKnob(id, index);
         if (!known(id)) return E_INVALIDARG;
         VariantInit(v);
         return VariantCopy(v, &element(id, index).value);
@@ -621,6 +638,7 @@ private:
     HRESULT text(const char* method, long id, long index, BSTR* out, bool shortForm)
     {
         if (HRESULT hr = enter(method, id, index); FAILED(hr)) return hr;
+        resolveKnob(id, index);
         if (!known(id)) return E_INVALIDARG;
         const Element& e = element(id, index);
         std::string s;
@@ -661,6 +679,7 @@ private:
     HRESULT limit(const char* method, long id, long index, VARIANT* v, int which)
     {
         if (HRESULT hr = enter(method, id, index); FAILED(hr)) return hr;
+        resolveKnob(id, index);
         if (!known(id)) return E_INVALIDARG;
         const Element& e = element(id, index);
         VARIANT d;

@@ -2,6 +2,7 @@
 // connection point for its events) and its window.
 #include <atomic>
 #include <cstdarg>
+#include <iterator>
 #include <cstring>
 #include <strings.h>
 
@@ -22,6 +23,73 @@ struct ModuleResources {
     ModuleResources() : old(AfxGetResourceHandle()) { AfxSetResourceHandle(AfxGetControlModuleInstance()); }
     ~ModuleResources() { AfxSetResourceHandle(old); }
 };
+
+// The verbs of a control for its container, each name copied for the caller.
+struct VerbEnum final : IEnumOLEVERB {
+    std::atomic<ULONG> refs{1};
+    size_t next = 0;
+    HRESULT QueryInterface(REFIID riid, void** ppv) override
+    {
+        if (!ppv) return E_POINTER;
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IEnumOLEVERB)) {
+            *ppv = static_cast<IEnumOLEVERB*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++refs; }
+    ULONG Release() override
+    {
+        ULONG n = --refs;
+        if (n == 0) delete this;
+        return n;
+    }
+    static constexpr size_t count = std::size(win32::activex::kControlVerbs);
+    HRESULT Next(ULONG celt, OLEVERB* out, ULONG* fetched) override
+    {
+        if (!out || (celt > 1 && !fetched)) return E_POINTER;
+        ULONG n = 0;
+        for (; n < celt && next < count; ++n, ++next) {
+            const auto& v = win32::activex::kControlVerbs[next];
+            std::u16string w = win32::widen(v.name);
+            auto* name = static_cast<LPOLESTR>(CoTaskMemAlloc((w.size() + 1) * sizeof(OLECHAR)));
+            std::memcpy(name, w.c_str(), (w.size() + 1) * sizeof(OLECHAR));
+            out[n] = OLEVERB{v.verb, name, 0 /* a plain text menu item */, OLEVERBATTRIB_ONCONTAINERMENU};
+        }
+        if (fetched) *fetched = n;
+        return n == celt ? S_OK : S_FALSE;
+    }
+    HRESULT Skip(ULONG celt) override
+    {
+        next += celt;
+        if (next <= count) return S_OK;
+        next = count;
+        return S_FALSE;
+    }
+    HRESULT Reset() override
+    {
+        next = 0;
+        return S_OK;
+    }
+    HRESULT Clone(IEnumOLEVERB** pp) override
+    {
+        if (!pp) return E_POINTER;
+        auto* c = new VerbEnum;
+        c->next = next;
+        *pp = c;
+        return S_OK;
+    }
+};
+
+bool isControlVerb(LONG verb)
+{
+    if (verb == OLEIVERB_SHOW || verb == OLEIVERB_UIACTIVATE || verb == OLEIVERB_PROPERTIES) return true;
+    for (const auto& v : win32::activex::kControlVerbs)
+        if (v.verb == verb) return true;
+    return false;
+}
 
 }  // namespace
 
@@ -106,6 +174,7 @@ struct COleControl::Com final : IDispatch,
                                IProvideClassInfo2,
                                IOleControl,
                                IPerPropertyBrowsing,
+                               ISpecifyPropertyPages,
                                IViewObject {
     COleControl& c;
     std::atomic<ULONG> refs{0};
@@ -131,6 +200,7 @@ struct COleControl::Com final : IDispatch,
         else if (IsEqualIID(riid, IID_IOleControl)) *ppv = static_cast<IOleControl*>(this);
         else if (IsEqualIID(riid, IID_IPerPropertyBrowsing)) *ppv = static_cast<IPerPropertyBrowsing*>(this);
         else if (IsEqualIID(riid, IID_IViewObject)) *ppv = static_cast<IViewObject*>(this);
+        else if (IsEqualIID(riid, IID_ISpecifyPropertyPages)) *ppv = static_cast<ISpecifyPropertyPages*>(this);
         else return E_NOINTERFACE;
         AddRef();
         return S_OK;
@@ -190,13 +260,35 @@ struct COleControl::Com final : IDispatch,
         *status = c.GetMiscStatus();
         return S_OK;
     }
-    HRESULT DoVerb(LONG verb, MSG*, IOleClientSite* active, LONG, HWND parent, LPCRECT rc) override
+    HRESULT DoVerb(LONG verb, MSG* msg, IOleClientSite* active, LONG, HWND parent, LPCRECT rc) override
     {
-        if (verb != OLEIVERB_INPLACEACTIVATE || !rc) return E_NOTIMPL;
+        if (verb == OLEIVERB_INPLACEACTIVATE) {
+            if (!rc) return E_NOTIMPL;
+            if (active && active != site) SetClientSite(active);
+            return activate(parent, rc) ? S_OK : E_FAIL;
+        }
+        if (!isControlVerb(verb)) return verb >= 0 ? OLEOBJ_S_INVALIDVERB : E_NOTIMPL;
         if (active && active != site) SetClientSite(active);
-        if (c.m_hWnd) return S_OK;
         ModuleResources res;
-        return c.CreateControlWindow(parent, *rc, pendingId, pendingStyle, pendingName.c_str()) ? S_OK : E_FAIL;
+        AddRef();  // the verb may drop the container's last reference
+        HRESULT hr = c.OnDoVerb(verb, msg, parent, rc) ? S_OK : E_FAIL;
+        Release();
+        return hr;
+    }
+    // The window made, when it is not there yet.
+    bool activate(HWND parent, LPCRECT rc)
+    {
+        if (c.m_hWnd) return true;
+        if (!rc) return false;
+        ModuleResources res;
+        return c.CreateControlWindow(parent, *rc, pendingId, pendingStyle, pendingName.c_str()) != FALSE;
+    }
+    HRESULT EnumVerbs(IEnumOLEVERB** pp) override
+    {
+        if (!pp) return E_POINTER;
+        *pp = nullptr;
+        ModuleResources res;
+        return c.OnEnumVerbs(pp) ? S_OK : OLE_S_USEREG;
     }
     HRESULT Close(DWORD) override
     {
@@ -339,6 +431,23 @@ struct COleControl::Com final : IDispatch,
         if (!out) return E_POINTER;
         ModuleResources res;
         return c.OnGetPredefinedValue(id, cookie, out) ? S_OK : E_FAIL;
+    }
+
+    // ISpecifyPropertyPages
+    HRESULT GetPages(CAUUID* pages) override
+    {
+        if (!pages) return E_POINTER;
+        ULONG n = 0;
+        LPCLSID ids = c.GetPropPageIDs(n);
+        if (!ids) n = 0;
+        pages->cElems = n;
+        pages->pElems = static_cast<GUID*>(CoTaskMemAlloc(sizeof(GUID) * (n ? n : 1)));
+        if (!pages->pElems) {
+            pages->cElems = 0;
+            return E_OUTOFMEMORY;
+        }
+        for (ULONG i = 0; i < n; ++i) pages->pElems[i] = ids[i];
+        return S_OK;
     }
 
     // IViewObject
@@ -667,6 +776,48 @@ void COleControl::DrawContent(CDC* pdc, const CRect& rcBounds)
 }
 
 BOOL COleControl::PreTranslateMessage(MSG*) { return FALSE; }
+
+BOOL COleControl::OnDoVerb(LONG iVerb, LPMSG lpMsg, HWND hWndParent, LPCRECT lpRect)
+{
+    switch (iVerb) {
+    case OLEIVERB_PRIMARY:
+    case OLEIVERB_SHOW:
+    case OLEIVERB_UIACTIVATE: return OnEdit(lpMsg, hWndParent, lpRect);
+    case 1:
+    case OLEIVERB_PROPERTIES: return OnProperties(lpMsg, hWndParent, lpRect);
+    default: return FALSE;
+    }
+}
+
+BOOL COleControl::OnEdit(LPMSG, HWND hWndParent, LPCRECT lpRect)
+{
+    if (!m_com->activate(hWndParent, lpRect)) return FALSE;
+    if (::GetFocus() != m_hWnd) ::SetFocus(m_hWnd);
+    return TRUE;
+}
+
+BOOL COleControl::OnProperties(LPMSG, HWND, LPCRECT)
+{
+    IOleControlSite* cs = nullptr;
+    if (!m_com->site || FAILED(m_com->site->QueryInterface(IID_IOleControlSite, reinterpret_cast<void**>(&cs))))
+        return FALSE;
+    HRESULT hr = cs->ShowPropertyFrame();
+    cs->Release();
+    return SUCCEEDED(hr);
+}
+
+BOOL COleControl::OnEnumVerbs(LPENUMOLEVERB* ppenumOleVerb)
+{
+    if (!ppenumOleVerb) return FALSE;
+    *ppenumOleVerb = new VerbEnum;
+    return TRUE;
+}
+
+LPCLSID COleControl::GetPropPageIDs(ULONG& cPropPages)
+{
+    cPropPages = 0;
+    return nullptr;
+}
 
 BOOL COleControl::OnGetPredefinedStrings(DISPID, std::vector<CString>*, std::vector<DWORD>*) { return FALSE; }
 BOOL COleControl::OnGetPredefinedValue(DISPID, DWORD, VARIANT*) { return FALSE; }

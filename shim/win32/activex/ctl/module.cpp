@@ -212,6 +212,11 @@ BOOL AfxOleRegisterControlClass(HINSTANCE hInstance, REFCLSID clsid, LPCSTR pszP
         if (ok && (nRegFlags & afxRegInsertable))
             ok = setText(key + "\\Insertable", "", "") && setText(std::string(pszProgID) + "\\Insertable", "", "");
     }
+    // An insertable object's verbs are read from its registration: "name,menu flags,attributes".
+    if (ok && (nRegFlags & afxRegInsertable)) {
+        for (const auto& v : win32::activex::kControlVerbs)
+            ok = ok && setText(key + "\\verb\\" + std::to_string(v.verb), "", std::string(v.name) + ",0,2");
+    }
     return ok ? TRUE : FALSE;
 }
 

@@ -31,6 +31,9 @@ TEST_F(HostTest, RegistrationWritesTheControlPageLibraryAndCategories)
     EXPECT_TRUE(keyExists(kWidget + "\\Control"));
     EXPECT_TRUE(keyExists(kWidget + "\\Insertable"));
     EXPECT_TRUE(keyExists("QUORREL.QuorrelCtrl.1\\Insertable"));
+    // The verbs a container offers for an insertable object.
+    EXPECT_EQ(text(kWidget + "\\verb\\0"), "Edit,0,2");
+    EXPECT_EQ(text(kWidget + "\\verb\\1"), "Properties,0,2");
     EXPECT_TRUE(keyExists(kWidget + "\\Implemented Categories\\" + kScriptable));
     EXPECT_TRUE(keyExists(kWidget + "\\Implemented Categories\\" + kInitializable));
     EXPECT_EQ(text("Component Categories\\" + kScriptable, "409"), "Controls that are safely scriptable");
@@ -39,6 +42,7 @@ TEST_F(HostTest, RegistrationWritesTheControlPageLibraryAndCategories)
     // Invisible at run time, not insertable.
     EXPECT_EQ(text(kHidden + "\\MiscStatus"), "132241");
     EXPECT_FALSE(keyExists(kHidden + "\\Insertable"));
+    EXPECT_FALSE(keyExists(kHidden + "\\verb"));
     EXPECT_EQ(text("QUORREL.QuorrelPropPage.1\\CLSID"), "{5E7A0A00-0000-4000-8000-00000000A006}");
     EXPECT_EQ(text(kPage), "Quorrel Property Page");
     // The library at the control's version with its help file beside the module.

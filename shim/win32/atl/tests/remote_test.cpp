@@ -278,6 +278,26 @@ TEST_F(RemoteComTest, LocalServerRunsInItsOwnProcessAndServesASecondClient)
     EXPECT_NE(self, pid);
 }
 
+// A runtime folder whose sockets' paths are longer than a socket address holds (a
+// deep test folder): the server still registers and both clients reach it.
+TEST_F(RemoteComTest, ARuntimeFolderDeeperThanASocketAddressServesToo)
+{
+    std::string deep = folder_ + "/" + std::string(60, 'd') + "/" + std::string(60, 'e');
+    setenv("MVL_WIN32_RUNTIME", deep.c_str(), 1);
+    ASSERT_GT(deep.size() + std::string("/com/{00000000-0000-0000-0000-000000000000}").size(), sizeof(sockaddr_un{}.sun_path));
+    CComPtr<IRemoteTest> server = create();
+    ASSERT_TRUE(server);
+    LONG pid = 0;
+    ASSERT_EQ(server->get_Pid(&pid), S_OK);
+    EXPECT_NE(pid, static_cast<LONG>(::getpid()));
+    std::string out = runProgram(std::string(REMOTE_CLIENT) + " pid");
+    int otherPid = 0, self = 0;
+    unsigned hr = 1;
+    ASSERT_EQ(std::sscanf(out.c_str(), "pid %d self %d 0x%X", &otherPid, &self, &hr), 3) << out;
+    EXPECT_EQ(hr, 0u);
+    EXPECT_EQ(otherPid, pid);
+}
+
 TEST_F(RemoteComTest, ActivationFailures)
 {
     // A class nobody registered fails at once.

@@ -1,6 +1,7 @@
 // Local servers: a registered class object listens on a socket named after its
 // class in the runtime folder's "com/" (the class table); a client connects to it,
 // starting the program of LocalServer32 with "-Embedding" when nobody listens.
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -20,6 +21,7 @@
 
 #include "base/errors.h"
 #include "base/last_error.h"
+#include "base/local_socket.h"
 #include "base/settings.h"
 #include "kernel/handle.h"
 #include "kernel/process.h"
@@ -59,22 +61,13 @@ std::string classSocket(const CLSID& clsid)
     return dir + "/" + guidText(clsid);
 }
 
-bool fillAddress(const std::string& path, sockaddr_un& addr)
-{
-    std::memset(&addr, 0, sizeof addr);
-    addr.sun_family = AF_UNIX;
-    if (path.size() >= sizeof addr.sun_path) return false;
-    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-    return true;
-}
-
 int connectTo(const std::string& path)
 {
-    sockaddr_un addr;
-    if (!fillAddress(path, addr)) return -1;
+    win32::LocalSocketAddress addr(path);
+    if (!addr.ok()) return -1;
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    if (::connect(fd, addr.get(), addr.size()) != 0) {
         ::close(fd);
         return -1;
     }
@@ -295,16 +288,16 @@ HRESULT CoRegisterClassObject(REFCLSID rclsid, LPUNKNOWN pUnk, DWORD dwClsContex
     *lpdwRegister = 0;
     if (!(dwClsContext & CLSCTX_LOCAL_SERVER)) return E_INVALIDARG;
     std::string path = classSocket(rclsid);
-    sockaddr_un addr;
-    if (!win32::com::fillAddress(path, addr)) {
-        comLog("the runtime folder's path is too long for a socket: " + path);
+    win32::LocalSocketAddress addr(path);
+    if (!addr.ok()) {
+        comLog("the runtime folder cannot hold a socket: " + path);
         return E_FAIL;
     }
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return E_OUTOFMEMORY;
     ::unlink(path.c_str());  // a server that died left it
     mode_t old = ::umask(0077);
-    int bound = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    int bound = ::bind(fd, addr.get(), addr.size());
     ::umask(old);
     struct stat st{};
     if (bound != 0 || ::listen(fd, 16) != 0 || ::stat(path.c_str(), &st) != 0) {

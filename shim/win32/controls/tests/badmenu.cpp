@@ -7,10 +7,10 @@
 
 namespace {
 
-std::vector<unsigned char> cut(std::vector<std::uint8_t> whole)
+std::vector<unsigned char> cut(const std::vector<std::uint8_t>& whole)
 {
-    whole.resize(whole.size() - 3);
-    return {whole.begin(), whole.end()};
+    size_t kept = whole.size() > 3 ? whole.size() - 3 : 0;
+    return {whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(kept)};
 }
 
 const std::vector<unsigned char> menu = cut(win32::menuformat::writeMenu(

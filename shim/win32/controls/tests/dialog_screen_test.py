@@ -36,13 +36,17 @@ def fill_in(fx, press):
     """End, three back-spaces, "12", Tab to the radio group, Up to "Two", two Tabs
     to the combo box, "B". Each key is taken by the dialog's thread (the fixture
     says so) and the queues are idle before the next one, so the next key goes to
-    the control that has the focus then."""
+    the control that has the focus then. The fixture's keyboard hook sees each key
+    go down and up once, never the character made of it."""
     for k in ["End", "BackSpace", "BackSpace", "BackSpace", "1", "2", "Tab", "Up", "Tab", "Tab", "b"]:
         up = "key %d up" % VK[k]
         before = fx.lines().count(up)
+        hooked = len([l for l in fx.lines() if l.startswith("key ")])
         press(k)
         wait_for(lambda: fx.lines().count(up) > before, "the dialog taking key " + k)
         fx.idle()
+        seen = [l for l in fx.lines() if l.startswith("key ")][hooked:]
+        check(seen == ["key %d down" % VK[k], up], "the hook saw %s for key %s" % (seen, k))
 
 
 # A round mark of a radio button: the pixels whose centre lies inside or on the

@@ -86,6 +86,7 @@ struct Answers {
     std::atomic<HWND> dialog{nullptr};
     std::vector<UINT> comboNotes;  // the combo box's notifications, in order
     std::vector<int> help;         // the control ids of the help requests that reached the dialog
+    bool ownFocus = false;         // WM_INITDIALOG puts the focus on the edit itself and answers FALSE
 };
 
 INT_PTR CALLBACK testProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
@@ -103,6 +104,10 @@ INT_PTR CALLBACK testProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
                                                 reinterpret_cast<LPARAM>(a->combo.c_str())),
                             0);
         a->dialog = h;
+        if (a->ownFocus) {
+            SetFocus(GetDlgItem(h, 101));
+            return FALSE;
+        }
         return TRUE;
     case WM_HELP:
         a->help.push_back(reinterpret_cast<HELPINFO*>(lp)->iCtrlId);
@@ -183,20 +188,48 @@ TEST_F(DialogTest, TypedAnswersReturnWithEnterAndStayWithEscape)
 
 TEST_F(DialogTest, TypingIntoTheFirstEditReplacesItsText)
 {
-    Answers a;
-    HWND edit = nullptr;
-    DWORD selStart = 1, selEnd = 0;
-    INT_PTR r = runModal(300, a, [&](HWND dlg) {
-        edit = GetDlgItem(dlg, 101);
-        SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&selStart), reinterpret_cast<LPARAM>(&selEnd));
-        key('1');
-        key('2');
-        press(VK_RETURN);
-    });
-    EXPECT_EQ(selStart, 0u);
-    EXPECT_EQ(selEnd, 3u);  // "old" all selected with the first focus
-    EXPECT_EQ(r, IDOK);
-    EXPECT_EQ(a.text, "12");
+    // The dialog's own first focus selects the edit's text; a procedure that sets
+    // the focus itself keeps the edit as it made it, the caret at its start.
+    struct Case {
+        bool ownFocus;
+        DWORD selEnd;
+        std::string text;
+    } cases[] = {
+        {false, 3, "12"},
+        {true, 0, "12old"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ownFocus);
+        Answers a;
+        a.ownFocus = c.ownFocus;
+        HWND edit = nullptr;
+        DWORD selStart = 1, selEnd = 1;
+        INT_PTR r = runModal(300, a, [&](HWND dlg) {
+            edit = GetDlgItem(dlg, 101);
+            SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&selStart), reinterpret_cast<LPARAM>(&selEnd));
+            key('1');
+            key('2');
+            press(VK_RETURN);
+        });
+        EXPECT_EQ(selStart, 0u);
+        EXPECT_EQ(selEnd, c.selEnd);
+        EXPECT_EQ(r, IDOK);
+        EXPECT_EQ(a.text, c.text);
+    }
+    // A modeless dialog's first focus the same way.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ownFocus);
+        Answers a;
+        a.ownFocus = c.ownFocus;
+        HWND dlg = CreateDialogParamA(nullptr, MAKEINTRESOURCEA(300), nullptr, testProc, reinterpret_cast<LPARAM>(&a));
+        ASSERT_NE(dlg, nullptr);
+        DWORD selStart = 1, selEnd = 1;
+        SendDlgItemMessageA(dlg, 101, EM_GETSEL, reinterpret_cast<WPARAM>(&selStart), reinterpret_cast<LPARAM>(&selEnd));
+        EXPECT_EQ(GetFocus(), GetDlgItem(dlg, 101));
+        EXPECT_EQ(selStart, 0u);
+        EXPECT_EQ(selEnd, c.selEnd);
+        DestroyWindow(dlg);
+    }
 }
 
 TEST_F(DialogTest, F1InAControlAsksTheDialogForHelp)

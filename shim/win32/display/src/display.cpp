@@ -72,13 +72,26 @@ void stopDisplay()
     }
 }
 
+// The process whose threads these are: a child forked from it that calls exit()
+// has neither, and must not shut the parent's socket down.
+std::atomic<pid_t> owner{0};
+
+// The test socket's thread goes first: its command may be waiting on the display.
+void stopAll()
+{
+    if (owner.load() != ::getpid())
+        return;
+    stopTestSocket();
+    stopDisplay();
+}
+
 // The main thread's thread-local objects go first when a program ends (before any
 // exit handler or static object), its message queue among them, which answers the
 // display thread's pending sends; this one, made when the library loads, goes after
-// those and stops the display. An end from another thread stops it from the exit
-// handler.
+// those and stops the display and the test socket. An end from another thread stops
+// them from the exit handler.
 struct MainThreadEnd {
-    ~MainThreadEnd() { stopDisplay(); }
+    ~MainThreadEnd() { stopAll(); }
 };
 std::atomic<Uint32> changeEvent{0};
 // Changes told to the display thread, and how many of them its windows show.
@@ -382,6 +395,8 @@ bool startDisplayThread()
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         // The server now and then refuses a connection for a moment (seen on a busy
         // Xvfb: "x11 not available"); a few more tries over a second.
+        // Before SDL, which keeps the handler it finds and calls it after its own.
+        x11KeepErrorsNonFatal();
         bool started = false;
         for (int attempt = 0; attempt < 20 && !started; ++attempt) {
             if (attempt > 0)
@@ -418,13 +433,19 @@ bool startDisplayThread()
     static bool exitHandler = false;
     if (!exitHandler) {
         exitHandler = true;
-        std::atexit(stopDisplay);
+        std::atexit(stopAll);
     }
     return true;
 }
 
+void stopAtExit()
+{
+    std::atexit(stopAll);
+}
+
 void watchMainThreadEnd()
 {
+    owner = ::getpid();
     if (static_cast<pid_t>(::gettid()) == ::getpid()) {
         thread_local MainThreadEnd end;
         (void)end;

@@ -13,6 +13,7 @@ namespace win32::display {
 bool startDisplayThread();
 // Called on the thread that loads the library: when that is the main thread, its
 // end (the program's end) stops the display thread before anything else goes.
+// Notes the process too: a forked child stops nothing of its parent's.
 void watchMainThreadEnd();
 // Tells the display thread to bring its windows up to date.
 void postChange(bool awaited = true);
@@ -26,6 +27,12 @@ void setInjectedEvent(std::uint32_t type);
 // This process's top-level windows, hidden ones included.
 std::vector<HWND> localTopLevels();
 void startTestSocket();
+// Stops the test socket's thread (idempotent): a command being answered is
+// finished first.
+void stopTestSocket();
+// Registers the program-end stop of the display and the test socket as an exit
+// handler (for an end that comes by exit() from another thread than main).
+void stopAtExit();
 // Button and key events handed to the window layer so far (from SDL or the socket).
 unsigned pressesHandled();
 // The screen point of an X pointer event (SDL's SDL_SYSWMEVENT before the mouse
@@ -33,5 +40,9 @@ unsigned pressesHandled();
 bool x11RootPoint(const union SDL_Event& ev, int& x, int& y);
 // The pointer's screen point as the server has it now; false without X.
 bool x11PointerRoot(struct SDL_Window* window, int& x, int& y);
+// An X protocol error (a request on a window the server has just taken down) is
+// logged instead of ending the program from the display thread, as Xlib's own
+// handler does; a lost connection still ends it.
+void x11KeepErrorsNonFatal();
 
 }  // namespace win32::display

@@ -11,6 +11,8 @@
 // the same handler. The socket is the owner's only (mode 0600).
 #include <SDL.h>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -18,6 +20,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <mutex>
 #include <thread>
 #include <unistd.h>
 
@@ -37,6 +40,28 @@ namespace {
 std::atomic<std::uint32_t> injectedType{0};
 std::atomic<TestCommandHandler> programHandler{nullptr};
 std::atomic<TestCommandHandler> libraryHandlers[8]{};
+
+// The socket's thread and what the program's end needs to stop it: the listener,
+// the connection being served, whether a command is being answered. Made on first
+// use and never destroyed: the socket starts from another file's static object,
+// which may come before this file's (one unity batch), and is stopped by exit
+// handlers.
+struct Server {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::thread thread;
+    int listenFd = -1;
+    int clientFd = -1;
+    bool busy = false;
+    bool stopping = false;
+    bool done = false;
+};
+
+Server& srv()
+{
+    static Server* s = new Server;
+    return *s;
+}
 
 void deliverInput(const InputEvent& e)
 {
@@ -80,6 +105,11 @@ bool waitIdle(int ms)
     // Idle twice in a row, a little apart: a message just taken is not yet busy.
     int seen = 0;
     for (int waited = 0; waited <= ms; waited += 10) {
+        {
+            std::lock_guard lock(srv().mutex);
+            if (srv().stopping)
+                return false;
+        }
         // The program idle and the server showing what it drew.
         seen = allQueuesIdle() && displayUpToDate() ? seen + 1 : 0;
         if (seen >= 3)
@@ -89,30 +119,67 @@ bool waitIdle(int ms)
     return false;
 }
 
+// One connection: false once the program is ending.
+bool serveConnection(int c)
+{
+    Server& st = srv();
+    std::string buf;
+    char chunk[512];
+    for (;;) {
+        ssize_t n = ::read(c, chunk, sizeof chunk);
+        if (n <= 0)
+            return true;
+        buf.append(chunk, static_cast<size_t>(n));
+        size_t nl;
+        while ((nl = buf.find('\n')) != std::string::npos) {
+            std::string line = buf.substr(0, nl);
+            buf.erase(0, nl + 1);
+            {
+                std::lock_guard lock(st.mutex);
+                if (st.stopping)
+                    return false;
+                st.busy = true;
+            }
+            std::string answer = testCommand(line) + "\n";
+            ssize_t w = ::write(c, answer.data(), answer.size());
+            (void)w;
+            std::lock_guard lock(st.mutex);
+            st.busy = false;
+            st.changed.notify_all();
+            if (st.stopping)
+                return false;
+        }
+    }
+}
+
 void serve(int listener)
 {
+    Server& st = srv();
     for (;;) {
         int c = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (c < 0)
-            continue;
-        std::string buf;
-        char chunk[512];
-        for (;;) {
-            ssize_t n = ::read(c, chunk, sizeof chunk);
-            if (n <= 0)
+        {
+            std::lock_guard lock(st.mutex);
+            if (st.stopping) {
+                if (c >= 0)
+                    ::close(c);
                 break;
-            buf.append(chunk, static_cast<size_t>(n));
-            size_t nl;
-            while ((nl = buf.find('\n')) != std::string::npos) {
-                std::string line = buf.substr(0, nl);
-                buf.erase(0, nl + 1);
-                std::string answer = testCommand(line) + "\n";
-                ssize_t w = ::write(c, answer.data(), answer.size());
-                (void)w;
             }
+            if (c < 0)
+                continue;
+            st.clientFd = c;
+        }
+        bool more = serveConnection(c);
+        {
+            std::lock_guard lock(st.mutex);
+            st.clientFd = -1;
         }
         ::close(c);
+        if (!more)
+            break;
     }
+    std::lock_guard lock(st.mutex);
+    st.done = true;
+    st.changed.notify_all();
 }
 
 }  // namespace
@@ -281,7 +348,38 @@ void startTestSocket()
         ::close(s);
         return;
     }
-    std::thread(serve, s).detach();
+    Server& st = srv();
+    std::lock_guard lock(st.mutex);
+    st.listenFd = s;
+    st.thread = std::thread(serve, s);
+    stopAtExit();
+}
+
+void stopTestSocket()
+{
+    Server& st = srv();
+    std::unique_lock lock(st.mutex);
+    if (!st.thread.joinable())
+        return;
+    st.stopping = true;
+    if (st.thread.get_id() == std::this_thread::get_id()) {
+        // A command of the program's own ended it from the socket's thread.
+        st.thread.detach();
+        return;
+    }
+    // The listener and an idle connection wake up at once; a command being
+    // answered is finished first, so its answer still goes out.
+    ::shutdown(st.listenFd, SHUT_RDWR);
+    if (st.clientFd >= 0 && !st.busy)
+        ::shutdown(st.clientFd, SHUT_RD);
+    if (st.changed.wait_for(lock, std::chrono::seconds(10), [&st] { return st.done; })) {
+        lock.unlock();
+        st.thread.join();
+        ::close(st.listenFd);
+    } else {
+        std::fprintf(stderr, "win32 display: the test socket did not stop in 10 s; the program ends without it\n");
+        st.thread.detach();
+    }
 }
 
 }  // namespace win32::display

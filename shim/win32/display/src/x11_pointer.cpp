@@ -1,12 +1,41 @@
-// The root position of an X pointer event, from the server's own event: SDL gives
-// only the point relative to the window, and that window may have been moved
-// since the server sent it (a window being dragged).
+// The X side of the display. The root position of an X pointer event, from the
+// server's own event: SDL gives only the point relative to the window, and that
+// window may have been moved since the server sent it (a window being dragged).
+// And X errors, which must not end the program.
 #include <SDL.h>
 #include <SDL_syswm.h>
+
+#include <atomic>
+#include <cstdio>
 
 #include "display_internal.h"
 
 namespace win32::display {
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+namespace {
+
+int logXError(Display* d, XErrorEvent* e)
+{
+    static std::atomic<int> logged{0};
+    if (logged.fetch_add(1) < 10) {
+        char text[128] = "";
+        XGetErrorText(d, e->error_code, text, sizeof text);
+        std::fprintf(stderr, "win32 display: X error ignored: %s (request %d, resource 0x%lx)\n", text,
+                     e->request_code, static_cast<unsigned long>(e->resourceid));
+    }
+    return 0;
+}
+
+}  // namespace
+#endif
+
+void x11KeepErrorsNonFatal()
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    XSetErrorHandler(logXError);
+#endif
+}
 
 bool x11RootPoint(const SDL_Event& ev, int& x, int& y)
 {

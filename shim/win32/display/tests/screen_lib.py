@@ -54,7 +54,8 @@ def png_pixels(path):
 
 
 def ppm_pixels(data):
-    """xwdtopnm's output: (width, height, RGB bytes)."""
+    """xwdtopnm's output: (width, height, RGB bytes). A header or pixels cut short
+    is an error (the scans below would otherwise run past the end for ever)."""
     parts, pos = [], 0
     while len(parts) < 4:
         while data[pos:pos + 1].isspace():
@@ -63,13 +64,18 @@ def ppm_pixels(data):
             pos = data.index(b"\n", pos) + 1
             continue
         end = pos
-        while not data[end:end + 1].isspace():
+        while end < len(data) and not data[end:end + 1].isspace():
             end += 1
+        if end == pos:
+            raise ValueError("PPM header cut short: %r" % data[:64])
         parts.append(data[pos:end])
         pos = end
     pos += 1
     assert parts[0] == b"P6" and parts[3] in (b"255", b"65535"), parts
     w, h = int(parts[1]), int(parts[2])
+    need = (6 if parts[3] == b"65535" else 3) * w * h
+    if len(data) - pos < need:
+        raise ValueError("PPM pixels cut short: %d of %d bytes" % (len(data) - pos, need))
     if parts[3] == b"65535":  # two bytes a sample, most significant first
         return w, h, bytes(data[pos:pos + 6 * w * h][0::2])
     return w, h, bytes(data[pos:pos + 3 * w * h])
@@ -202,9 +208,23 @@ class Xvfb:
         return out.stdout.split()
 
     def xwd(self):
-        """The whole screen as xwdtopnm gives it."""
-        raw = subprocess.run(["xwd", "-root", "-silent"], env=self.env, capture_output=True, timeout=30).stdout
-        return subprocess.run(["xwdtopnm"], input=raw, capture_output=True, timeout=30).stdout
+        """The whole screen as xwdtopnm gives it; a capture that failed ends the test
+        with what the tools said. Where windows of other visuals than the root's are
+        on the screen, xwd reads each of them by itself, and a window that goes
+        between its list and its read fails the capture (BadDrawable, BadWindow,
+        BadMatch): the screen changed under it, and it is taken again."""
+        end = time.time() + 30
+        while True:
+            raw = subprocess.run(["xwd", "-root", "-silent"], env=self.env, capture_output=True, timeout=30)
+            gone = any(e in raw.stderr for e in (b"BadDrawable", b"BadWindow", b"BadMatch"))
+            if raw.returncode == 0 or not gone or time.time() > end:
+                break
+        if raw.returncode != 0 or not raw.stdout:
+            raise SystemExit("xwd failed (status %d): %s" % (raw.returncode, raw.stderr.decode(errors="replace")))
+        ppm = subprocess.run(["xwdtopnm"], input=raw.stdout, capture_output=True, timeout=30)
+        if ppm.returncode != 0 or not ppm.stdout:
+            raise SystemExit("xwdtopnm failed (status %d): %s" % (ppm.returncode, ppm.stderr.decode(errors="replace")))
+        return ppm.stdout
 
 
 def run_mode(mode, tmp, prefix, headless, on_xvfb):

@@ -3,6 +3,7 @@
 "headless") or on its own Xvfb (mode "xvfb"), drives it through the test socket or
 xdotool, and checks its messages and pixels. Every wait has a bound."""
 import os
+import subprocess
 import sys
 import tempfile
 
@@ -177,6 +178,25 @@ def xvfb_run(workdir, srv):
             xdo("type", "12")
             xdo("key", "Tab")
         drive(fx, click, double_click, move, wheel_shift, type_keys)
+    exit_elsewhere(srv)
+
+
+def exit_elsewhere(srv):
+    """exit() called from a thread of the program's own and from the socket's
+    thread while the window shows: the program ends with that status, neither a
+    crash nor a hang, with the display stopped before the libraries go."""
+    for status, where in ((7, "thread"), (9, "socket")):
+        workdir = tempfile.mkdtemp(prefix="screen-exit-%s-" % where, dir=TMP)
+        with Fixture(workdir, {"DISPLAY": srv.display}) as fx:
+            fx.idle()
+            wait_for(lambda: srv.search("--onlyvisible", "--name", "^fixture$"), "the fixture's window mapped")
+            fx.conn.sendall(("exit %d %s\n" % (status, where)).encode())
+            try:
+                got = fx.proc.wait(timeout=30)
+            except subprocess.TimeoutExpired:
+                got = None
+            check(got == status, "exit from the %s: status %s, %r" % (where, got, fx.lines()[-3:]))
+        wait_for(lambda: not srv.search("--name", "^fixture$"), "the fixture's window gone from the server")
 
 
 sys.exit(run_mode(MODE, TMP, "screen", headless_run, xvfb_run))

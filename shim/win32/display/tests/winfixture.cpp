@@ -2,9 +2,15 @@
 // frames itself with a 3-pixel pen and writes "Ch1", a hidden and a disabled child.
 // Every input message is written to standard output as "<window> <message> ...".
 // The child takes the focus on a left click, the capture on a right click and lets
-// it go on a middle click.
+// it go on a middle click. The test command "exit STATUS thread|socket" ends the
+// program with exit(STATUS) from a thread of its own or from the socket's thread,
+// while the main thread waits for messages.
 #include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <thread>
 
+#include "display/display.h"
 #include "user/input.h"
 #include "user/paint.h"
 
@@ -100,10 +106,28 @@ ATOM registerClass(const char* name, WNDPROC proc, HBRUSH brush, UINT style)
     return RegisterClassA(&c);
 }
 
+bool exitCommand(const std::string& line, std::string& answer)
+{
+    std::istringstream in(line);
+    std::string cmd;
+    std::string where;
+    int status = 0;
+    if (!(in >> cmd >> status >> where) || cmd != "exit")
+        return false;
+    if (where == "socket")
+        std::exit(status);
+    if (where != "thread")
+        return false;
+    std::thread([status] { std::exit(status); }).detach();
+    answer = "ok";
+    return true;
+}
+
 }  // namespace
 
 int main()
 {
+    win32::display::setTestCommandHandler(exitCommand);
     registerClass("FixtureTop", topProc, CreateSolidBrush(RGB(64, 64, 64)), CS_DBLCLKS);
     registerClass("FixtureChild", childProc, CreateSolidBrush(RGB(39, 78, 117)), CS_DBLCLKS);
     gTop = CreateWindowExA(0, "FixtureTop", "fixture", WS_POPUP | WS_VISIBLE, 100, 80, 320, 200, nullptr, nullptr,

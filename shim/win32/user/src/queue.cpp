@@ -74,14 +74,10 @@ bool hwndMatches(HWND filter, HWND h)
     return h == filter || isChildOf(filter, h);
 }
 
+// Keys going down and up: what the keyboard hook sees and what QS_KEY stands for.
+// The characters TranslateMessage makes of them are posted messages like any
+// other (a typed "p" is 0x70, which is also VK_F1).
 bool isKey(UINT m)
-{
-    return m >= WM_KEYFIRST && m <= WM_KEYLAST;
-}
-
-// The keyboard hook sees keys going down and up only, never the characters
-// TranslateMessage made of them (a typed "p" is 0x70, which is also VK_F1).
-bool isHookedKey(UINT m)
 {
     return m == WM_KEYDOWN || m == WM_KEYUP || m == WM_SYSKEYDOWN || m == WM_SYSKEYUP;
 }
@@ -419,7 +415,7 @@ bool peekImpl(ThreadQueue& q, LPMSG out, HWND h, UINT min, UINT max, UINT flags)
         }
         if (!ok)
             break;
-        if (isHookedKey(found.msg.message)
+        if (isKey(found.msg.message)
             && callHooks(q, remove ? HC_ACTION : HC_NOREMOVE, found.msg.wParam, found.msg.lParam) != 0
             && remove)
             continue;  // the hook keeps it from the window

@@ -23,6 +23,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "base/local_socket.h"
 #include "base/errors.h"
 #include "base/last_error.h"
 #include "base/settings.h"
@@ -63,32 +64,6 @@ std::string entryName(HWND h)
     std::snprintf(buf, sizeof buf, "w%llx", static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(h)));
     return buf;
 }
-
-// A socket path through the folder's descriptor, since the runtime folder's own
-// path may be longer than a socket address holds.
-struct FolderPath {
-    int dirFd;
-    std::string path;
-    FolderPath(const std::string& name)
-    {
-        dirFd = ::open(windowsDir().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        path = "/proc/self/fd/" + std::to_string(dirFd) + "/" + name;
-    }
-    ~FolderPath()
-    {
-        if (dirFd >= 0)
-            ::close(dirFd);
-    }
-    bool fill(sockaddr_un& a) const
-    {
-        a = sockaddr_un{};
-        a.sun_family = AF_UNIX;
-        if (path.size() >= sizeof a.sun_path)
-            return false;
-        std::memcpy(a.sun_path, path.c_str(), path.size() + 1);
-        return true;
-    }
-};
 
 std::string endpointName(long pid, DWORD tid)
 {
@@ -260,12 +235,11 @@ std::string framePathOf(long pid, DWORD tid)
 
 void bindEndpoint(ThreadQueue& q)
 {
-    FolderPath fp(endpointName(::getpid(), q.tid));
-    sockaddr_un a;
-    ::unlink((windowsDir() + "/" + endpointName(::getpid(), q.tid)).c_str());
-    if (!fp.fill(a) || ::bind(q.frameFd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
-        logLine("no cross-process endpoint for thread " + std::to_string(q.tid));
     q.framePath = windowsDir() + "/" + endpointName(::getpid(), q.tid);
+    ::unlink(q.framePath.c_str());
+    LocalSocketAddress a(q.framePath);
+    if (!a.ok() || ::bind(q.frameFd, a.get(), a.size()) != 0)
+        logLine("no cross-process endpoint for thread " + std::to_string(q.tid));
 }
 
 bool sendFrame(long pid, DWORD tid, FrameKind kind, HWND h, UINT msg, WPARAM w, LPARAM l,
@@ -277,12 +251,11 @@ bool sendFrame(long pid, DWORD tid, FrameKind kind, HWND h, UINT msg, WPARAM w, 
         return false;
     Frame f{kFrameMagic, kind, reinterpret_cast<std::uintptr_t>(h), msg, GetCurrentThreadId(), w, l,
             serial, ::getpid()};
-    FolderPath fp(endpointName(pid, tid));
-    sockaddr_un a;
-    if (!fp.fill(a))
+    LocalSocketAddress a(windowsDir() + "/" + endpointName(pid, tid));
+    if (!a.ok())
         return false;
     int s = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    ssize_t n = ::sendto(s, &f, sizeof f, 0, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ssize_t n = ::sendto(s, &f, sizeof f, 0, a.get(), a.size());
     ::close(s);
     return n == static_cast<ssize_t>(sizeof f);
 }

@@ -177,6 +177,36 @@ TEST_F(Queue, ThreadHookSeesKeyMessagesOnlyNeverCharacters)
     DestroyWindow(h);
 }
 
+TEST_F(Queue, QueueStatusCountsKeysAsKeysAndCharactersAsPostedMessages)
+{
+    struct Case {
+        UINT message;
+        DWORD status;
+    } cases[] = {
+        {WM_KEYDOWN, QS_KEY},        {WM_KEYUP, QS_KEY},           {WM_SYSKEYDOWN, QS_KEY},
+        {WM_SYSKEYUP, QS_KEY},       {WM_CHAR, QS_POSTMESSAGE},    {WM_DEADCHAR, QS_POSTMESSAGE},
+        {WM_SYSCHAR, QS_POSTMESSAGE}, {WM_SYSDEADCHAR, QS_POSTMESSAGE},
+    };
+    HWND h = makeWindow("QueueStatusKeys", recordingProc);
+    MSG m;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        PostMessageA(h, c.message, 'P', 1);
+        EXPECT_EQ(GetQueueStatus(QS_KEY | QS_POSTMESSAGE), c.status);
+        EXPECT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+        EXPECT_EQ(m.message, c.message);
+    }
+    // A key taken and translated leaves its character, a posted message.
+    PostMessageA(h, WM_KEYDOWN, 'P', 1);
+    ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+    TranslateMessage(&m);
+    EXPECT_EQ(GetQueueStatus(QS_KEY), 0u);
+    EXPECT_EQ(GetQueueStatus(QS_POSTMESSAGE), static_cast<DWORD>(QS_POSTMESSAGE));
+    ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.message, static_cast<UINT>(WM_CHAR));
+    DestroyWindow(h);
+}
+
 // Two threads whose handlers send to each other's window.
 HWND windowOf[2];
 std::atomic<int> answered{0};

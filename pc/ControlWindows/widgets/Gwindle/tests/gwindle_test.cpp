@@ -10,6 +10,7 @@
 #include "entry_points.h"
 #include "param_base.h"
 #include "kernel/module.h"
+#include "verb_site.h"
 #include "ui_style.h"
 
 ENUMHOST_EVENT_SINK()
@@ -51,6 +52,16 @@ protected:
     }
     size_t steps(const std::string& tail) { return fake.count("IncrementISDBParam " + enumhost::hex(kStateId) + " -1 " + tail); }
 };
+
+TEST_F(GwindleTest, ThePropertiesVerbShowsItsOnePage)
+{
+    CLSID clsid;
+    ASSERT_EQ(CLSIDFromProgID(u"GWINDLE.GwindleCtrl.1", &clsid), S_OK);
+    verbsite::Loose loose(clsid);
+    ASSERT_NE(loose.object, nullptr);
+    EXPECT_EQ(loose.properties(), S_OK);
+    EXPECT_EQ(loose.site.frames, (std::vector<std::vector<std::string>>{{"{C16FFB67-0F9D-11D3-8271-0090270706D7}"}}));
+}
 
 TEST_F(GwindleTest, APressStepsOnceAndTheButtonLooksPressedWhileHeldOrOn)
 {

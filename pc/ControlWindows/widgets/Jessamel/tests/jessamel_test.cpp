@@ -1,6 +1,7 @@
 // The button hosted in this process: registration, the two looks line by line,
 // momentary, push-push and latching clicks, keys, State puts, persistence.
 #include "widget_environment.h"
+#include "verb_site.h"
 
 #include <memory>
 #include <string>
@@ -118,7 +119,7 @@ protected:
 
 }  // namespace
 
-TEST_F(JessamelTest, TheModuleRegistersAnInsertableControl)
+TEST_F(JessamelTest, TheModuleRegistersAnInsertableControlWithItsVerbs)
 {
     HMODULE h = LoadLibraryA(MODULE_PATH);
     ASSERT_NE(h, nullptr);
@@ -131,8 +132,28 @@ TEST_F(JessamelTest, TheModuleRegistersAnInsertableControl)
     EXPECT_EQ(classesText("CLSID\\" + clsid + "\\MiscStatus"), "131473");
     EXPECT_EQ(classesText("CLSID\\" + clsid + "\\TypeLib"), "{429BEF42-C95F-11D6-8B16-00005004636E}");
     EXPECT_TRUE(classesKeyExists("JESSAMEL.JessamelCtrl.1\\Insertable"));
+    EXPECT_EQ(classesText("CLSID\\" + clsid + "\\verb\\0"), "Edit,0,2");
+    EXPECT_EQ(classesText("CLSID\\" + clsid + "\\verb\\1"), "Properties,0,2");
     EXPECT_EQ(classesText("JESSAMEL.JessamelPropPage.1\\CLSID"), "{429BEF45-C95F-11D6-8B16-00005004636E}");
     EXPECT_TRUE(classesKeyExists("TypeLib\\{429BEF42-C95F-11D6-8B16-00005004636E}\\1.0"));
+}
+
+TEST_F(JessamelTest, EditTakesTheFocusAndPropertiesShowsItsOnePage)
+{
+    create();
+    IOleObject* obj = site()->m_pObject;
+    EXPECT_EQ(verbsite::verbsOf(obj), (std::vector<std::pair<LONG, std::string>>{{0, "Edit"}, {1, "Properties"}}));
+    ::SetFocus(host.m_hWnd);
+    EXPECT_EQ(obj->DoVerb(OLEIVERB_PRIMARY, nullptr, nullptr, 0, nullptr, nullptr), S_OK);
+    EXPECT_EQ(::GetFocus(), widget->m_hWnd);
+
+    CLSID clsid;
+    ASSERT_EQ(CLSIDFromProgID(u"JESSAMEL.JessamelCtrl.1", &clsid), S_OK);
+    verbsite::Loose loose(clsid);
+    ASSERT_NE(loose.object, nullptr);
+    EXPECT_EQ(loose.properties(), S_OK);
+    EXPECT_EQ(loose.site.frames,
+              (std::vector<std::vector<std::string>>{{"{429BEF45-C95F-11D6-8B16-00005004636E}"}}));
 }
 
 TEST_F(JessamelTest, BothLooksOfBothFacesLineByLine)

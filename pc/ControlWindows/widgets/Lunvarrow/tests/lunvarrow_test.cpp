@@ -2,6 +2,7 @@
 // clicks with their event and press message, the release test's edges, the
 // rounded look, the stock font for the caption, persistence.
 #include "lunvarrow_host.h"
+#include "verb_site.h"
 
 using namespace lunvarrowhost;
 
@@ -57,7 +58,7 @@ struct MapBag final : IPropertyBag {
 
 }  // namespace
 
-TEST_F(LunvarrowTest, TheModuleRegistersAnInsertableControl)
+TEST_F(LunvarrowTest, TheModuleRegistersAnInsertableControlWithItsVerbs)
 {
     HMODULE h = LoadLibraryA(MODULE_PATH);
     ASSERT_NE(h, nullptr);
@@ -71,8 +72,29 @@ TEST_F(LunvarrowTest, TheModuleRegistersAnInsertableControl)
     EXPECT_EQ(classesText("CLSID\\" + clsid + "\\TypeLib"), "{BC75D1DF-80A7-11D2-B8F4-00805F859C9F}");
     EXPECT_TRUE(classesKeyExists("CLSID\\" + clsid + "\\Insertable"));
     EXPECT_TRUE(classesKeyExists("LUNVARROW.LunvarrowCtrl.1\\Insertable"));
+    EXPECT_EQ(classesText("CLSID\\" + clsid + "\\verb\\0"), "Edit,0,2");
+    EXPECT_EQ(classesText("CLSID\\" + clsid + "\\verb\\1"), "Properties,0,2");
     EXPECT_EQ(classesText("LUNVARROW.LunvarrowPropPage.1\\CLSID"), "{BC75D1E3-80A7-11D2-B8F4-00805F859C9F}");
     EXPECT_TRUE(classesKeyExists("TypeLib\\{BC75D1DF-80A7-11D2-B8F4-00805F859C9F}\\1.0"));
+}
+
+TEST_F(LunvarrowTest, EditTakesTheFocusAndPropertiesShowsItsPageThenFontAndColour)
+{
+    create();
+    IOleObject* obj = site()->m_pObject;
+    EXPECT_EQ(verbsite::verbsOf(obj), (std::vector<std::pair<LONG, std::string>>{{0, "Edit"}, {1, "Properties"}}));
+    ::SetFocus(panel.m_hWnd);
+    EXPECT_EQ(obj->DoVerb(OLEIVERB_PRIMARY, nullptr, nullptr, 0, nullptr, nullptr), S_OK);
+    EXPECT_EQ(::GetFocus(), widget->m_hWnd);
+
+    CLSID clsid;
+    ASSERT_EQ(CLSIDFromProgID(u"LUNVARROW.LunvarrowCtrl.1", &clsid), S_OK);
+    verbsite::Loose loose(clsid);
+    ASSERT_NE(loose.object, nullptr);
+    EXPECT_EQ(loose.properties(), S_OK);
+    EXPECT_EQ(loose.site.frames, (std::vector<std::vector<std::string>>{
+                                     {"{BC75D1E3-80A7-11D2-B8F4-00805F859C9F}", "{7EBDAAE0-8120-11CF-899F-00AA00688B10}",
+                                      "{7EBDAAE1-8120-11CF-899F-00AA00688B10}"}}));
 }
 
 TEST_F(LunvarrowTest, AMomentaryReleaseInsideReportsBothWaysElsewhereNothing)

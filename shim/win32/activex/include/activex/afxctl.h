@@ -262,6 +262,21 @@ public:
     virtual void OnBackColorChanged();
     virtual void OnFontChanged();
 
+    // Verbs. The container's DoVerb reaches OnDoVerb: the primary verb ("Edit"),
+    // show and UI activation go to OnEdit, "Properties" (verb 1, or the standard
+    // properties verb) to OnProperties; FALSE: the verb failed or is unknown.
+    virtual BOOL OnDoVerb(LONG iVerb, LPMSG lpMsg, HWND hWndParent, LPCRECT lpRect);
+    // Activates the control for editing: its window, made in hWndParent at
+    // lpRect when it has none yet, takes the focus.
+    virtual BOOL OnEdit(LPMSG lpMsg, HWND hWndParent, LPCRECT lpRect);
+    // Asks the container's site to show the control's property pages.
+    virtual BOOL OnProperties(LPMSG lpMsg, HWND hWndParent, LPCRECT lpRect);
+    // The verbs listed to the container (EnumVerbs): "Edit" and "Properties".
+    virtual BOOL OnEnumVerbs(LPENUMOLEVERB* ppenumOleVerb);
+    // The class ids of the control's property pages, in the order shown
+    // (DECLARE_PROPPAGEIDS); none by default.
+    virtual LPCLSID GetPropPageIDs(ULONG& cPropPages);
+
     // The window the control makes when its container activates it.
     virtual BOOL CreateControlWindow(HWND hWndParent, const RECT& rc, UINT nID, DWORD dwStyle, LPCSTR pszName);
     virtual DWORD GetMiscStatus() const { return m_miscStatus; }
@@ -302,6 +317,40 @@ private:
     DWORD m_miscStatus = 0;
     bool m_buttonDown = false;
 };
+
+// ---- verbs and property pages -----------------------------------------------------
+namespace win32::activex {
+// The verbs every control answers, as listed to containers and as the
+// registration of an insertable control writes them (verb\N = "name,0,2").
+struct ControlVerb {
+    LONG verb;
+    const char* name;
+};
+inline constexpr ControlVerb kControlVerbs[] = {{OLEIVERB_PRIMARY, "Edit"}, {1, "Properties"}};
+}  // namespace win32::activex
+
+// The standard font and colour pages, for a control's page list.
+inline constexpr CLSID CLSID_CFontPropPage = CLSID_StockFontPage;
+inline constexpr CLSID CLSID_CColorPropPage = CLSID_StockColorPage;
+
+// A control's property pages: DECLARE_PROPPAGEIDS(C) in the class, then
+//   BEGIN_PROPPAGEIDS(C, 2) PROPPAGEID(page) PROPPAGEID(CLSID_CFontPropPage) END_PROPPAGEIDS(C)
+// where the page classes are known; the count must match the list.
+#define DECLARE_PROPPAGEIDS(class_name) \
+protected:                              \
+    LPCLSID GetPropPageIDs(ULONG& cPropPages) override;
+#define BEGIN_PROPPAGEIDS(class_name, count)              \
+    LPCLSID class_name::GetPropPageIDs(ULONG& cPropPages) \
+    {                                                     \
+        constexpr ULONG declaredPages = count;            \
+        static const CLSID pageIds[] = {
+#define PROPPAGEID(clsid) clsid,
+#define END_PROPPAGEIDS(class_name)                                                                  \
+    };                                                                                               \
+    static_assert(sizeof pageIds / sizeof pageIds[0] == declaredPages, "page count and list differ"); \
+    cPropPages = declaredPages;                                                                      \
+    return const_cast<LPCLSID>(pageIds);                                                             \
+    }
 
 // ---- the module and its class objects --------------------------------------------
 // The module object of a control library; InitInstance runs when the library is
@@ -351,7 +400,8 @@ public:                                                                         
 
 // HKCR\CLSID\{clsid} of an in-process control of this module: type name (string
 // idTypeName), InprocServer32 (apartment threading when asked), ProgID both ways,
-// Control, MiscStatus (decimal), ToolboxBitmap32, TypeLib and Version, Insertable.
+// Control, MiscStatus (decimal), ToolboxBitmap32, TypeLib and Version; when
+// insertable, Insertable (also under the ProgID) and the control's verbs.
 BOOL AfxOleRegisterControlClass(HINSTANCE hInstance, REFCLSID clsid, LPCSTR pszProgID, UINT idTypeName,
                                 UINT idBitmap, int nRegFlags, DWORD dwMiscStatus, REFGUID tlid, WORD wVerMajor,
                                 WORD wVerMinor);

@@ -41,6 +41,24 @@ struct IOleClientSite : IUnknown {
     virtual HRESULT OnControlWindowGone() = 0;
 };
 
+// One verb as a container shows it: the verb number, its name (CoTaskMemAlloc'd by
+// the enumerator, freed by the caller), menu flags and attributes.
+struct OLEVERB {
+    LONG lVerb;
+    LPOLESTR lpszVerbName;
+    DWORD fuFlags;
+    DWORD grfAttribs;
+};
+#define OLEVERBATTRIB_ONCONTAINERMENU 0x2
+
+struct IEnumOLEVERB : IUnknown {
+    virtual HRESULT Next(ULONG celt, OLEVERB* rgelt, ULONG* pceltFetched) = 0;
+    virtual HRESULT Skip(ULONG celt) = 0;
+    virtual HRESULT Reset() = 0;
+    virtual HRESULT Clone(IEnumOLEVERB** ppenum) = 0;
+};
+using LPENUMOLEVERB = IEnumOLEVERB*;
+
 struct IOleObject : IUnknown {
     virtual HRESULT SetClientSite(IOleClientSite* pClientSite) = 0;
     virtual HRESULT GetMiscStatus(DWORD dwAspect, DWORD* pdwStatus) = 0;
@@ -49,8 +67,30 @@ struct IOleObject : IUnknown {
     virtual HRESULT DoVerb(LONG iVerb, MSG* lpmsg, IOleClientSite* pActiveSite, LONG lindex, HWND hwndParent,
                            LPCRECT lprcPosRect) = 0;
     virtual HRESULT Close(DWORD dwSaveOption) = 0;
+    // The verbs the object offers; OLE_S_USEREG: those its registration lists.
+    virtual HRESULT EnumVerbs(IEnumOLEVERB** ppEnumOleVerb) = 0;
 };
+#define OLEIVERB_PRIMARY 0
+#define OLEIVERB_SHOW (-1)
+#define OLEIVERB_UIACTIVATE (-4)
 #define OLEIVERB_INPLACEACTIVATE (-5)
+#define OLEIVERB_PROPERTIES (-7)
+#define OLE_S_USEREG (static_cast<HRESULT>(0x00040000L))
+#define OLEOBJ_S_INVALIDVERB (static_cast<HRESULT>(0x00040180L))
+
+// What a control asks of its container's site: to show the control's property frame.
+struct IOleControlSite : IUnknown {
+    virtual HRESULT ShowPropertyFrame() = 0;
+};
+
+// The class ids of an object's property pages.
+struct CAUUID {
+    ULONG cElems;
+    GUID* pElems;  // CoTaskMemAlloc'd
+};
+struct ISpecifyPropertyPages : IUnknown {
+    virtual HRESULT GetPages(CAUUID* pPages) = 0;
+};
 
 struct IOleInPlaceActiveObject : IUnknown {
     virtual HRESULT GetWindow(HWND* phwnd) = 0;
@@ -113,6 +153,12 @@ inline constexpr IID IID_IOleClientSite = {0x00000118, 0, 0, {0xC0, 0, 0, 0, 0, 
 inline constexpr IID IID_IOleObject = {0x00000112, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 inline constexpr IID IID_IViewObject = {0x0000010D, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 inline constexpr IID IID_IOleInPlaceActiveObject = {0x00000117, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+inline constexpr IID IID_IEnumOLEVERB = {0x00000104, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+inline constexpr IID IID_IOleControlSite = {0xB196B289, 0xBAB4, 0x101A, {0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07}};
+inline constexpr IID IID_ISpecifyPropertyPages = {0xB196B28B, 0xBAB4, 0x101A, {0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07}};
+// The system's standard property pages for font and colour properties.
+inline constexpr CLSID CLSID_StockFontPage = {0x7EBDAAE0, 0x8120, 0x11CF, {0x89, 0x9F, 0x00, 0xAA, 0x00, 0x68, 0x8B, 0x10}};
+inline constexpr CLSID CLSID_StockColorPage = {0x7EBDAAE1, 0x8120, 0x11CF, {0x89, 0x9F, 0x00, 0xAA, 0x00, 0x68, 0x8B, 0x10}};
 inline constexpr IID IID_IPropertyBag = {0x55272A00, 0x42CB, 0x11CE, {0x81, 0x35, 0x00, 0xAA, 0x00, 0x4B, 0xB8, 0x51}};
 inline constexpr IID IID_IPersistPropertyBag = {0x37D84F60, 0x42CB, 0x11CE, {0x81, 0x35, 0x00, 0xAA, 0x00, 0x4B, 0xB8, 0x51}};
 inline constexpr IID IID_IOleControl = {0xB196B288, 0xBAB4, 0x101A, {0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07}};
@@ -127,6 +173,9 @@ WIN32_DECLARE_IID(IOleClientSite, IID_IOleClientSite)
 WIN32_DECLARE_IID(IOleObject, IID_IOleObject)
 WIN32_DECLARE_IID(IOleInPlaceActiveObject, IID_IOleInPlaceActiveObject)
 WIN32_DECLARE_IID(IOleControl, IID_IOleControl)
+WIN32_DECLARE_IID(IEnumOLEVERB, IID_IEnumOLEVERB)
+WIN32_DECLARE_IID(IOleControlSite, IID_IOleControlSite)
+WIN32_DECLARE_IID(ISpecifyPropertyPages, IID_ISpecifyPropertyPages)
 WIN32_DECLARE_IID(IViewObject, IID_IViewObject)
 WIN32_DECLARE_IID(IPropertyBag, IID_IPropertyBag)
 WIN32_DECLARE_IID(IPersistPropertyBag, IID_IPersistPropertyBag)

@@ -14,7 +14,8 @@
 // WHO is a control's ID or h:HWND of any control window; TYPE i2, i4, bool, r8 or bstr.
 // Events of controls 100 to 199: ChangeValue (1, a number) and ChangeStringValue (2,
 // a text by reference); of controls 200 to 299: ChangeEnumIndex (1), ChangeStringValue
-// and CaptionChange (2 and 3, texts by value).
+// and CaptionChange (2 and 3, texts by value); of controls 300 to 309: ValueChange (1,
+// a short) and TabChange (2); of controls 310 to 319: ChannelChange (1).
 // The registered "LunvarrowPressMessage" reaching the host's window is logged as
 // "message LunvarrowPressMessage WPARAM LPARAM".
 // A control error answers "error 0xCODE TEXT".
@@ -76,6 +77,9 @@ public:
     void OnChangeEnumIndex(UINT id, LONG v) { log(std::to_string(id) + " ChangeEnumIndex " + std::to_string(v)); }
     void OnChangeStringText(UINT id, LPCSTR text) { log(std::to_string(id) + " ChangeStringValue " + text); }
     void OnCaptionChange(UINT id, LPCSTR text) { log(std::to_string(id) + " CaptionChange " + text); }
+    void OnValueChange(UINT id, short v) { log(std::to_string(id) + " ValueChange " + std::to_string(v)); }
+    void OnTabChange(UINT id, LONG v) { log(std::to_string(id) + " TabChange " + std::to_string(v)); }
+    void OnChannelChange(UINT id, LONG v) { log(std::to_string(id) + " ChannelChange " + std::to_string(v)); }
 
     LRESULT OnLine(WPARAM, LPARAM lParam)
     {
@@ -102,6 +106,9 @@ BEGIN_EVENTSINK_MAP(CHostWnd, CWnd)
     ON_EVENT_RANGE(CHostWnd, 200, 299, 1, OnChangeEnumIndex, VTS_I4)
     ON_EVENT_RANGE(CHostWnd, 200, 299, 2, OnChangeStringText, VTS_BSTR)
     ON_EVENT_RANGE(CHostWnd, 200, 299, 3, OnCaptionChange, VTS_BSTR)
+    ON_EVENT_RANGE(CHostWnd, 300, 309, 1, OnValueChange, VTS_I2)
+    ON_EVENT_RANGE(CHostWnd, 300, 309, 2, OnTabChange, VTS_I4)
+    ON_EVENT_RANGE(CHostWnd, 310, 319, 1, OnChannelChange, VTS_I4)
 END_EVENTSINK_MAP()
 
 CHostWnd* host = nullptr;

@@ -128,6 +128,12 @@ public:
         pT->IOleObject_SetClientSite(nullptr);
         return S_OK;
     }
+    HRESULT EnumVerbs(IEnumOLEVERB** ppEnumOleVerb) override
+    {
+        if (!ppEnumOleVerb) return E_POINTER;
+        *ppEnumOleVerb = nullptr;
+        return OLE_S_USEREG;
+    }
 };
 
 template <class T>

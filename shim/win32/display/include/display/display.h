@@ -3,7 +3,8 @@
 // pixels; SDL input goes the path of real input (win32::inject*). Without DISPLAY no
 // SDL is started and the screen is the composed buffer. The test socket
 // (MVL_TEST_SOCKET) lets a test list windows, inject input, wait for idle and save
-// PNG captures. Both start when the library loads.
+// PNG captures. Both start when the library loads and stop when the program ends,
+// before the libraries are torn down.
 #pragma once
 
 #include <string>

@@ -1,0 +1,13 @@
+// The control-window button strip along the top of the frame: a dialog bar
+// whose buttons' ButtonPush events go to the frame's strip command.
+#pragma once
+
+#include "activex/afxocc.h"
+#include "mfc/controlbar.h"
+
+class CButtonStrip : public CDialogBar {
+public:
+    // A push of button id (1000 to 1010) with its 16-bit state.
+    void OnButtonPush(UINT id, short state);
+    DECLARE_EVENTSINK_MAP()
+};

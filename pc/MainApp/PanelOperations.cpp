@@ -1,0 +1,53 @@
+#include "PanelOperations.h"
+
+#include <cstdio>
+#include <mutex>
+
+namespace panelops {
+namespace {
+std::mutex s_mutex;
+
+void record(const std::string& text)
+{
+    std::lock_guard<std::mutex> lock(s_mutex);
+    Log().push_back(text);
+}
+
+std::string num(double v)
+{
+    char b[32];
+    std::snprintf(b, sizeof b, "%g", v);
+    return b;
+}
+}  // namespace
+
+std::vector<std::string>& Log()
+{
+    static std::vector<std::string> log;
+    return log;
+}
+
+void SwapDelayKnobs(long delayMode) { record("SwapDelayKnobs " + std::to_string(delayMode)); }
+void CloseMultiZoomWindow() { record("CloseMultiZoomWindow"); }
+void CloseCursorWindow() { record("CloseCursorWindow"); }
+void KnobIncrement(int widget, double steps, bool coarse)
+{
+    record("KnobIncrement " + std::to_string(widget) + " " + num(steps) + " " + (coarse ? "1" : "0"));
+}
+void SetKnobActivity(long kind) { record("SetKnobActivity " + std::to_string(kind)); }
+void ExtKnobStep(int index, long steps) { record("KnobStep " + std::to_string(index) + " " + std::to_string(steps)); }
+void ExtSetKnobMode(int index, long mode)
+{
+    record("SetKnobMode " + std::to_string(index) + " " + std::to_string(mode));
+}
+void ExtRestoreFromMinimized() { record("RestoreFromMinimized"); }
+int ExtScreenIndex() { return 0; }
+void ExtLeaveHalfScreen() { record("LeaveHalfScreen"); }
+void OpenByButton(unsigned button) { record("OpenByButton " + std::to_string(button)); }
+void BeginAutosetSnapshot(bool on) { record(std::string("BeginAutosetSnapshot ") + (on ? "1" : "0")); }
+void EnableAll(bool on) { record(std::string("EnableAll ") + (on ? "1" : "0")); }
+void CloseMarkedSlots(long all, bool fullScreen)
+{
+    record("CloseMarkedSlots " + std::to_string(all) + " " + (fullScreen ? "1" : "0"));
+}
+}  // namespace panelops
