@@ -328,18 +328,31 @@ BoardsimDevice registers()
 
 std::once_flag installed;
 
+// Under the lock: whether the engine has a channel it may move now. Only then can a
+// change wake it to any purpose; the status and interrupt lines change at every
+// start of acquisition, far too often for a thread hand-off each.
+bool engineMayMove(const Chip& c)
+{
+    for (const Channel& k : c.ch)
+        if (k.active && !k.held)
+            return true;
+    return false;
+}
+
 template <typename F>
 auto withChip(F f)
 {
     paiSimInstall();
     Chip& c = chip();
-    bool rises = false;
+    bool rises = false, wake = false;
     {
         std::lock_guard<std::mutex> hold(c.m);
         f(c);
         rises = interruptRises(c);
+        wake = engineMayMove(c);
     }
-    c.cv.notify_all();
+    if (wake)
+        c.cv.notify_all();
     raise(rises);
 }
 
