@@ -5,6 +5,7 @@
 // except the making of a frame's words on the board's clock (below); the PAI is told
 // only with that lock released.
 #include "demux_acq_sim.h"
+#include "run_once.h"
 
 #include "cal_osc_sim.h"
 #include "front_end_sim.h"
@@ -1872,8 +1873,8 @@ void acqSideSetTiCounts(uint32_t main, uint32_t delayed, bool mainMetastable, bo
 
 void acqSideInstall()
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
+    static boardsim::RunOnce once;
+    once([] {
         boardsimAttachDevice(kAcqInitWord, 4, acqCtrlDevice());
         acqboard::stepGenInstall();
         boardsimAttachDevice(kTiCountWords, 16, tiCountDevice());

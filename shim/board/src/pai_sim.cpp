@@ -2,6 +2,7 @@
 // moves the bytes of both channels, and the merged interrupt. One lock guards the
 // chip; memory is copied and the interrupt raised without it.
 #include "pai_sim.h"
+#include "run_once.h"
 
 #include <condition_variable>
 #include <cstring>
@@ -326,7 +327,7 @@ BoardsimDevice registers()
             }};
 }
 
-std::once_flag installed;
+boardsim::RunOnce installed;
 
 // Under the lock: whether the engine has a channel it may move now. Only then can a
 // change wake it to any purpose; the status and interrupt lines change at every
@@ -360,7 +361,7 @@ auto withChip(F f)
 
 void paiSimInstall()
 {
-    std::call_once(installed, [] {
+    installed([] {
         chip();
         dsySimInstall();
         boardsimAttachDevice(PAI_SIM_BASE, 4 * kWords, registers());
