@@ -154,6 +154,9 @@ horizMapStartup
 trigMapStartup
 MathMeasMapStartup
 utilMapStartup
+# The power-up sequence below has the acquisition hardware to itself: from here the
+# acquisition block holds the power-up transaction's batches until it is over.
+powerupDiagsAhead
 # Startup phase: the mapper's change notification, then "tmgr" and "tmgrDBSave".
 TmgrStartup
 # The host link's reader; it answers the PC's power-up request only after tsComp.
@@ -161,5 +164,8 @@ CvxProxyStartup
 # The vertical side sends each channel's default look-up-table block up once "tmgr"
 # runs.
 vertLutSourceStartup
+# The power-up diagnostics and phase calibration, once the power-up transaction
+# has mapped the cal/diag setting; the acquisitions start when they are over.
+runPowerupDiags
 # End of the script: tsComp stays the last call.
 tsComp

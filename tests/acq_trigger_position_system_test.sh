@@ -15,9 +15,15 @@ out=$work/boot.out
 startBoard
 ask 'raxDbgRead "DAC/TrigLevel[0]"'
 # The timebase sets the controls in the acquisition's task once the start-up
-# script has run: the constant's factory value (1750, not yet calibrated) over the
-# power-on ramp (0x640).
-waitFor 'raxDbgRead "DAC/TISlowRamp[1]"' "\{1750 = 0x6d6\}" "the booted timebase did not set the slow ramp"
+# script has run: the constant of set 1 (id 1013, as the boot's power-up phase
+# calibration left it) over the power-on ramp (0x640).
+waitFor "topScriptComplete" "value = 1 " "the start-up script did not complete"
+printf '%s\n' "ramp = calloc 1, 8" "cc_query ramp, 1013" "rampValue = 0" "memcpy &rampValue, ramp, 2" >&3
+ask "rampValue"
+ramp=$(sed -n 's/.*value = \([0-9]*\) = .*/\1/p' <<<"$answer" | tail -n 1)
+[ -n "$ramp" ] && [ "$ramp" -ne $((0x640)) ] || fail "no slow-ramp constant for set 1: $answer"
+rampText=$(printf '{%d = 0x%x}' "$ramp" "$ramp")
+waitFor 'raxDbgRead "DAC/TISlowRamp[1]"' "\\$rampText" "the booted timebase did not set the slow ramp $rampText"
 echo tiCalVals >&3
 # Stopped, as a user stops it: no set-up pass of an acquisition writes the ramp
 # between the shell's write and its reads, and no transfer is under way when the
@@ -50,8 +56,8 @@ answered 'raxDbgRead "DAC/TrigLevel[0]"' "{2047 = 0x7ff}"   # the trigger superv
 # A value put on the ramp from the shell is then overwritten by setTIcontrols (the
 # last two reads; the booted set-up was waited for above, with an entry selected).
 ramps=$(grep -F "DAC/TISlowRamp[1]: {" "$out" | tail -n 2)
-echo "$ramps" | sed -n 1p | grep -qF "{1750 = 0x6d6}" && fail "the slow ramp did not take the shell's value"
-echo "$ramps" | sed -n 2p | grep -qF "{1750 = 0x6d6}" || fail "setTIcontrols did not write the slow ramp"
+echo "$ramps" | sed -n 1p | grep -qF "$rampText" && fail "the slow ramp did not take the shell's value"
+echo "$ramps" | sed -n 2p | grep -qF "$rampText" || fail "setTIcontrols did not write the slow ramp"
 answers tiCalVals | sed -n 1p | grep -q "value = 0 " && fail "no entry selected at boot"
 # Entry (0, 1) lies one entry (48 bytes) past the start of the table.
 base=$(answers cc_acqTICons | sed -n 's/^cc_acqTICons = \(0x[0-9a-f]*\):.*/\1/p')

@@ -20,8 +20,10 @@ boot=$work/data/c_vxboot
 
 sessionBoot
 ask 'calConStatus'
-# A new data root: every bank was reset to factory and saved.
-grep -q "value = 262143 = 0x3ffff" <<<"$answer" || fail "calConStatus after the first boot: $answer"
+# A new data root: every bank was reset to factory and saved; then the power-up
+# phase calibration's interpolator calibration passed and saved bank 16 (bank id 5)
+# again, which marks it valid.
+grep -q "value = 196607 = 0x2ffff" <<<"$answer" || fail "calConStatus after the first boot: $answer"
 calcons=$(find "$work/data" -ipath "*/c_vxboot/calcons" -type d | head -n 1)
 [ -n "$calcons" ] || fail "the boot made no bank directory"
 boot=$(dirname "$calcons")
@@ -54,7 +56,8 @@ rm -f "$calcons/10" "$calcons/10.stat"
 $check oldbank "$boot/ccbank0.dat" 0.0101 || fail "could not write the old channel file"
 sessionBoot
 ask 'calConStatus'
-grep -q "value = 65536 = 0x10000" <<<"$answer" || fail "calConStatus after the damaged file: $answer"
+# Bank 16 came back at factory; the power-up calibration saved it again.
+grep -q "value = 0 = 0x0" <<<"$answer" || fail "calConStatus after the damaged file: $answer"
 printed "cc_restoreBank: took over C:/vxBoot/ccbank0.dat" || fail "the take-over was not logged"
 printed "cc_init: bank 16 reset to factory" || fail "the reset of bank 16 was not logged"
 ask 'showCCat "CC_ACQTI_MAIN_ET_RANGE"'

@@ -85,8 +85,9 @@ for line in open(sys.argv[2]):
 sys.exit(1 if bad else 0)
 PY
 
-# A window past the record's end is the record's end.
-ask "mathmeasDbgFindEdge 1, 0.0, 0.05, \"+\", 4950, 90000"
+# A window past the record's end, from after its last arm crossing (the crossing
+# of sample 5000 is past it), is the record's end.
+ask "mathmeasDbgFindEdge 1, 0.0, 0.05, \"+\", 4998, 90000"
 grep -q "^mathmeasDbgFindEdge: slot 1 .* quality 3[456] slope +" <<<"$answer" || fail "past the end: $answer"
 ask "mathmeasDbgFindEdge 1, 0.0, 0.05, \"x\", 0, 4999"
 grep -q "^usage: mathmeasDbgFindEdge" <<<"$answer" || fail "slope x: $answer"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Boots rtboard with the real start-up script and runs the demux phase calibration
-# through the shell on the simulated board's hidden demux phases: it aligns the four
-# demuxes and answers 0; bypassed it logs its line and answers 0 without a step;
+# Boots rtboard with the real start-up script, whose power-up sequence aligns the
+# four demuxes on the simulated board's hidden phases, and runs the demux phase
+# calibration through the shell: it finds them aligned and answers 0; bypassed it logs its line and answers 0 without a step;
 # without a trigger it gives up after five attempts with the no-trigger error.
 # Usage: phase_cal_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
@@ -15,15 +15,24 @@ waitFor "wfmMemInitialized" "value = 1 " "the waveform memory was not initialise
 stopAcquisitions
 
 # The hidden phases (40, 2490, -1660, 5620 ps) against demux 1: moves 0, 3, -2, 7.
-# The first run calibrates the time interpolators first: a loaded host may need
-# more than a minute for both.
+# The boot's power-up sequence calibrated them already, before any acquisition.
+moves() {
+  moves=""
+  for k in 0 1 2 3; do ask "demuxStepSimMove $k"; moves="$moves$(grep -o '^value = -\?[0-9]*' <<<"$answer" | cut -d' ' -f3) "; done
+}
+frames() { ask "demuxStepSimFrames"; grep -o '^value = [0-9]*' <<<"$answer" | cut -d' ' -f3; }
+moves
+[ "$moves" = "0 3 -2 7 " ] || fail "the power-up calibration moved the demuxes by $moves"
+booted=$(frames)
+[ "$booted" -ge 2 ] || fail "the power-up calibration took no calibrating and verifying step: $booted"
+# Run again, it finds them aligned: one calibrating and one verifying step, no move.
+# A loaded host may need more than a minute.
 askSeconds=240
 ask "doDigPhaseCal 0"
 grep -q "^value = 0 " <<<"$answer" || fail "doDigPhaseCal did not pass: $answer"
-for k in 0 1 2 3; do ask "demuxStepSimMove $k"; moves="${moves:-}$(grep -o '^value = -\?[0-9]*' <<<"$answer" | cut -d' ' -f3) "; done
+moves
 [ "$moves" = "0 3 -2 7 " ] || fail "the demuxes moved by $moves"
-ask "demuxStepSimFrames"
-grep -q "^value = 2 " <<<"$answer" || fail "not one calibrating and one verifying step: $answer"
+[ "$(frames)" = $((booted + 2)) ] || fail "not one calibrating and one verifying step: $answer"
 # The calibration manager's step runs it again: the demuxes already line up.
 ask "runPhaseCal"
 grep -q "^value = 0 " <<<"$answer" || fail "runPhaseCal did not pass: $answer"
@@ -35,8 +44,7 @@ ask "enablePhaseCal = 0"
 ask "doDigPhaseCal 0"
 grep -q "^value = 0 " <<<"$answer" || fail "the bypassed calibration did not answer 0: $answer"
 waitPrinted "############ bypassing Phase Cal ############"
-ask "demuxStepSimFrames"
-grep -q "^value = 4 " <<<"$answer" || fail "the bypassed calibration took a step: $answer"
+[ "$(frames)" = $((booted + 4)) ] || fail "the bypassed calibration took a step: $answer"
 
 # A trigger that never comes: five attempts, the reason, then giving up.
 ask "enablePhaseCal = 1"

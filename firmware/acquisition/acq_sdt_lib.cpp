@@ -10,6 +10,7 @@
 #include "acquisition/time_stamp.h"
 #include "acquisition/timebase.h"
 #include "diagnostics/autoset_opc_mask.h"
+#include "diagnostics/powerup_diags.h"
 #include "digitizer/zvh_raster.h"
 #include "executive/src/rtl_signal_bridge.h"
 #include "mapper/horiz_map_layer.h"
@@ -175,6 +176,15 @@ void delayAcqProcess()
 }
 
 void acqSdtWaitForStability(int32_t) { waitForStability(); }
+
+void acqWaitForPowerupDiags()
+{
+    if (!powerupDiagsHoldAcquisitions())
+        return;
+    SYS_logMsg("acquisitions held until the power-up diagnostics are over\n");
+    while (powerupDiagsHoldAcquisitions())
+        taskDelay(2);
+}
 
 void acqExecutorAssert(int32_t, int32_t, int32_t, int32_t)
 {

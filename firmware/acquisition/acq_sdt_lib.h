@@ -34,6 +34,9 @@ bool continueBlockingAcquisition();
 void delayAcqProcess();
 // Returns once the last announced hardware change has settled.
 void acqSdtWaitForStability(int32_t arg = 0);
+// Returns once the boot's power-up sequence no longer needs the acquisition
+// hardware to itself (at once when the boot runs none).
+void acqWaitForPowerupDiags();
 // The executors' fatal path: logs and stops the calling task. The values are not printed.
 [[noreturn]] void acqExecutorAssert(int32_t a = 0, int32_t b = 0, int32_t c = 0, int32_t d = 0);
 void acqFastTimerHandler();

@@ -47,6 +47,8 @@ constexpr int32_t kDiagRunning = 0x00C84004;
 constexpr int32_t kDiagPass = 0x00C80004;
 constexpr int32_t kDiagFail = 0x00C78004;
 
+std::atomic<bool> holdAcquisitions{false};
+
 std::mutex lastLock;
 PowerupDiagsRequest last = {-1, 0, false};
 
@@ -159,7 +161,12 @@ void runPowerupDiags()
     }
     upmapPowerupResults();
     diagInitHwAfterPu();
+    holdAcquisitions.store(false, std::memory_order_release);
 }
+
+void powerupDiagsAhead() { holdAcquisitions.store(true, std::memory_order_release); }
+
+bool powerupDiagsHoldAcquisitions() { return holdAcquisitions.load(std::memory_order_acquire); }
 
 void calDiagRunPowerUpDiags()
 {
@@ -336,6 +343,7 @@ int powerupDiagsShow()
 }
 
 SHELL_FUNC(runPowerupDiags);
+SHELL_FUNC(powerupDiagsAhead);
 SHELL_FUNC(powerupDiagsShow);
 SHELL_FUNC(puPhaseCal);
 SHELL_FUNC(puFactCalConstants);

@@ -33,6 +33,14 @@ PowerupDiagsRequest takePowerupRequest();
 // mapping, runs the sequence ("powerupDiags" task when the tests are enabled) and
 // publishes diag_puStatus; returns when it is over.
 void runPowerupDiags();
+// Start-up script, before the power-up transaction: the boot runs the power-up
+// sequence. From here until runPowerupDiags is over the acquisition and display
+// blocks hold their batches, so that the tests and the phase calibration have the
+// acquisition hardware to themselves (running acquisitions move the
+// demultiplexers' phases) and nothing is drawn before the display's re-initialisation.
+void powerupDiagsAhead();
+// True from powerupDiagsAhead until the end of runPowerupDiags.
+bool powerupDiagsHoldAcquisitions();
 // Body of the task "powerupDiags".
 void calDiagRunPowerUpDiags();
 // The power-up request of the manager.

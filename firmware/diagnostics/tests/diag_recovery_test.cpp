@@ -198,12 +198,14 @@ constexpr int32_t kDiagFail = 0x00C78004;
 
 std::vector<int32_t> statuses;
 std::vector<int32_t> ran;
+std::vector<bool> heldDuring;   // the boot's hold on acquisitions, per test run
 int32_t abortAt = 0;
 int32_t failId = -1;
 
 int32_t byId(int32_t id, char* result)
 {
     ran.push_back(id);
+    heldDuring.push_back(powerupDiagsHoldAcquisitions());
     if (abortAt != 0 && static_cast<int32_t>(ran.size()) == abortAt)
         calDiagSetAbortFlag(1);
     if (id == failId) {
@@ -249,6 +251,7 @@ protected:
         UpMapperQueues[UPQ_IMMEDIATE] = recorder;
         statuses.clear();
         ran.clear();
+        heldDuring.clear();
         abortAt = 0;
         failId = -1;
         savedEnable = enablePowerupDiags;
@@ -337,6 +340,26 @@ TEST_F(PowerupDiags, DisabledTestsStillCalibrate)
     boardsimSetDipSwitches(0x80);
     run();
     EXPECT_GT(ran.size(), 1u);
+}
+
+// The boot announces the sequence before the power-up transaction: the acquisition
+// side is held through every test and the phase calibration, and released after.
+TEST_F(PowerupDiags, BootHoldOnAcquisitionsLastsThroughTheSequence)
+{
+    EXPECT_FALSE(powerupDiagsHoldAcquisitions()) << "no hold unless the boot announces the sequence";
+    for (int32_t enabled : {1, 0}) {
+        SCOPED_TRACE(enabled);
+        enablePowerupDiags = enabled;
+        ran.clear();
+        heldDuring.clear();
+        powerupDiagsAhead();
+        run();
+        EXPECT_FALSE(powerupDiagsHoldAcquisitions());
+        ASSERT_FALSE(ran.empty());
+        EXPECT_EQ(ran.back(), 72) << "the phase calibration comes last";
+        EXPECT_EQ(std::count(heldDuring.begin(), heldDuring.end(), false), 0)
+            << "a test ran while the acquisitions were free to start";
+    }
 }
 
 TEST_F(PowerupDiags, LoopSwitchRepeatsUntilAborted)

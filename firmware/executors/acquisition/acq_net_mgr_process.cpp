@@ -1,6 +1,7 @@
 #include "executors/acquisition/acq_net_mgr_process.h"
 
 #include "acquisition/acq_engine.h"
+#include "acquisition/acq_sdt_lib.h"
 #include "executive/signal_ids.h"
 #include "executive/src/system_init_proc.h"
 #include "executors/acquisition/acq_executor_process.h"
@@ -123,6 +124,8 @@ xProcedureType changeAcqExecutorProc("changeAcqExecutor", sizeof(ChangeLocals), 
 void changesStart(xPrsNode* self, xPrdNode* frame, xSignalNode)
 {
     AcqNetMgrVars& v = vars(self);
+    // No batch reaches the hardware while the boot's power-up sequence runs.
+    acqWaitForPowerupDiags();
     xCallProcedure(self, &changeAcqExecutorProc);
     if (v.executorAcqType == 0) {
         // No executor to run the batch: nothing waits for it.

@@ -1,4 +1,5 @@
 #include "executors/display/dsy_net_mgr_process.h"
+#include "acquisition/acq_sdt_lib.h"
 
 #include "display/dsy_cursors.h"
 #include "display/dsy_draw.h"
@@ -55,6 +56,9 @@ void changesStart(xPrsNode* self, xPrdNode* frame, xSignalNode)
 {
     DsyNetMgrVars& v = vars(self);
     ProcessChangesParams& p = xLocals<ProcessChangesParams>(frame);
+    // The boot's power-up sequence ends by initialising the display controller
+    // again: what the batches draw comes after it.
+    acqWaitForPowerupDiags();
     dsyNetMgrApplyOwnChanges(&p.changes.dataId[0], p.changes.changeCount);
     xSignalNode out = xNewSignal(sig::updateSettings, RtlDataIdChangedType::kBytes);
     SignalParamWriter w(xParams(out), RtlDataIdChangedType::kBytes);

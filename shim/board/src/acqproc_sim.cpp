@@ -4,6 +4,7 @@
 // reset line and sends the power-up report. Neither calls into the kernel except to
 // raise the UART's interrupt.
 #include "acqproc_sim.h"
+#include "run_once.h"
 
 #include <array>
 #include <atomic>
@@ -377,7 +378,7 @@ BoardsimDevice uartRegisters()
             }};
 }
 
-std::once_flag installed;
+boardsim::RunOnce installed;
 
 }  // namespace
 
@@ -403,7 +404,7 @@ int pc87560SourceVector(int source)
 
 void acqprocSimInstall()
 {
-    std::call_once(installed, [] {
+    installed([] {
         coproc();
         uart = new Uart16550(receiveByte);   // lives as long as the board
         uart->setInterrupt(raiseUartInterrupt);

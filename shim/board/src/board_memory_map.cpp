@@ -4,6 +4,7 @@
 // processor sees them: memory keeps bytes in bus order, and a device's little-endian
 // register value reaches a 16- or 32-bit load byte-reversed.
 #include "sysLib.h"
+#include "run_once.h"
 #include "board_regions.h"
 #include "shellSym.h"
 
@@ -19,19 +20,44 @@ namespace {
 
 struct Region {
     uint32_t base = 0;
-    std::atomic<uint32_t> size{0};
     uint8_t* bytes = nullptr;   // null: a device
     bool readOnly = false;
     BoardsimDevice device;
+};
+
+// Where region k answers, kept apart from the regions: every bus access scans these,
+// and packed they fill a few cache lines instead of one line per region.
+struct Span {
+    uint32_t base = 0;
+    std::atomic<uint32_t> size{0};
 };
 
 constexpr int kMaxRegions = 80;
 // Never destroyed: board threads and firmware tasks may still reach the bus while
 // the process exits.
 Region* const regions = new Region[kMaxRegions];
+Span* const spans = new Span[kMaxRegions];
 std::atomic<int> regionCount{0};
 std::mutex appendLock;
-std::once_flag defaultsMade;
+
+// The region that answered an address lately: the firmware and the board's own
+// models touch a few dozen registers over and over, and a scan of the whole table
+// cost more than the access. An entry (address, generation, length, region + 1)
+// holds only while the generation, moved on by every change of the table, is the
+// one read before the scan that filled it.
+constexpr int kHitSlots = 256;   // the top byte of a 32-bit hash
+std::atomic<uint64_t> hits[kHitSlots];
+std::atomic<uint32_t> generation{1};
+
+uint64_t hitEntry(uint32_t address, uint32_t gen, uint32_t length, int region)
+{
+    return static_cast<uint64_t>(address) << 32 | (gen & 0xFFFFu) << 16 | length << 8 |
+           static_cast<uint32_t>(region + 1);
+}
+
+void tableChanged() { generation.fetch_add(1, std::memory_order_acq_rel); }
+
+boardsim::RunOnce defaultsMade;
 uint8_t* cpuMemory = nullptr;
 
 Region* append(uint32_t base, uint32_t size)
@@ -44,13 +70,15 @@ Region* append(uint32_t base, uint32_t size)
     }
     Region& r = regions[n];
     r.base = base;
-    r.size.store(size, std::memory_order_relaxed);
+    spans[n].base = base;
+    spans[n].size.store(size, std::memory_order_relaxed);
     return &r;
 }
 
 void publish()
 {
     regionCount.fetch_add(1, std::memory_order_release);
+    tableChanged();
 }
 
 uint8_t* anonymous(size_t bytes)
@@ -95,20 +123,31 @@ void addDefaults()
 
 void ensureDefaults()
 {
-    std::call_once(defaultsMade, addDefaults);
+    defaultsMade(addDefaults);
 }
 
 // The newest region that holds all of [address, address+length).
 Region* find(uint32_t address, uint32_t length)
 {
     ensureDefaults();
-    for (int k = regionCount.load(std::memory_order_acquire) - 1; k >= 0; --k) {
-        Region& r = regions[k];
-        uint64_t offset = static_cast<uint64_t>(address) - r.base;
-        if (address >= r.base && offset + length <= r.size.load(std::memory_order_relaxed))
-            return &r;
+    const uint32_t gen = generation.load(std::memory_order_acquire);
+    const bool cached = length < 0x100u;
+    std::atomic<uint64_t>& slot = hits[((address >> 2) * 0x9E3779B1u) >> 24];   // Fibonacci hash
+    if (cached) {
+        const uint64_t e = slot.load(std::memory_order_acquire);
+        if ((e & ~uint64_t{0xFF}) == (hitEntry(address, gen, length, 0) & ~uint64_t{0xFF}))
+            return (e & 0xFF) ? &regions[(e & 0xFF) - 1] : nullptr;
     }
-    return nullptr;
+    int k = regionCount.load(std::memory_order_acquire) - 1;
+    for (; k >= 0; --k) {
+        const Span& s = spans[k];
+        uint64_t offset = static_cast<uint64_t>(address) - s.base;
+        if (address >= s.base && offset + length <= s.size.load(std::memory_order_relaxed))
+            break;
+    }
+    if (cached)
+        slot.store(hitEntry(address, gen, length, k), std::memory_order_release);
+    return k >= 0 ? &regions[k] : nullptr;
 }
 
 uint32_t swapForCpu(uint32_t value, int size)
@@ -179,7 +218,8 @@ void setCpuMemSize(uint32_t bytes)
         bytes = kCpuMemMax;
     for (int k = 0; k < regionCount.load(); ++k)
         if (regions[k].bytes == cpuMemory && cpuMemory)
-            regions[k].size.store(bytes);
+            spans[k].size.store(bytes);
+    tableChanged();
 }
 
 }  // namespace boardsim

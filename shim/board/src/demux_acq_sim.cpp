@@ -5,6 +5,7 @@
 // except the making of a frame's words on the board's clock (below); the PAI is told
 // only with that lock released.
 #include "demux_acq_sim.h"
+#include "run_once.h"
 
 #include "cal_osc_sim.h"
 #include "front_end_sim.h"
@@ -215,6 +216,11 @@ struct Side {
     bool autoTrigLatched = false, freeRunning = false;
     uint32_t latch84 = 0, latchF7 = 0, latchTi[4] = {};
     bool threadStarted = false;
+    // Where the board's clock waits: for an arming (idle) or until clockDue. An arming
+    // or a freeze wakes it only when it would otherwise act late: a start of
+    // acquisition every few microseconds must not cost a thread hand-off each.
+    bool clockIdle = true;
+    Clock::time_point clockDue{};
     bool paiWanted = false;   // the done line as last decided
     Pattern pattern[4];         // by channel
     int32_t postSamples = -1;   // samples acquired after the trigger; -1: to the frame's end
@@ -880,6 +886,14 @@ int frameOfGate()
 
 // ---- per-frame acquisition --------------------------------------------------
 
+// Tells the board's clock of an arming or a freeze when it waits for one, or for a
+// time later than the frame now acquired needs; else it looks again at its time.
+void wakeClock(Side& s)
+{
+    if (s.clockIdle || s.clockDue > s.since + s.frameTime)
+        s.cv.notify_all();
+}
+
 void arm(Side& s)
 {
     s.armed = true;
@@ -892,7 +906,7 @@ void arm(Side& s)
     for (int k = 0; k < 4; ++k)
         if (!acqboard::diagIgnoresFrames(k))
             s.status[k] = (s.status[k] & ~(kPointAvailable | kAcqOff)) | kGo;
-    s.cv.notify_all();
+    wakeClock(s);
 }
 
 // With a decimation factor set the board runs on its real clock (one sample every
@@ -1358,11 +1372,14 @@ void frameClock()
     Side& s = side();
     std::unique_lock<std::recursive_mutex> lk(lock());
     for (;;) {
+        s.clockIdle = true;
         s.cv.wait(lk, [&] { return s.autoFrames && (s.armed || sequenceRuns(s)); });
+        s.clockIdle = false;
         const unsigned generation = s.generation;
         auto due = s.since + s.frameTime;
         bool changed = false;
         for (;;) {
+            s.clockDue = due;
             changed = s.cv.wait_until(lk, due, [&] { return !s.autoFrames || s.generation != generation; });
             if (changed)
                 break;
@@ -1414,7 +1431,7 @@ bool storeAcqCtrl(uint32_t value)
             ++s.generation;
             ++s.epoch;
             s.doneLatched = false;
-            s.cv.notify_all();
+            wakeClock(s);
             return true;
         }
         return false;
@@ -1437,7 +1454,7 @@ bool storeAcqCtrl(uint32_t value)
             arm(s);
         }
         startClock(s);
-        s.cv.notify_all();
+        wakeClock(s);
     }
     return false;
 }
@@ -1856,8 +1873,8 @@ void acqSideSetTiCounts(uint32_t main, uint32_t delayed, bool mainMetastable, bo
 
 void acqSideInstall()
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
+    static boardsim::RunOnce once;
+    once([] {
         boardsimAttachDevice(kAcqInitWord, 4, acqCtrlDevice());
         acqboard::stepGenInstall();
         boardsimAttachDevice(kTiCountWords, 16, tiCountDevice());

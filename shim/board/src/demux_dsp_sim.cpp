@@ -1,5 +1,6 @@
 // Simulated demultiplexer DSPs behind the DSPCTRL and DSPPD words (demux_dsp_sim.h).
 #include "demux_dsp_sim.h"
+#include "run_once.h"
 
 #include <algorithm>
 #include <array>
@@ -326,7 +327,7 @@ std::array<Dsp, 4>& dsps = *new std::array<Dsp, 4>;
 std::vector<DemuxDspSimStore>& stores = *new std::vector<DemuxDspSimStore>;
 
 void number() { for (int k = 0; k < 4; ++k) dsps[k].k = k; }
-std::once_flag installed;
+boardsim::RunOnce installed;
 
 uint32_t lanes(uint32_t reg, uint32_t offset, int size, bool extract, uint32_t value = 0)
 {
@@ -387,7 +388,7 @@ auto locked(F f)
 
 void demuxDspSimInstall()
 {
-    std::call_once(installed, [] {
+    installed([] {
         number();
         acqboard::acqSideInstall();
         for (int k = 0; k < 4; ++k)

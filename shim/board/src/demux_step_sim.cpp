@@ -2,6 +2,7 @@
 // step's frame itself is completed by the acquisition side (demux_acq_sim.cpp), which
 // asks this file where the step falls in each demultiplexer's memory.
 #include "demux_step_sim.h"
+#include "run_once.h"
 
 #include <cmath>
 #include <cstdint>
@@ -90,8 +91,8 @@ namespace acqboard {
 
 void stepGenInstall()
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
+    static boardsim::RunOnce once;
+    once([] {
         boardsimAttachDevice(ACQBOARD_GTL_BASE + 4 * kStepWord, 4,
                              {[](uint32_t offset, int size) {
                                   Model& md = model();

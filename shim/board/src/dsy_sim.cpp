@@ -4,6 +4,7 @@
 // this controller; the PAI learns of a changed interrupt line only after this
 // controller's lock is released.
 #include "dsy_sim.h"
+#include "run_once.h"
 
 #include <algorithm>
 #include <thread>
@@ -283,7 +284,7 @@ BoardsimDevice registers()
             }};
 }
 
-std::once_flag installed;
+boardsim::RunOnce installed;
 
 template <typename F>
 auto withController(F f)
@@ -374,7 +375,7 @@ using dsysim::Controller;
 
 void dsySimInstall()
 {
-    std::call_once(dsysim::installed, [] {
+    dsysim::installed([] {
         dsysim::controller();
         boardsimAttachDevice(DSY_SIM_BASE, 4 * DSY_SIM_WORDS, dsysim::registers());
         std::thread(dsysim::run).detach();

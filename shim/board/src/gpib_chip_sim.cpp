@@ -9,6 +9,7 @@
 // control register, the data lines the data control register, and a byte written
 // for output while the chip is talk- and listen-only arrives in its data-in register.
 #include "gpib_chip_sim.h"
+#include "run_once.h"
 #include "boardsim.h"
 #include "shellSym.h"
 
@@ -160,8 +161,8 @@ BoardsimDevice setupWord(int index)
 
 void gpibChipSimInstall()
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
+    static boardsim::RunOnce once;
+    once([] {
         boardsimAttachDevice(kGpibChipRegisterBase, kWindow, registers());
         for (int k = 0; k < 4; ++k)
             boardsimAttachDevice(kSetupWords[k], 4, setupWord(k));

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "acqboard.h"
+#include "run_once.h"
 #include "acqboard_internal.h"
 #include "boardsim.h"
 
@@ -120,7 +121,7 @@ BoardsimDevice boardId()
             [](uint32_t, int, uint32_t) {}};
 }
 
-std::once_flag wired;
+boardsim::RunOnce wired;
 
 }  // namespace
 
@@ -136,7 +137,7 @@ uint32_t spiDataInRegister()
 
 void wireGtlLines()
 {
-    std::call_once(wired, [] {
+    wired([] {
         boardsimAttachDevice(kIicWord, 4, iicLines());
         boardsimAttachDevice(kSpiWord, 4, spiLines());
         boardsimAttachDevice(kSpiDataInWord, 4, spiDataIn());

@@ -2,6 +2,7 @@
 // moves the bytes of both channels, and the merged interrupt. One lock guards the
 // chip; memory is copied and the interrupt raised without it.
 #include "pai_sim.h"
+#include "run_once.h"
 
 #include <condition_variable>
 #include <cstring>
@@ -326,20 +327,33 @@ BoardsimDevice registers()
             }};
 }
 
-std::once_flag installed;
+boardsim::RunOnce installed;
+
+// Under the lock: whether the engine has a channel it may move now. Only then can a
+// change wake it to any purpose; the status and interrupt lines change at every
+// start of acquisition, far too often for a thread hand-off each.
+bool engineMayMove(const Chip& c)
+{
+    for (const Channel& k : c.ch)
+        if (k.active && !k.held)
+            return true;
+    return false;
+}
 
 template <typename F>
 auto withChip(F f)
 {
     paiSimInstall();
     Chip& c = chip();
-    bool rises = false;
+    bool rises = false, wake = false;
     {
         std::lock_guard<std::mutex> hold(c.m);
         f(c);
         rises = interruptRises(c);
+        wake = engineMayMove(c);
     }
-    c.cv.notify_all();
+    if (wake)
+        c.cv.notify_all();
     raise(rises);
 }
 
@@ -347,7 +361,7 @@ auto withChip(F f)
 
 void paiSimInstall()
 {
-    std::call_once(installed, [] {
+    installed([] {
         chip();
         dsySimInstall();
         boardsimAttachDevice(PAI_SIM_BASE, 4 * kWords, registers());

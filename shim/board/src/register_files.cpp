@@ -1,6 +1,7 @@
 // Register files of the bus-mapped acquisition-board devices, laid out by the rows
 // that the firmware's device tables are built from.
 #include "acqboard_registers.h"
+#include "run_once.h"
 
 #include <mutex>
 #include <vector>
@@ -175,13 +176,13 @@ void attachRuns(uint32_t base, uint32_t words, MakeDevice make)
     }
 }
 
-std::once_flag installed;
+boardsim::RunOnce installed;
 
 }  // namespace
 
 void acqboardRegistersInstall()
 {
-    std::call_once(installed, [] {
+    installed([] {
         {
             std::lock_guard<std::recursive_mutex> hold(acqboard::demuxLock());
             files.emplace_back(ACQBOARD_BTL_BASE, ACQBOARD_BTL_WORDS);

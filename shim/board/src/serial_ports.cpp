@@ -2,6 +2,7 @@
 // recorded for the tests. Word 200 also carries the SPI data-in line (bit 3) of the
 // co-processor's programming interface; its level comes from the SPI device.
 #include "serial_ports.h"
+#include "run_once.h"
 
 #include <chrono>
 #include <mutex>
@@ -168,11 +169,11 @@ BoardsimDevice watchedWord(uint32_t word)
             }};
 }
 
-std::once_flag installed;
+boardsim::RunOnce installed;
 
 void install()
 {
-    std::call_once(installed, [] {
+    installed([] {
         // In front of the GTL line devices that share word 200.
         acqboard::wireGtlLines();
         for (uint32_t w = kFirstPort; w <= kLastPort; ++w)

@@ -1,5 +1,6 @@
 // The time interpolators of the simulated board (ti_interp_sim.h).
 #include "ti_interp_sim.h"
+#include "run_once.h"
 
 #include <cmath>
 #include <mutex>
@@ -108,8 +109,8 @@ namespace acqboard {
 
 void tiInterpSimInstall()
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
+    static boardsim::RunOnce once;
+    once([] {
         boardsimAttachDevice(ACQBOARD_GTL_BASE + 4 * kFedgeWrWord, 4,
                              {[](uint32_t offset, int size) { return acqboard::laneRead(fedgeLatch, offset, size); },
                               [](uint32_t offset, int size, uint32_t value) {

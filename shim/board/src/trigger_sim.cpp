@@ -2,6 +2,7 @@
 // before the model's lock is taken: the register files and the acquisition side have
 // their own lock, which is always taken first.
 #include "trigger_sim.h"
+#include "run_once.h"
 #include "input_signal_sim.h"
 
 #include <algorithm>
@@ -1165,8 +1166,8 @@ namespace acqboard {
 
 void triggerSimInstall()
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
+    static boardsim::RunOnce once;
+    once([] {
         boardsimAttachDevice(ACQBOARD_GTL_BASE + 4 * kStatusWord, 4, statusDevice());
         boardsimAttachDevice(ACQBOARD_GTL_BASE + 4 * kLatchResetWord, 4, latchResetDevice());
         boardsimAttachDevice(ACQBOARD_GTL_BASE + 4 * kForceWord, 4, forceDevice());

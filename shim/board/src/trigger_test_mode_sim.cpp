@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "acqboard.h"
+#include "run_once.h"
 #include "acqboard_internal.h"
 #include "boardsim.h"
 #include "demux_board.h"
@@ -102,8 +103,8 @@ void latchTriggerNibble(int demux)
 
 void triggerTestModeInstall()
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
+    static boardsim::RunOnce once;
+    once([] {
         boardsimAttachDevice(ACQBOARD_GTL_BASE + 4 * kTestClockWord, 4,
                              {[](uint32_t offset, int size) { return laneRead(testClockLatch, offset, size); },
                               [](uint32_t offset, int size, uint32_t value) {

@@ -90,6 +90,10 @@ TEST(BoardMemoryMap, AttachedDeviceSeesLittleEndianValuesAndTakesPrecedence)
     };
     std::vector<Access> writes;
     uint32_t reg = 0x000000A5;
+    // Window memory answers first; once the device is attached, the same address
+    // (and width) is the device's, however recently the memory answered it.
+    sysBusWrite32(0x801013E0, 0xCAFEF00D);
+    ASSERT_EQ(0xCAFEF00Du, sysBusRead32(0x801013E0));
     boardsimAttachDevice(0x80101000, 0x400,
                          {[&](uint32_t, int) { return reg; },
                           [&](uint32_t offset, int size, uint32_t value) {

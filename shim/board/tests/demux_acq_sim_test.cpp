@@ -293,6 +293,34 @@ TEST_F(DemuxAcqSim, AutoFramesCompleteByThemselves)
     }
 }
 
+// Acquisition restarted again and again, faster than a frame takes: no frame
+// completes meanwhile (an earlier arming's time is no completion of the frame armed
+// now), and the last arming's frame completes one frame time after it. The board's
+// clock is not told of every restart, so this is what keeps it honest.
+TEST_F(DemuxAcqSim, RestartsFasterThanAFrameCompleteOnlyTheLastArmedFrame)
+{
+    constexpr auto kFrameTime = 200ms;
+    gate(1024, 1024 + 768 - 32);
+    demuxAcqSimSetAutoFrames(true, static_cast<int>(std::chrono::microseconds(kFrameTime).count()));
+    const auto burstEnd = std::chrono::steady_clock::now() + 3 * kFrameTime / 2;
+    auto lastArming = std::chrono::steady_clock::now();
+    int restarts = 0;
+    while (std::chrono::steady_clock::now() < burstEnd) {
+        acqInit(true);
+        lastArming = std::chrono::steady_clock::now();
+        acqInit(false);
+        ++restarts;
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_EQ(0, demuxAcqSimFramesAcquired()) << "a frame completed during " << restarts << " restarts";
+    const auto deadline = lastArming + 30s;
+    while (demuxAcqSimFramesAcquired() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    const auto completed = std::chrono::steady_clock::now();
+    ASSERT_EQ(1, demuxAcqSimFramesAcquired()) << "the last armed frame did not complete";
+    EXPECT_GE(completed - lastArming, kFrameTime) << "it completed before its frame time";
+}
+
 // The board's clock makes a frame's words without the board's lock, and writes them a
 // piece at a time: while it completes a long frame (a megabyte on each
 // demultiplexer) the lock, which the processor's every access, interrupt routine and

@@ -158,6 +158,10 @@ bool rtboardPrepareBoard(const RtboardOptions& options, std::string& error)
     acqboardIicEepromSetImageFile(options.dataRoot + "/eeprom.img");
     if (const char* silent = std::getenv("MVL_EEPROM_SILENT"); silent && std::strcmp(silent, "1") == 0)
         acqboardIicEepromSetSilent(true);
+    // The processor board's DIP switches as set before power-on (the power-up tests'
+    // bits among them).
+    if (const char* dip = std::getenv("MVL_DIP_SWITCHES"); dip && *dip)
+        boardsimSetDipSwitches(static_cast<int>(std::strtol(dip, nullptr, 0)) & 0xFFFF);
     // The acquisition board's devices: co-processor behind its UART (and its
     // programming interface on the SPI lines) and the PAI chip with its DMA.
     acqprocSimInstall();

@@ -65,9 +65,11 @@ namespace vxk {
 
 namespace {
 
-thread_local Task* tlsTask = nullptr;
-thread_local uint64_t tlsToken = 0;
-thread_local bool tlsInterrupt = false;
+// Initial-exec: read on every kernel call and clock reading, where the default
+// model's lookup call costs more than the call (far more under the address sanitizer).
+__attribute__((tls_model("initial-exec"))) thread_local Task* tlsTask = nullptr;
+__attribute__((tls_model("initial-exec"))) thread_local uint64_t tlsToken = 0;
+__attribute__((tls_model("initial-exec"))) thread_local bool tlsInterrupt = false;
 std::atomic<uint64_t> nextToken{1};
 
 struct HeldLocks {

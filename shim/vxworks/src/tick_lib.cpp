@@ -62,7 +62,8 @@ struct RoutineClock {
     int64_t hostNanos = 0;
     int64_t readings = 0;
 };
-thread_local RoutineClock routineClock;
+// Initial-exec: read on every clock reading (see tlsTask).
+__attribute__((tls_model("initial-exec"))) thread_local RoutineClock routineClock;
 
 constexpr int64_t kRoutineStepNanos = 1000;   // per reading of the clock in a routine
 
