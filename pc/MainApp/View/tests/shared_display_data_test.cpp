@@ -19,15 +19,6 @@ namespace {
 
 const auto* g_env = ::testing::AddGlobalTestEnvironment(new FakeServerEnvironment("mainview_shared"));
 
-// Runs what is queued for this thread (the fake server's deliveries among it).
-void pumpMessages()
-{
-    MSG m;
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&m);
-        DispatchMessageA(&m);
-    }
-}
 
 struct Field {
     const char* name;

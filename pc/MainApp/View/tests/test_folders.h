@@ -10,6 +10,17 @@
 
 #include "com/objbase.h"
 #include "fake_server.h"
+#include "mfc/wnd.h"
+
+// Runs what is queued for this thread (the fake server's deliveries among it).
+inline void pumpMessages()
+{
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&m);
+        DispatchMessageA(&m);
+    }
+}
 
 class FakeServerEnvironment : public ::testing::Environment {
 public:
