@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -21,7 +22,9 @@ protected:
     void SetUp() override
     {
         const char* base = std::getenv("MVL_TEST_TMP");
-        log = std::string(base ? base : "/tmp") + "/pandrel_" + std::to_string(getpid()) + ".log";
+        const std::filesystem::path folder = base ? base : "/tmp";
+        std::filesystem::create_directories(folder);
+        log = (folder / ("pandrel_" + std::to_string(getpid()) + ".log")).string();
         std::remove(log.c_str());
         setenv("MVL_PANDREL_LOG", log.c_str(), 1);
         module = LoadLibraryA("Pandrel.dll");
