@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "GraticuleAreaManager.h"
+#include "MarbleckView.h"
+#include "mfc/frame.h"
 #include "SharedDisplayData.h"
 #include "fake_server.h"
 #include "ostrivel.h"
@@ -164,6 +166,41 @@ TEST_F(GraticuleArea, ObjectMessagesOfTheReadoutKindsReachTheReadouts)
     const auto all = lines();
     EXPECT_EQ(std::vector<std::string>(all.end() - 2, all.end()),
               (std::vector<std::string>{"SetLowerWindowShown 1", "SetKnobActivity 4"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The view hands the graticule-object messages of this process to the program's
+// manager, which frees each block (a leak shows under the sanitizers).
+TEST_F(GraticuleArea, TheViewPassesItsOwnObjectMessagesOn)
+{
+    CGraticuleAreaManager::ResetForTests();
+    CGraticuleAreaManager m(false);
+    ASSERT_EQ(&CGraticuleAreaManager::Program(), &m);
+    // Both windows delete themselves when destroyed.
+    auto* frame = new CFrameWnd;
+    ASSERT_TRUE(frame->Create(nullptr, "frame", WS_POPUP | WS_VISIBLE, RECT{0, 0, 640, 480}));
+    auto* view = new CMarbleckView;
+    ASSERT_TRUE(view->Create(nullptr, "view", WS_CHILD | WS_VISIBLE, RECT{0, 0, 640, 480}, frame,
+                             AFX_IDW_PANE_FIRST));
+    const UINT message = RegisterWindowMessageA("MvlScopePaintGraticuleObjects");
+    m.Attach(view, message);
+    for (int kind : {5, 7}) {
+        auto* block = static_cast<int32_t*>(std::malloc(2 * sizeof(int32_t)));
+        block[0] = 1;
+        block[1] = kind;
+        ASSERT_TRUE(PostMessageA(view->GetSafeHwnd(), message, kind, reinterpret_cast<LPARAM>(block)));
+    }
+    pumpMessages();
+    std::vector<std::string> got;
+    for (const std::string& l : lines())
+        if (l.rfind("HandleObjectMessage", 0) == 0) got.push_back(l);
+    EXPECT_EQ(got, (std::vector<std::string>{"HandleObjectMessage 7 1 7"}));
+    m.Detach();
+    frame->DestroyWindow();
+    pumpMessages();
 }
 
 }  // namespace
