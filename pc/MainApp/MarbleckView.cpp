@@ -6,6 +6,7 @@
 #include "ControlWindowSlots.h"
 
 #include "FPMain.h"
+#include "GraticuleAreaManager.h"
 #include "UpdateTargets.h"
 #include "kernel/event.h"
 #include "kernel/handle.h"
@@ -61,6 +62,20 @@ void CMarbleckView::ExportScreen(const CString& path, int kind, bool fullScreen)
     ++m_lastExport.count;
     if (m_printWait)
         SetEvent(m_printWait);
+}
+
+LRESULT CMarbleckView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    static const UINT paintObjects = RegisterWindowMessageA("MvlScopePaintGraticuleObjects");
+    if (paintObjects != 0 && message == paintObjects) {
+        // Only a post of this process carries a block of ours; another process's
+        // lParam is a bare number, neither read nor freed.
+        if (!win32::messageIsForeign())
+            CGraticuleAreaManager::Program().DispatchObjectMessage(static_cast<int>(wParam),
+                                                                   reinterpret_cast<int32_t*>(lParam));
+        return 0;
+    }
+    return CView::WindowProc(message, wParam, lParam);
 }
 
 void CMarbleckView::OnDestroy()

@@ -58,6 +58,7 @@ public:
     CLowerCW* lowerRight = nullptr;
 
 protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnDestroy();
     // The lower-right window's events.
     void OnLowerRightClose();

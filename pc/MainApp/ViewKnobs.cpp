@@ -10,4 +10,4 @@
 void CMarbleckView::ReleaseKnobs(int which) { panelops::Record("ReleaseKnobs " + std::to_string(which)); }
 void CMarbleckView::SyncCursorKnobs() { panelops::Record("SyncCursorKnobs"); }
 void CMarbleckView::UpdateMaskEditIndicator() { panelops::Record("UpdateMaskEditIndicator"); }
-bool CMarbleckView::SetFullHeight(int full) { return CGraticuleAreaManager::SetFullHeight(full); }
+bool CMarbleckView::SetFullHeight(int full) { return CGraticuleAreaManager::Program().SetFullHeight(full); }

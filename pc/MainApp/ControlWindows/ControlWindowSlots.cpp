@@ -452,7 +452,7 @@ void ControlWindowSlots::CloseMarkedSlots(long all, bool fullScreen)
         DestroyLowerRight();
         if (m_view->m_hWnd)
             m_view->RedrawWindow();
-        CGraticuleAreaManager::SetLowerWindowShown(0);
+        CGraticuleAreaManager::Program().SetLowerWindowShown(0);
     }
 }
 
@@ -461,7 +461,7 @@ int ControlWindowSlots::CloseLowerRight()
     DestroyLowerRight();
     if (m_view) {
         m_view->SyncCursorKnobs();
-        CGraticuleAreaManager::SetLowerWindowShown(0);
+        CGraticuleAreaManager::Program().SetLowerWindowShown(0);
         if (m_view->m_hWnd)
             m_view->Invalidate();
     }

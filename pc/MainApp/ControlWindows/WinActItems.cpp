@@ -138,7 +138,7 @@ int LwRtWinActItem::Open()
             const RECT all{0, 0, 640 * sx / 640, 480 * sy / 480};
             view->InvalidateRect(&all, TRUE);
         }
-        CGraticuleAreaManager::SetLowerWindowShown(1);
+        CGraticuleAreaManager::Program().SetLowerWindowShown(1);
     } catch (CException* e) {
         e->Delete();
         created = FALSE;

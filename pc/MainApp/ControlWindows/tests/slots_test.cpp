@@ -208,7 +208,7 @@ TEST_F(SlotsTest, AStripWindowDocksWithItsTitleAndStartValues)
     EXPECT_TRUE(slots_->openProgId[0].IsEmpty());
     EXPECT_EQ(panelSaid("Quilmet.TriggerCntrl SuppressDisplayCtrlsActivation 1"), 1u);
     EXPECT_TRUE(viewSaid("ChangeScreenMode 1"));
-    EXPECT_TRUE(CGraticuleAreaManager::FullHeight());
+    EXPECT_TRUE(CGraticuleAreaManager::Program().FullHeight());
 }
 
 TEST_F(SlotsTest, StartValuesOfMinusOneAreNeverWritten)

@@ -1,0 +1,208 @@
+#include "GraticuleAreaManager.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "PanelOperations.h"
+#include "SharedDisplayData.h"
+#include "entry_points.h"
+#include "kernel/module.h"
+#include "mfc/wnd.h"
+#include "ostrivel.h"
+#include "param_base.h"
+#include "registry/registry.h"
+
+namespace {
+
+CGraticuleAreaManager* s_program = nullptr;
+bool s_ownProgram = false;
+
+CParamBase* Bind(const char* name)
+{
+    CParamBase* p = CreateParam(CString(name), CString(""), 3);
+    if (p && !p->IsConnected()) {
+        delete p;
+        p = nullptr;
+    }
+    return p;
+}
+
+long ReadLong(CParamBase* p)
+{
+    long v = 0;
+    if (p) p->GetValue(v, -1);
+    return v;
+}
+
+}  // namespace
+
+DWORD ReadReadoutBackgroundPreference()
+{
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Morvantel\\MvlScope\\Internal", 0, nullptr, 0, KEY_ALL_ACCESS,
+                        nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return 0;
+    DWORD value = 0, type = 0, size = sizeof value;
+    if (RegQueryValueExA(key, "UserPrefReadoutBackground", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) !=
+            ERROR_SUCCESS ||
+        type != REG_DWORD)
+        value = 0;
+    RegCloseKey(key);
+    return value;
+}
+
+CGraticuleAreaManager::CGraticuleAreaManager(bool bind)
+{
+    if (bind) {
+        m_zoomState = Bind("zoomMgr_state");
+        m_split = Bind("zoomMgr_graticuleSplit");
+    }
+    for (CParamBase* p : {m_zoomState, m_split})
+        if (p) p->AddUpdateTarget(this);
+    m_zoomOn = ReadLong(m_zoomState) == ENUM_ON;
+    // Without its object the split counts as 0: the column of any other split.
+    m_splitValue = m_split ? ReadLong(m_split) : 0;
+    UpdateLayout();
+    if (!s_program) s_program = this;
+}
+
+CGraticuleAreaManager::~CGraticuleAreaManager()
+{
+    Detach();
+    for (CParamBase** pp : {&m_zoomState, &m_split}) {
+        if (!*pp) continue;
+        (*pp)->RemoveUpdateTarget(this);
+        (*pp)->Disconnect();
+        delete *pp;
+        *pp = nullptr;
+    }
+    if (m_library) FreeLibrary(m_library);
+    if (s_program == this) {
+        s_program = nullptr;
+        s_ownProgram = false;
+    }
+}
+
+CGraticuleAreaManager& CGraticuleAreaManager::Program()
+{
+    if (!s_program) {
+        new CGraticuleAreaManager(false);
+        s_ownProgram = true;
+    }
+    return *s_program;
+}
+
+void CGraticuleAreaManager::ResetForTests()
+{
+    if (s_program && s_ownProgram) delete s_program;
+}
+
+int CGraticuleAreaManager::Attach(CWnd* view, UINT paintMessage)
+{
+    if (m_attached) Detach();
+    m_view = view;
+    BuildSharedDisplayData();
+    m_attached = true;
+    if (!m_library) m_library = LoadLibraryA("Pandrel.dll");
+    if (m_library && !m_readouts) {
+        auto get = reinterpret_cast<GetReadoutManagerInterfaceFn>(GetProcAddress(m_library, "GetReadoutManagerInterface"));
+        if (get) m_readouts = get();
+        if (m_readouts) {
+            m_readouts->Connect(&g_sharedData, view ? view->GetSafeHwnd() : nullptr, paintMessage);
+            m_readouts->SetMode(static_cast<int>(ReadReadoutBackgroundPreference()));
+        }
+    }
+    // Painting and presses use the area selector unchecked, so there is one also
+    // when the library lacks its export.
+    if (!m_areaSelector) m_areaSelector = new CAreaSelector(&g_sharedData, view);
+    UpdateLayout();
+    return m_library && !m_readouts ? 0 : 1;
+}
+
+void CGraticuleAreaManager::Detach()
+{
+    if (!m_attached) return;
+    m_attached = false;
+    if (m_readouts) {
+        m_readouts->Disconnect();
+        // The library made it with the run-time allocator; it has no destructor to run.
+        ::operator delete(static_cast<void*>(m_readouts));
+        m_readouts = nullptr;
+    }
+    ReleaseSharedDisplayData();
+    delete m_areaSelector;
+    m_areaSelector = nullptr;
+    m_view = nullptr;
+}
+
+int CGraticuleAreaManager::ChooseLayout(bool zoomOn, bool fullHeight, long split)
+{
+    if (!zoomOn) return fullHeight ? 0 : 1;
+    const int base = split == ENUM_GRAT2080 ? 4 : split == ENUM_GRAT100 ? 6 : 2;
+    return fullHeight ? base : base + 1;
+}
+
+int CGraticuleAreaManager::Layout() const { return g_sharedData.DisplayLayout; }
+
+void CGraticuleAreaManager::UpdateLayout() { SetLayout(ChooseLayout(m_zoomOn, m_fullHeight, m_splitValue)); }
+
+void CGraticuleAreaManager::SetLayout(int layout)
+{
+    g_sharedData.DisplayLayout = layout;
+    if (m_readouts) m_readouts->UpdateLayout();
+    if (m_view && m_view->GetSafeHwnd()) m_view->Invalidate(TRUE);
+}
+
+bool CGraticuleAreaManager::SetFullHeight(int full)
+{
+    const bool changed = m_fullHeight != (full != 0);
+    panelops::Record("SetFullHeight " + std::to_string(full) + (changed ? " changed" : ""));
+    if (!changed) return false;
+    m_fullHeight = full != 0;
+    UpdateLayout();
+    return true;
+}
+
+void CGraticuleAreaManager::SetZoomOn(bool on)
+{
+    if (m_zoomOn == on) return;
+    m_zoomOn = on;
+    UpdateLayout();
+}
+
+void CGraticuleAreaManager::SetSplit(long split)
+{
+    m_splitValue = split;
+    UpdateLayout();
+}
+
+void CGraticuleAreaManager::SetLowerWindowShown(int shown)
+{
+    panelops::Record("SetLowerWindowShown " + std::to_string(shown));
+    m_lowerShown = shown;
+    if (m_readouts) m_readouts->SetLowerWindowShown(shown);
+}
+
+void CGraticuleAreaManager::SetKnobActivity(int32_t kind)
+{
+    if (m_readouts) m_readouts->SetKnobActivity(kind);
+}
+
+void CGraticuleAreaManager::ApplyReadoutBackground()
+{
+    if (m_readouts) m_readouts->SetMode(static_cast<int>(ReadReadoutBackgroundPreference()));
+}
+
+void CGraticuleAreaManager::DispatchObjectMessage(int kind, int32_t* block)
+{
+    if (m_readouts && (kind == 4 || (kind >= 6 && kind <= 11))) m_readouts->HandleObjectMessage(kind, block);
+    std::free(block);
+}
+
+void CGraticuleAreaManager::ParamChanged(long, long paramId, long, CComPtr<IChgNotifyData>, CParamBase*)
+{
+    if (m_zoomState && paramId == m_zoomState->GetID())
+        SetZoomOn(ReadLong(m_zoomState) == ENUM_ON);
+    else if (m_split && paramId == m_split->GetID())
+        SetSplit(ReadLong(m_split));
+}

@@ -1,0 +1,75 @@
+// The graticule area: which of the eight display layouts is current (zoom, the
+// split and the full height), the readout manager of the Pandrel library on the
+// display record, and the lower control window's share of the screen.
+#pragma once
+
+#include "AreaSelector.h"
+#include "ReadoutManager.h"
+#include "listeners.h"
+
+class CWnd;
+
+class CGraticuleAreaManager : public CParamUpdateTarget {
+public:
+    // Binds zoomMgr_state and zoomMgr_graticuleSplit (unless told not to) and
+    // computes the layout.
+    explicit CGraticuleAreaManager(bool bind = true);
+    virtual ~CGraticuleAreaManager();
+    CGraticuleAreaManager(const CGraticuleAreaManager&) = delete;
+    CGraticuleAreaManager& operator=(const CGraticuleAreaManager&) = delete;
+
+    // The program's manager: the view's once it has one, else one of its own that
+    // binds nothing (only the height and the lower window are kept).
+    static CGraticuleAreaManager& Program();
+
+    // The layout table, the readout manager (when its library loads) and the area
+    // selector; 0 only when the library lacks its export.
+    int Attach(CWnd* view, UINT paintMessage);
+    void Detach();
+
+    // 1: the whole height; 0: the half above a docked bar. True when that changed it.
+    bool SetFullHeight(int full);
+    bool FullHeight() const { return m_fullHeight; }
+    void SetZoomOn(bool on);
+    // Always recomputes, also for the split there is.
+    void SetSplit(long split);
+    void SetLowerWindowShown(int shown);
+    bool IsLowerWindowShown() const { return m_lowerShown != 0; }
+    void SetKnobActivity(int32_t kind);
+    // Hands the readout background preference to the readout manager.
+    void ApplyReadoutBackground();
+    // A graticule-object message of this process: kinds 4 and 6 to 11 go to the
+    // readout manager; the block (two integers from malloc) is freed whatever the kind.
+    void DispatchObjectMessage(int kind, int32_t* block);
+
+    // The layout for zoom on or off, the full height and the split.
+    static int ChooseLayout(bool zoomOn, bool fullHeight, long split);
+    int Layout() const;
+    IReadoutManager* Readouts() const { return m_readouts; }
+    CAreaSelector* AreaSelector() const { return m_areaSelector; }
+
+    void ParamChanged(long changedFields, long paramId, long index, CComPtr<IChgNotifyData> data,
+                      CParamBase* param) override;
+
+    // Back to the defaults of a new manager (tests of the control windows).
+    static void ResetForTests();
+
+private:
+    void UpdateLayout();
+    void SetLayout(int layout);
+
+    HMODULE m_library = nullptr;
+    IReadoutManager* m_readouts = nullptr;
+    CAreaSelector* m_areaSelector = nullptr;
+    CWnd* m_view = nullptr;
+    CParamBase* m_zoomState = nullptr;
+    CParamBase* m_split = nullptr;
+    bool m_zoomOn = false;
+    bool m_fullHeight = true;
+    long m_splitValue = 0;
+    int m_lowerShown = 0;
+    bool m_attached = false;
+};
+
+// The readout background preference: "UserPrefReadoutBackground", 0 when missing.
+DWORD ReadReadoutBackgroundPreference();

@@ -1,0 +1,206 @@
+// The graticule area on the fake server: the layout from zoom, split and height,
+// and what the readout manager of the Pandrel library is told (its record file).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "GraticuleAreaManager.h"
+#include "MarbleckView.h"
+#include "mfc/frame.h"
+#include "SharedDisplayData.h"
+#include "fake_server.h"
+#include "ostrivel.h"
+#include "registry/registry.h"
+#include "server_list.h"
+#include "test_folders.h"
+
+namespace {
+
+const auto* g_env = ::testing::AddGlobalTestEnvironment(new FakeServerEnvironment("mainview_graticule"));
+
+
+struct LayoutChoice {
+    bool zoom, full;
+    long split;
+    int layout;
+};
+
+TEST(LayoutChoice, ZoomHeightAndSplitPickTheLayout)
+{
+    const LayoutChoice cases[] = {
+        {false, true, ENUM_GRAT2080, 0}, {false, true, ENUM_GRAT100, 0}, {false, true, 0, 0},
+        {false, false, ENUM_GRAT2080, 1}, {false, false, ENUM_GRAT100, 1}, {false, false, ENUM_GRAT5050, 1},
+        {true, true, ENUM_GRAT2080, 4},   {true, true, ENUM_GRAT100, 6},   {true, true, ENUM_GRAT5050, 2},
+        {true, true, 0, 2},               {true, false, ENUM_GRAT2080, 5}, {true, false, ENUM_GRAT100, 7},
+        {true, false, ENUM_GRAT5050, 3},
+    };
+    for (const LayoutChoice& c : cases)
+        EXPECT_EQ(CGraticuleAreaManager::ChooseLayout(c.zoom, c.full, c.split), c.layout)
+            << c.zoom << " " << c.full << " " << c.split;
+}
+
+class GraticuleArea : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* base = std::getenv("MVL_TEST_TMP");
+        log = std::string(base ? base : "/tmp") + "/pandrel_area_" + std::to_string(getpid()) + ".log";
+        std::remove(log.c_str());
+        setenv("MVL_PANDREL_LOG", log.c_str(), 1);
+        fakeisdb::Table::instance().reset();
+        ScopeServerInit();
+        setPreference(-1);
+    }
+    void TearDown() override
+    {
+        ScopeServerClose();
+        std::remove(log.c_str());
+        unsetenv("MVL_PANDREL_LOG");
+    }
+    // The readout background preference; -1 removes it.
+    static void setPreference(long v)
+    {
+        HKEY key;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Morvantel\\MvlScope\\Internal", 0, nullptr, 0,
+                                  KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        if (v < 0) {
+            RegDeleteValueA(key, "UserPrefReadoutBackground");
+        } else {
+            const DWORD d = static_cast<DWORD>(v);
+            RegSetValueExA(key, "UserPrefReadoutBackground", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&d),
+                           sizeof d);
+        }
+        RegCloseKey(key);
+    }
+    static void change(const char* name, long v)
+    {
+        fakeisdb::Table::instance().setLong(name, -1, v);
+        fakeisdb::Table::instance().notify(name, -1);
+        pumpMessages();
+    }
+    std::vector<std::string> lines()
+    {
+        std::vector<std::string> out;
+        std::ifstream in(log);
+        for (std::string l; std::getline(in, l);) out.push_back(l);
+        return out;
+    }
+    std::string log;
+};
+
+TEST_F(GraticuleArea, AttachConnectsTheReadoutsToTheRecordWithThePreference)
+{
+    CGraticuleAreaManager m;
+    ASSERT_EQ(m.Attach(nullptr, 0xC0DE), 1);
+    ASSERT_NE(m.Readouts(), nullptr);
+    EXPECT_NE(m.AreaSelector(), nullptr);
+    char connect[64];
+    std::snprintf(connect, sizeof connect, "Connect %p %p %u", static_cast<void*>(&g_sharedData), nullptr, 0xC0DEu);
+    EXPECT_EQ(lines(), (std::vector<std::string>{"GetReadoutManagerInterface", connect, "SetMode 0", "UpdateLayout 0"}));
+
+    // The preference goes over unchanged, also outside 1 and 2.
+    for (long pref : {2L, 7L}) {
+        setPreference(pref);
+        m.ApplyReadoutBackground();
+        EXPECT_EQ(lines().back(), "SetMode " + std::to_string(pref));
+    }
+    m.Detach();
+    EXPECT_EQ(lines().back(), "Disconnect");
+    EXPECT_EQ(m.Readouts(), nullptr);
+    EXPECT_EQ(m.AreaSelector(), nullptr);
+}
+
+TEST_F(GraticuleArea, ZoomWithTheFullSplitAndALowerWindowGivesLayoutSeven)
+{
+    change("zoomMgr_graticuleSplit", ENUM_GRAT100);
+    CGraticuleAreaManager m;
+    m.Attach(nullptr, 1);
+    EXPECT_EQ(m.Layout(), 0);
+    change("zoomMgr_state", ENUM_ON);
+    EXPECT_EQ(m.Layout(), 6);
+    EXPECT_TRUE(m.SetFullHeight(0));
+    EXPECT_EQ(m.Layout(), 7);
+    EXPECT_FALSE(m.SetFullHeight(0));
+    EXPECT_EQ(lines().back(), "UpdateLayout 7");
+
+    // The split it already has still recomputes.
+    const size_t before = lines().size();
+    change("zoomMgr_graticuleSplit", ENUM_GRAT100);
+    ASSERT_EQ(lines().size(), before + 1);
+    EXPECT_EQ(lines().back(), "UpdateLayout 7");
+
+    change("zoomMgr_graticuleSplit", ENUM_GRAT2080);
+    EXPECT_EQ(m.Layout(), 5);
+    change("zoomMgr_state", ENUM_OFF);
+    EXPECT_EQ(m.Layout(), 1);
+    EXPECT_TRUE(m.SetFullHeight(1));
+    EXPECT_EQ(m.Layout(), 0);
+    EXPECT_EQ(g_sharedData.DisplayLayout, 0);
+}
+
+TEST_F(GraticuleArea, ObjectMessagesOfTheReadoutKindsReachTheReadouts)
+{
+    CGraticuleAreaManager m;
+    m.Attach(nullptr, 1);
+    for (int kind : {3, 4, 5, 6, 9, 11, 12, 15}) {
+        auto* block = static_cast<int32_t*>(std::malloc(2 * sizeof(int32_t)));
+        block[0] = kind * 10;
+        block[1] = -kind;
+        m.DispatchObjectMessage(kind, block);
+    }
+    std::vector<std::string> got;
+    for (const std::string& l : lines())
+        if (l.rfind("HandleObjectMessage", 0) == 0) got.push_back(l);
+    EXPECT_EQ(got, (std::vector<std::string>{"HandleObjectMessage 4 40 -4", "HandleObjectMessage 6 60 -6",
+                                             "HandleObjectMessage 9 90 -9", "HandleObjectMessage 11 110 -11"}));
+
+    m.SetLowerWindowShown(1);
+    EXPECT_TRUE(m.IsLowerWindowShown());
+    m.SetKnobActivity(4);
+    const auto all = lines();
+    EXPECT_EQ(std::vector<std::string>(all.end() - 2, all.end()),
+              (std::vector<std::string>{"SetLowerWindowShown 1", "SetKnobActivity 4"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The view hands the graticule-object messages of this process to the program's
+// manager, which frees each block (a leak shows under the sanitizers).
+TEST_F(GraticuleArea, TheViewPassesItsOwnObjectMessagesOn)
+{
+    CGraticuleAreaManager::ResetForTests();
+    CGraticuleAreaManager m(false);
+    ASSERT_EQ(&CGraticuleAreaManager::Program(), &m);
+    // Both windows delete themselves when destroyed.
+    auto* frame = new CFrameWnd;
+    ASSERT_TRUE(frame->Create(nullptr, "frame", WS_POPUP | WS_VISIBLE, RECT{0, 0, 640, 480}));
+    auto* view = new CMarbleckView;
+    ASSERT_TRUE(view->Create(nullptr, "view", WS_CHILD | WS_VISIBLE, RECT{0, 0, 640, 480}, frame,
+                             AFX_IDW_PANE_FIRST));
+    const UINT message = RegisterWindowMessageA("MvlScopePaintGraticuleObjects");
+    m.Attach(view, message);
+    for (int kind : {5, 7}) {
+        auto* block = static_cast<int32_t*>(std::malloc(2 * sizeof(int32_t)));
+        block[0] = 1;
+        block[1] = kind;
+        ASSERT_TRUE(PostMessageA(view->GetSafeHwnd(), message, kind, reinterpret_cast<LPARAM>(block)));
+    }
+    pumpMessages();
+    std::vector<std::string> got;
+    for (const std::string& l : lines())
+        if (l.rfind("HandleObjectMessage", 0) == 0) got.push_back(l);
+    EXPECT_EQ(got, (std::vector<std::string>{"HandleObjectMessage 7 1 7"}));
+    m.Detach();
+    frame->DestroyWindow();
+    pumpMessages();
+}
+
+}  // namespace
