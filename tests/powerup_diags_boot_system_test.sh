@@ -49,7 +49,7 @@ failed=$(sed -E 's/.*: ([0-9]+) \(of.*/\1/' <<<"$summary")
 # The list holds one entry per failed test: status, names and the test's text.
 listed=$(grep -cE '^ F ==>  [A-Za-z]+-->[^>]+-->.+$' "$out")
 [ "$listed" -eq "$failed" ] || fail "$failed failed tests but $listed listed"
-grep -A1 -xF ' F ==>  Processor-->PCI Bus-->Scan Test' "$out" | grep -qxF '     no test at index 82' ||
+grep -A1 -xF ' F ==>  Acquisition-->Vertical-->50OhmOvld' "$out" | grep -qxF '     no test at index 39' ||
   fail "the test without a function is not listed with its text"
 # The GPIB interface test passes at power-up.
 grep -qF -- "-->GPIB-->" "$out" && fail "the GPIB interface test failed at power-up"
