@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "diagnostics/diag_console.h"
 #include "dram_faults_sim.h"
 #include "memLib.h"
 #include "platform/nvram_use_lock.h"
@@ -31,16 +32,6 @@ const DiagPciDevice diagPciDevices[] = {
 const uint32_t pciDevice_ignoreList[] = {0x80007000, 0x8000B000, 0};
 
 namespace {
-
-// The tests' reports go to the board console, where the shell that runs them reads.
-__attribute__((format(printf, 1, 2))) void consolePrint(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    std::vfprintf(stdout, format, args);
-    va_end(args);
-    std::fflush(stdout);
-}
 
 constexpr char kPass = 'P';
 constexpr char kFail = 'F';
@@ -86,7 +77,7 @@ int32_t diagWalkingOne(volatile uint32_t* word, int32_t firstBit, int32_t debug,
                           static_cast<unsigned long>(got), static_cast<unsigned long>(written));
         status = kFail;
         if (debug)
-            consolePrint("bit %ld failed: act/exp = 0x%08lx/0x%08lx\n", static_cast<long>(bit),
+            diagConsolePrint("bit %ld failed: act/exp = 0x%08lx/0x%08lx\n", static_cast<long>(bit),
                        static_cast<unsigned long>(got), static_cast<unsigned long>(written));
     }
     return status;
@@ -158,14 +149,14 @@ int32_t dramTest(int32_t kind, char* text)
     uint32_t size = 0;
     getDramMemToTest(&block, &size);
     if (block == nullptr) {
-        consolePrint("\n\nERROR: Could not allocate %ld of dram. Dram was not tested \n", static_cast<long>(size));
+        diagConsolePrint("\n\nERROR: Could not allocate %ld of dram. Dram was not tested \n", static_cast<long>(size));
         std::snprintf(text, kCalDiagResultBytes, "Could not allocate %ld of dram. Dram was not tested",
                       static_cast<long>(size));
         return kNotRun;
     }
     if (DramTestDebugFlag) {
-        consolePrint("Testing %ld bytes of dram \n", static_cast<long>(size));
-        consolePrint("begAddr = 0x%lx\nendAddr = 0x%lx\n", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(block)),
+        diagConsolePrint("Testing %ld bytes of dram \n", static_cast<long>(size));
+        diagConsolePrint("begAddr = 0x%lx\nendAddr = 0x%lx\n", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(block)),
                    static_cast<unsigned long>(reinterpret_cast<uintptr_t>(block + size)));
     }
     auto* words = reinterpret_cast<volatile uint32_t*>(block);
@@ -175,7 +166,7 @@ int32_t dramTest(int32_t kind, char* text)
     else if (kind == 2)
         status = memMarchTest(words, size, static_cast<uint32_t>(DRAM_TEST_SKIP_BYTES), text);
     else {
-        consolePrint("INVALID DRAM TEST IS REQUESTED\n");
+        diagConsolePrint("INVALID DRAM TEST IS REQUESTED\n");
         SYS_ASSERT(kind == 1 || kind == 2);
     }
     memPartFree(memSysPartId, block);
@@ -245,7 +236,7 @@ int32_t testNvram(TestParams_s* params, char* text)
     csum_bytes(bytes, size, &before1, &before2);
     auto* copy = static_cast<uint8_t*>(std::malloc(size));
     if (copy == nullptr) {
-        consolePrint("Could not allocate %ld bytes of memory \n", static_cast<long>(size));
+        diagConsolePrint("Could not allocate %ld bytes of memory \n", static_cast<long>(size));
         return kNotRun;
     }
     std::memcpy(copy, bytes, size);
@@ -259,7 +250,7 @@ int32_t testNvram(TestParams_s* params, char* text)
     uint8_t after1 = 0, after2 = 0;
     csum_bytes(bytes, size, &after1, &after2);
     if (after1 != before1 || after2 != before2) {
-        consolePrint("Incorrect checksum value. NVRAM contents may have been messed up\n");
+        diagConsolePrint("Incorrect checksum value. NVRAM contents may have been messed up\n");
         // A failed restore is a failure, whatever the tests found.
         if (status == kPass)
             std::snprintf(text, kCalDiagResultBytes, "Incorrect checksum value. NVRAM contents may have been messed up");
@@ -292,8 +283,8 @@ uint32_t scanPciDevice2(uint32_t address)
 void scanPciDevice(uint32_t address)
 {
     const uint32_t id = scanPciDevice2(address);
-    consolePrint("PCI device Id       :\t0x%04lx\n", static_cast<unsigned long>(id >> 16));
-    consolePrint("PCI vendor Id       :\t0x%04lx\n", static_cast<unsigned long>(id & 0xFFFF));
+    diagConsolePrint("PCI device Id       :\t0x%04lx\n", static_cast<unsigned long>(id >> 16));
+    diagConsolePrint("PCI vendor Id       :\t0x%04lx\n", static_cast<unsigned long>(id & 0xFFFF));
 }
 
 int32_t testScanPciBus(TestParams_s* params, char* text)
@@ -307,7 +298,7 @@ int32_t testScanPciBus(TestParams_s* params, char* text)
             std::snprintf(text, kCalDiagResultBytes, "%s", failure);
         status = kFail;
         if (debug)
-            consolePrint("FAILURE: %s\n", failure);
+            diagConsolePrint("FAILURE: %s\n", failure);
     };
     const DiagPciDevice* next = diagPciDevices;
     for (uint32_t number = 10; number <= 30; ++number) {
@@ -321,7 +312,7 @@ int32_t testScanPciBus(TestParams_s* params, char* text)
                               static_cast<unsigned long>(address), device, vendor, next->vendorId, next->name);
                 fail();
             } else if (debug) {
-                consolePrint("addr:%08lx dev/venId= %04x/%04x (%s)\n", static_cast<unsigned long>(address), device,
+                diagConsolePrint("addr:%08lx dev/venId= %04x/%04x (%s)\n", static_cast<unsigned long>(address), device,
                            vendor, next->name);
             }
             ++next;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "diagnostics/diag_console.h"
 #include "platform/hw/acquisition_type.h"
 #include "platform/hw/rax_access.h"
 #include "platform/hw/rax_init.h"
@@ -13,16 +14,6 @@
 int32_t CvxDiagDebug = 0;
 
 namespace {
-
-// The tests' reports go to the board console, where the shell that runs them reads.
-__attribute__((format(printf, 1, 2))) void consolePrint(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    std::vfprintf(stdout, format, args);
-    va_end(args);
-    std::fflush(stdout);
-}
 
 constexpr char kPass = 'P';
 constexpr char kFail = 'F';
@@ -112,7 +103,7 @@ void report(bool failed, bool debug, const char* failText, const char* passText,
     if (failed)
         failurePrint(scratch, text);
     if (debug)
-        consolePrint("%s\n", scratch);
+        diagConsolePrint("%s\n", scratch);
 }
 
 // Data lines of one instance: a single bit walking through the width, ending with 0.
@@ -250,7 +241,7 @@ void resultsPrint(char* prefix, int32_t index, int32_t instance, const char* reg
                                      device->name, inst, reg, static_cast<unsigned long>(element),
                                      static_cast<unsigned long>(expected), static_cast<unsigned long>(actual));
     if (msgLen > DIAG_MAX_TESTMSG_LEN)
-        consolePrint("\nWARNING: Test result too big: %d chars\n", msgLen);
+        diagConsolePrint("\nWARNING: Test result too big: %d chars\n", msgLen);
     SYS_ASSERT(msgLen <= DIAG_MAX_TESTMSG_LEN);
     const size_t kept = msgLen < DIAG_MAX_TESTMSG_LEN ? static_cast<size_t>(msgLen) : DIAG_MAX_TESTMSG_LEN;
     std::memcpy(prefix, message, kept);
@@ -280,7 +271,7 @@ int32_t RegisterDiag(int32_t index, TestParams_s* params, char* text)
     const RaxRegister* reg = registerOf(device, t.testReg);
     SYS_ASSERT(reg != nullptr);
     if (debug)
-        consolePrint("*** Beginning data/addr line register diagnostics for DeviceList[%ld] %s[0x0->0x%lx] ***\n\n",
+        diagConsolePrint("*** Beginning data/addr line register diagnostics for DeviceList[%ld] %s[0x0->0x%lx] ***\n\n",
                    static_cast<long>(index), device->name, static_cast<long>(t.addressQty - 1));
     char status = kPass;
     for (int32_t instance = t.firstInstance; instance < device->instanceQty && status == kPass; ++instance) {
@@ -306,7 +297,7 @@ int32_t regWalkTest(int32_t index, TestParams_s* params, char* text)
     const RaxRegister* reg = registerOf(device, t.walkReg);
     SYS_ASSERT(reg != nullptr);
     if (debug)
-        consolePrint("*** Beginning walking ones register diagnostics for DeviceList[%ld] %s[0x0->0x%lx] ***\n",
+        diagConsolePrint("*** Beginning walking ones register diagnostics for DeviceList[%ld] %s[0x0->0x%lx] ***\n",
                    static_cast<long>(index), device->name, static_cast<long>(walkCount(index, reg) - 1));
     char status = kPass;
     for (int32_t instance = t.firstInstance; instance < device->instanceQty && status == kPass; ++instance)
@@ -352,17 +343,17 @@ int32_t RegisterDiags(int32_t debug)
     for (int32_t index = 0; index < kRegDiagDevices && result != kFail; ++index) {
         const char* name = deviceOf(index)->name;
         if (debug)
-            consolePrint("\n****************Testing DeviceList[%ld] %s**************\n", static_cast<long>(index), name);
+            diagConsolePrint("\n****************Testing DeviceList[%ld] %s**************\n", static_cast<long>(index), name);
         text[0] = '\0';
         int32_t status = RegisterDiag(index, &params, text);
         if (status == kPass)
             status = regWalkTest(index, &params, text);
         if (status == kPass)
-            consolePrint("*** Register Diagnostics Passed for DeviceList[%ld] %s ***\n", static_cast<long>(index), name);
+            diagConsolePrint("*** Register Diagnostics Passed for DeviceList[%ld] %s ***\n", static_cast<long>(index), name);
         else if (status == '?')
-            consolePrint("*** NO_OPTION for DeviceList[%ld] %s. ***\n", static_cast<long>(index), name);
+            diagConsolePrint("*** NO_OPTION for DeviceList[%ld] %s. ***\n", static_cast<long>(index), name);
         else {
-            consolePrint("*** Register Diagnostics Failed for DeviceList[%ld] %s ***\n", static_cast<long>(index), name);
+            diagConsolePrint("*** Register Diagnostics Failed for DeviceList[%ld] %s ***\n", static_cast<long>(index), name);
             result = kFail;
         }
     }
@@ -373,7 +364,7 @@ int32_t regList(int32_t index)
 {
     if (index < 0 || index >= kRegDiagDevices) {
         if (CvxDiagDebug)
-            consolePrint("Invalid devID.\n");
+            diagConsolePrint("Invalid devID.\n");
         return kFail;
     }
     const RaxDevice* device = deviceOf(index);
@@ -381,7 +372,7 @@ int32_t regList(int32_t index)
         for (uint16_t k = 0; k < device->regQty; ++k) {
             const RaxRegister& r = device->registerTable[k];
             for (uint16_t m = 0; m < r.members; ++m)
-                consolePrint("DEV %s[%ld](0x%03lx) Bits %02d->%02d %s[%02ld](0x%03lx)\n", device->name,
+                diagConsolePrint("DEV %s[%ld](0x%03lx) Bits %02d->%02d %s[%02ld](0x%03lx)\n", device->name,
                            static_cast<long>(instance), static_cast<unsigned long>(device->map[instance].base),
                            r.startBit + r.width - 1, r.startBit, r.name, static_cast<long>(m),
                            static_cast<unsigned long>(r.address + m));
@@ -406,7 +397,7 @@ int32_t pelnorTestableRegs(int32_t save)
 {
     const int32_t qty = findTestableRegQty();
     if (qty > kTestableRegsCapacity) {
-        consolePrint("TestableRegsQty of %ld exceeds storage capacity of %d\n", static_cast<long>(qty),
+        diagConsolePrint("TestableRegsQty of %ld exceeds storage capacity of %d\n", static_cast<long>(qty),
                    static_cast<int>(kTestableRegsCapacity));
         return kFail;
     }
