@@ -24,7 +24,6 @@ const WidgetRegistration kRegistration{"Evrenmoor", &LIBID_EVRENMOORLib, 1, 1};
 constexpr DWORD kVersion = 0x00010001;   // Name from 1.1
 constexpr DWORD kNullCookie = 0xFFFFFFF0u;
 constexpr LONG kNoSource = 12;
-constexpr COLORREF kBlack = RGB(0, 0, 0), kWhite = RGB(255, 255, 255);
 
 // Colours read once when the module loads.
 const COLORREF kBackground = GetCvxBackgroundColor();
@@ -37,8 +36,6 @@ HINSTANCE thisModule()
     return win32::moduleOfAddress(&anchor);
 }
 
-enum Region { kShadowRegion, kEdgeRegion, kFaceRegion, kRegions };
-
 class CEvrenmoorCtrl : public CBoundWidget {
     DECLARE_DYNCREATE(CEvrenmoorCtrl)
 public:
@@ -49,11 +46,7 @@ public:
         SetMiscStatus(kRegistration.miscStatus);
         SetNameSince(0x00010001);
     }
-    ~CEvrenmoorCtrl() override
-    {
-        DropRegions();
-        DisconnectParams();
-    }
+    ~CEvrenmoorCtrl() override { DisconnectParams(); }
 
     static CWidgetControlFactory factory;
 
@@ -198,77 +191,18 @@ protected:
     }
 
     // ---- paint -------------------------------------------------------------------------------
-    void DropRegions()
-    {
-        for (HRGN& r : m_regions) {
-            if (r) ::DeleteObject(r);
-            r = nullptr;
-        }
-    }
-    void Fill(CDC& dc, int region, COLORREF c)
-    {
-        CBrush brush(c);
-        ::FillRgn(dc.m_hDC, m_regions[region], brush);
-    }
     void OnDraw(CDC* pdc, const CRect& rcBounds, const CRect&) override
     {
-        WidgetPaint(pdc, rcBounds, [&](CDC& dc, const CRect& r) { Paint(dc, r); });
-    }
-    void Paint(CDC& dc, const CRect& r)
-    {
-        CFont normal, narrow;
-        GetNormalCFont(&normal, &dc);
-        GetNarrowCFont(&narrow, &dc);
-        CFont* oldFont = dc.SelectObject(&normal);
-        TEXTMETRICA tm{};
-        dc.GetTextMetrics(&tm);
-        const long H = tm.tmHeight;
-        const double u = static_cast<double>(static_cast<long>(0.65 * H + 0.5));
-        const long x0 = CardLeft(r, u);
-        if (!m_regions[0]) {
-            const Outline plate = PlateOutline();
-            m_regions[kShadowRegion] = MakeRegion(plate, x0, 0, u, 2 * kShadow);
-            m_regions[kEdgeRegion] = MakeRegion(plate, x0, 0, u, 0);
-            m_regions[kFaceRegion] = MakeRegion(plate, x0, 0, u, kShadow);
-        }
-        dc.FillSolidRect(&r, kBackground);
-        Fill(dc, kShadowRegion, kBlack);
-        Fill(dc, kEdgeRegion, kEdge);
-        Fill(dc, kFaceRegion, kFace);
-        dc.SetTextColor(kWhite);
-        dc.SetBkMode(TRANSPARENT);
-        dc.SetTextAlign(TA_TOP | TA_CENTER);
-        dc.TextOut(static_cast<int>(x0 + u * kCard / 2), static_cast<int>((2.4 * u - H) / 2 + u * kShadow), "Channel");
-        dc.SelectObject(&narrow);
-        dc.SetTextColor(kBlack);
-        dc.GetTextMetrics(&tm);
-        const long Hn = tm.tmHeight;
-        for (int i = 0; i < m_buttons; ++i) {
-            const CRect b = ButtonRect(x0, 0, u, i, 2.4);
-            m_rects[i] = b;
-            const bool pressed = i == m_selected;
-            DrawButtonFace(dc, b, pressed);
-            const int saved = dc.SaveDC();
-            ::IntersectClipRect(dc.m_hDC, b.left + 2, b.top + 2, b.right - 2, b.bottom - 2);
-            HICON icon = ::LoadIconA(thisModule(), MAKEINTRESOURCEA(201 + 2 * i + (pressed ? 1 : 0)));
-            if (icon) {
-                ::DrawIcon(dc.m_hDC, b.left + (b.Width() - 32) / 2, b.top + (b.Height() - 32) / 2, icon);
-                ::DestroyIcon(icon);
-            } else {
-                CString number;
-                number.Format("%d", i + 1);
-                dc.TextOut(b.left + b.Width() / 2, static_cast<int>(b.top + (b.Height() - Hn) / 2), number);
-            }
-            dc.RestoreDC(saved);
-            if (!Selectable(i, m_list, m_mask)) GreyRect(dc, b);
-        }
-        dc.SelectObject(oldFont);
+        WidgetPaint(pdc, rcBounds, [&](CDC& dc, const CRect& r) {
+            m_plate.Paint(dc, r, thisModule(), {kBackground, kEdge, kFace}, m_buttons, m_selected,
+                          [&](int i) { return !Selectable(i, m_list, m_mask); });
+        });
     }
 
     // ---- input ----------------------------------------------------------------------------------
     void OnSize(UINT, int, int)
     {
-        DropRegions();
+        m_plate.Drop();
         InvalidateControl();
     }
     BOOL OnEraseBkgnd(CDC*) { return TRUE; }
@@ -276,18 +210,16 @@ protected:
     {
         CParamBase* param = SetParamObject();
         if (!param) return;
-        for (int i = 0; i < m_buttons; ++i) {
-            if (!Selectable(i, m_list, m_mask) || !m_rects[i].PtInRect(p)) continue;
-            // Pressed at once; what the instrument took shows at the next WindowStatusNotify.
-            try {
-                param->SyncSetValue(kSources[i].id, m_setParamIndex);
-            } catch (...) {
-            }
-            m_selected = i;
-            FireEvent(1, VTS_I4, static_cast<LONG>(i));
-            InvalidateControl();
-            return;
+        const int i = m_plate.ButtonAt(p, m_buttons);
+        if (i < 0 || !Selectable(i, m_list, m_mask)) return;
+        // Pressed at once; what the instrument took shows at the next WindowStatusNotify.
+        try {
+            param->SyncSetValue(kSources[i].id, m_setParamIndex);
+        } catch (...) {
         }
+        m_selected = i;
+        FireEvent(1, VTS_I4, static_cast<LONG>(i));
+        InvalidateControl();
     }
 
     long m_value = 0;
@@ -296,8 +228,7 @@ protected:
     long m_mask[6] = {0, 0, 0, 0, 0, 0};
     LONG m_selected = kNoSource;
     int m_buttons;
-    CRect m_rects[4];
-    HRGN m_regions[kRegions] = {};
+    ChannelPlate m_plate;
 
     DECLARE_MESSAGE_MAP()
     DECLARE_DISPATCH_MAP()

@@ -2,12 +2,11 @@
 // the "Ch" and "Ref" tabs, icon faces drawn through their masks, and resets for
 // the host. The host turns the page with ResetChannel and ResetWfm; a put of
 // TabSelection changes nothing shown.
-#include <cstdint>
-
 #include "hollisant.h"
 #include "mfc/dialog.h"
 #include "com/comdef.h"
 #include "kernel/resource.h"
+#include "simple_source_tabs.h"
 #include "source_selector.h"
 #include "ui_style.h"
 #include "widget_module.h"
@@ -20,11 +19,9 @@ using namespace sources;
 const WidgetRegistration kRegistration{"Hollisant", &LIBID_HOLLISANTLib, 1, 0};
 // Saved as 1.0, so Name and Behavior are only ever read from newer streams.
 constexpr DWORD kVersion = 0x00010000;
-constexpr LONG kNone = 12;
 constexpr double kStep = 0.009 * kCard;   // this card's shadow step
 constexpr COLORREF kLight = RGB(125, 162, 197), kDark = RGB(54, 108, 161), kBlack = RGB(0, 0, 0),
                    kWhite = RGB(255, 255, 255);
-const char* const kBehaviors[] = {"LastSelected", "Momentary"};
 
 // Read once when the module loads.
 const COLORREF kBackground = GetCvxBackgroundColor();
@@ -42,9 +39,6 @@ CString resourceText(UINT id)
     return text;
 }
 
-// Regions: edges of the two tabs, the shadow, faces of the two tabs, the band.
-enum Region { kEdge0 = 0, kShadowRegion = 2, kFace0 = 3, kBand = 5, kRegions = 6 };
-
 // Both tabs with the page; the third tab's place is part of the page's edge.
 Outline TwoTabOutline()
 {
@@ -53,27 +47,20 @@ Outline TwoTabOutline()
             {x1 + w - k, 0}, {x1 + w, k}, {x1 + w, A}, {C, A},      {C, H - k}, {C - k, H}, {k, H},   {0, H - k}};
 }
 
-class CHollisantCtrl : public COleControl {
+class CHollisantCtrl : public CSimpleSourceTabs {
     DECLARE_DYNCREATE(CHollisantCtrl)
 public:
-    CHollisantCtrl() : m_buttons(InstrumentButtonCount())
+    CHollisantCtrl() : CSimpleSourceTabs(2, kVersion, 5)
     {
         InitializeIIDs(&IID__DHollisant, &DIID__DHollisantEvents);
         SetInitialSize(120, 150);
         SetMiscStatus(kRegistration.miscStatus);
     }
-    ~CHollisantCtrl() override { DropRegions(); }
 
     static CWidgetControlFactory factory;
 
 protected:
     // ---- properties ------------------------------------------------------------------
-    CString GetName() { return m_name; }
-    void SetName(LPCSTR v)
-    {
-        m_name = v;
-        SetModifiedFlag();
-    }
     BOOL GetAutoRefresh() { return m_autoRefresh; }
     void SetAutoRefresh(BOOL v)
     {
@@ -104,84 +91,8 @@ protected:
         CDialog about(1);
         about.DoModal();
     }
-    LONG GetChanSelection() { return m_selected; }
-    void SetChanSelection(LONG v)
-    {
-        if (m_behavior != 0) return;
-        m_last = m_selected;
-        m_selected = v;
-        InvalidateControl();
-        // The event carries a short: the low 16 bits, whatever the host put.
-        FireEvent(1, VTS_I2, static_cast<short>(static_cast<uint16_t>(v & 0xFFFF)));
-    }
-    LONG GetBehavior() { return m_behavior; }
-    void SetBehavior(LONG v)
-    {
-        m_behavior = v;
-        m_selected = v != 0 ? kNone : m_last;
-        InvalidateControl();
-        SetModifiedFlag();
-    }
-    void ReportTab(LONG tab)
-    {
-        m_reported = tab;
-        FireEvent(2, VTS_I4, tab);
-    }
-
-    // ---- persistence ---------------------------------------------------------------------
-    void DoPropExchange(CPropExchange* pPX) override
-    {
-        ExchangeVersion(pPX, kVersion);
-        COleControl::DoPropExchange(pPX);
-        PX_Long(pPX, "TabSelection", m_tab, 0);
-        PX_Long(pPX, "Selection", m_selected, 13);
-        if (pPX->GetVersion() > 0x00010001) PX_String(pPX, "Name", m_name, "Source");
-        if (pPX->GetVersion() >= 0x00010001) PX_Long(pPX, "Behavior", m_behavior, 0);
-        else if (pPX->IsLoading()) m_behavior = 0;
-        if (pPX->IsLoading()) InvalidateControl();
-    }
-
-    // ---- design time -----------------------------------------------------------------------
-    BOOL OnGetPredefinedStrings(DISPID dispid, std::vector<CString>* strings, std::vector<DWORD>* cookies) override
-    {
-        if (dispid != 5) return COleControl::OnGetPredefinedStrings(dispid, strings, cookies);
-        for (DWORD i = 0; i < 2; ++i) {
-            strings->push_back(kBehaviors[i]);
-            cookies->push_back(i);
-        }
-        return TRUE;
-    }
-    BOOL OnGetPredefinedValue(DISPID dispid, DWORD cookie, VARIANT* out) override
-    {
-        if (dispid != 5 || cookie > 1) return COleControl::OnGetPredefinedValue(dispid, cookie, out);
-        VariantInit(out);
-        out->vt = VT_I4;
-        out->lVal = static_cast<LONG>(cookie);
-        return TRUE;
-    }
 
     // ---- paint -------------------------------------------------------------------------------
-    void DropRegions()
-    {
-        for (HRGN& r : m_regions) {
-            if (r) ::DeleteObject(r);
-            r = nullptr;
-        }
-    }
-    void BuildRegions(long x0, double u)
-    {
-        for (int j = 0; j < 2; ++j) {
-            m_regions[kEdge0 + j] = MakeRegion(TabOutline(j), x0, 0, u, 0);
-            m_regions[kFace0 + j] = MakeRegion(TabOutline(j), x0, 0, u, kStep);
-        }
-        m_regions[kShadowRegion] = MakeRegion(TwoTabOutline(), x0, 0, u, 2 * kStep);
-        m_regions[kBand] = MakeRegion(BandOutline(kStep), x0, 0, u, 0);
-    }
-    void Fill(CDC& dc, int region, COLORREF c)
-    {
-        CBrush brush(c);
-        ::FillRgn(dc.m_hDC, m_regions[region], brush);
-    }
     void OnDraw(CDC* pdc, const CRect& rcBounds, const CRect&) override
     {
         WidgetPaint(pdc, rcBounds, [&](CDC& dc, const CRect& r) { Paint(dc, r); });
@@ -202,19 +113,19 @@ protected:
         const double u = static_cast<double>(static_cast<long>(0.65 * H + 0.5));
         const double s = kStep;
         const long x0 = CardLeft(r, u);
-        if (!m_regions[0]) BuildRegions(x0, u);
+        if (!HaveRegions()) BuildRegions(x0, u, TwoTabOutline(), s);
         dc.FillSolidRect(&r, kBackground);
-        for (int j = 0; j < 2; ++j) Fill(dc, kEdge0 + j, kLight);
-        Fill(dc, kShadowRegion, kBlack);
-        for (int j = 0; j < 2; ++j) Fill(dc, kFace0 + j, kLight);
+        for (int j = 0; j < m_tabs; ++j) Fill(dc, Edge(j), kLight);
+        Fill(dc, Shadow(), kBlack);
+        for (int j = 0; j < m_tabs; ++j) Fill(dc, Face(j), kLight);
         dc.SetTextColor(kWhite);
         dc.SetBkMode(TRANSPARENT);
         dc.SetTextAlign(TA_TOP | TA_CENTER);
         if (m_tab == 0 || m_tab == 8) {
             const int j = m_tab / 8;
-            Fill(dc, kEdge0 + j, kLight);
-            Fill(dc, kBand, kLight);
-            Fill(dc, kFace0 + j, kDark);
+            Fill(dc, Edge(j), kLight);
+            Fill(dc, Band(), kLight);
+            Fill(dc, Face(j), kDark);
             dc.TextOut(static_cast<int>(x0 + u * kCard / 2), static_cast<int>((2.4 * u - H) / 2 + u * (s + kTabRow)),
                        resourceText(201 + 4 * j));
         }
@@ -232,31 +143,15 @@ protected:
             const LONG q = m_tab + i;
             const bool pressed = q == m_selected;
             DrawButtonFace(dc, b, pressed);
-            const int saved = dc.SaveDC();
-            ::IntersectClipRect(dc.m_hDC, b.left + 2, b.top + 2, b.right - 2, b.bottom - 2);
             HICON icon = q >= 0 && q < kSourceCount
                              ? ::LoadIconA(thisModule(), MAKEINTRESOURCEA(201 + 2 * q + (pressed ? 1 : 0)))
                              : nullptr;
-            if (icon) {
-                ::DrawIcon(dc.m_hDC, b.left + (b.Width() - 32) / 2, b.top + (b.Height() - 32) / 2, icon);
-                ::DestroyIcon(icon);
-            } else {
-                CString number;
-                number.Format("%d", i + 1);
-                dc.TextOut(b.left + b.Width() / 2, static_cast<int>(b.top + (b.Height() - Hn) / 2), number);
-            }
-            dc.RestoreDC(saved);
+            DrawButtonPicture(dc, b, icon, nullptr, i + 1, Hn);
         }
         dc.SelectObject(oldFont);
     }
 
     // ---- input ----------------------------------------------------------------------------------
-    void OnSize(UINT, int, int)
-    {
-        DropRegions();
-        InvalidateControl();
-    }
-    BOOL OnEraseBkgnd(CDC*) { return TRUE; }
     void OnLButtonDown(UINT, CPoint p)
     {
         for (int i = 0; i < m_buttons; ++i) {
@@ -272,49 +167,26 @@ protected:
             }
             return;
         }
-        if (!m_regions[0]) return;   // not painted yet
-        const bool in0 = ::PtInRegion(m_regions[kFace0], p.x, p.y) != 0;
-        const bool in1 = ::PtInRegion(m_regions[kFace0 + 1], p.x, p.y) != 0;
-        if (in0 && in1) return;   // on the page
-        const LONG tab = in0 ? 0 : in1 ? 8 : -1;
-        if (tab < 0) return;
+        const int j = TabAt(p);
+        if (j < 0) return;
+        const LONG tab = 8 * j;
         m_tab = tab;
         InvalidateControl();
         if (tab != m_reported) ReportTab(tab);
     }
-    void OnLButtonUp(UINT, CPoint)
-    {
-        if (m_behavior != 1 || !m_clickPending) return;
-        m_clickPending = false;
-        m_selected = kNone;
-        InvalidateControl();
-    }
 
-    CString m_name = "Source";
-    LONG m_tab = 0;
-    LONG m_selected = kNone;
-    LONG m_last = kNone;
-    LONG m_behavior = 0;
     BOOL m_autoRefresh = FALSE;
-    LONG m_reported = 0;
-    bool m_clickPending = false;
-    int m_buttons;
-    CRect m_rects[4];
-    HRGN m_regions[kRegions] = {};
 
     DECLARE_MESSAGE_MAP()
     DECLARE_DISPATCH_MAP()
     DECLARE_EVENT_MAP()
 };
 
-BEGIN_MESSAGE_MAP(CHollisantCtrl, COleControl)
-    ON_WM_SIZE()
+BEGIN_MESSAGE_MAP(CHollisantCtrl, CSimpleSourceTabs)
     ON_WM_LBUTTONDOWN()
-    ON_WM_LBUTTONUP()
-    ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
 
-BEGIN_DISPATCH_MAP(CHollisantCtrl, COleControl)
+BEGIN_DISPATCH_MAP(CHollisantCtrl, CSimpleSourceTabs)
     DISP_PROPERTY_EX_ID(CHollisantCtrl, "Name", 1, GetName, SetName, VT_BSTR)
     DISP_PROPERTY_EX_ID(CHollisantCtrl, "AutoRefresh", 2, GetAutoRefresh, SetAutoRefresh, VT_BOOL)
     DISP_PROPERTY_EX_ID(CHollisantCtrl, "TabSelection", 3, GetTabSelection, SetTabSelection, VT_I4)
@@ -326,12 +198,12 @@ BEGIN_DISPATCH_MAP(CHollisantCtrl, COleControl)
     DISP_FUNCTION_ID(CHollisantCtrl, "AboutBox", DISPID_ABOUTBOX, AboutBox, VT_EMPTY, VTS_NONE)
 END_DISPATCH_MAP()
 
-BEGIN_EVENT_MAP(CHollisantCtrl, COleControl)
+BEGIN_EVENT_MAP(CHollisantCtrl, CSimpleSourceTabs)
     EVENT_CUSTOM_ID("ValueChange", 1, FireValueChange, VTS_I2)
     EVENT_CUSTOM_ID("TabChange", 2, FireTabChange, VTS_I4)
 END_EVENT_MAP()
 
-IMPLEMENT_DYNCREATE(CHollisantCtrl, COleControl)
+IMPLEMENT_DYNCREATE(CHollisantCtrl, CSimpleSourceTabs)
 
 const GUID kPageClass = {0x68E67B4C, 0x0947, 0x11D5, {0x80, 0xA6, 0x00, 0xB0, 0xD0, 0xAC, 0x33, 0xD8}};
 

@@ -330,27 +330,7 @@ protected:
             const int q = m_tab + i;
             const bool pressed = q == m_selected;
             DrawButtonFace(dc, b, pressed);
-            const int saved = dc.SaveDC();
-            ::IntersectClipRect(dc.m_hDC, b.left + 2, b.top + 2, b.right - 2, b.bottom - 2);
-            HBITMAP picture = q < kSourceCount ? ::LoadBitmapA(thisModule(), MAKEINTRESOURCEA(
-                                                     pressed ? kSources[q].bitmapPressed : kSources[q].bitmapReleased))
-                                               : nullptr;
-            if (picture) {
-                BITMAP info{};
-                ::GetObjectA(picture, sizeof info, &info);
-                CDC source;
-                source.CreateCompatibleDC(&dc);
-                HGDIOBJ old = ::SelectObject(source.m_hDC, picture);
-                dc.BitBlt(b.left + (b.Width() - 32) / 2, b.top + (b.Height() - 32) / 2, info.bmWidth, info.bmHeight,
-                          &source, 0, 0, SRCCOPY);
-                ::SelectObject(source.m_hDC, old);
-                ::DeleteObject(picture);
-            } else {
-                CString number;
-                number.Format("%d", i + 1);
-                dc.TextOut(b.left + b.Width() / 2, static_cast<int>(b.top + (b.Height() - Hn) / 2), number);
-            }
-            dc.RestoreDC(saved);
+            DrawButtonPicture(dc, b, nullptr, LoadSourceBitmap(thisModule(), q, pressed), i + 1, Hn);
             if (!Selectable(q, m_list, m_mask)) GreyRect(dc, b);
         }
         dc.SelectObject(oldFont);

@@ -16,7 +16,6 @@ using namespace sources;
 const WidgetRegistration kRegistration{"Rothmere", &LIBID_ROTHMERELib, 1, 2};
 constexpr DWORD kVersion = 0x00010002;   // Behavior from 1.1, Name from 1.2
 constexpr LONG kNone = 5;
-constexpr COLORREF kBlack = RGB(0, 0, 0), kWhite = RGB(255, 255, 255);
 const char* const kBehaviors[] = {"LastSelected", "Momentary"};
 
 // Colours read once when the module loads.
@@ -30,8 +29,6 @@ HINSTANCE thisModule()
     return win32::moduleOfAddress(&anchor);
 }
 
-enum Region { kShadowRegion, kEdgeRegion, kFaceRegion, kRegions };
-
 class CRothmereCtrl : public COleControl {
     DECLARE_DYNCREATE(CRothmereCtrl)
 public:
@@ -41,7 +38,6 @@ public:
         SetInitialSize(100, 100);
         SetMiscStatus(kRegistration.miscStatus);
     }
-    ~CRothmereCtrl() override { DropRegions(); }
 
     static CWidgetControlFactory factory;
 
@@ -102,91 +98,29 @@ protected:
     }
 
     // ---- paint -------------------------------------------------------------------------------
-    void DropRegions()
-    {
-        for (HRGN& r : m_regions) {
-            if (r) ::DeleteObject(r);
-            r = nullptr;
-        }
-    }
-    void Fill(CDC& dc, int region, COLORREF c)
-    {
-        CBrush brush(c);
-        ::FillRgn(dc.m_hDC, m_regions[region], brush);
-    }
     void OnDraw(CDC* pdc, const CRect& rcBounds, const CRect&) override
     {
-        WidgetPaint(pdc, rcBounds, [&](CDC& dc, const CRect& r) { Paint(dc, r); });
-    }
-    void Paint(CDC& dc, const CRect& r)
-    {
-        CFont normal, narrow;
-        GetNormalCFont(&normal, &dc);
-        GetNarrowCFont(&narrow, &dc);
-        CFont* oldFont = dc.SelectObject(&normal);
-        TEXTMETRICA tm{};
-        dc.GetTextMetrics(&tm);
-        const long H = tm.tmHeight;
-        const double u = static_cast<double>(static_cast<long>(0.65 * H + 0.5));
-        const long x0 = CardLeft(r, u);
-        if (!m_regions[0]) {
-            const Outline plate = PlateOutline();
-            m_regions[kShadowRegion] = MakeRegion(plate, x0, 0, u, 2 * kShadow);
-            m_regions[kEdgeRegion] = MakeRegion(plate, x0, 0, u, 0);
-            m_regions[kFaceRegion] = MakeRegion(plate, x0, 0, u, kShadow);
-        }
-        dc.FillSolidRect(&r, kBackground);
-        Fill(dc, kShadowRegion, kBlack);
-        Fill(dc, kEdgeRegion, kEdge);
-        Fill(dc, kFaceRegion, kFace);
-        dc.SetTextColor(kWhite);
-        dc.SetBkMode(TRANSPARENT);
-        dc.SetTextAlign(TA_TOP | TA_CENTER);
-        dc.TextOut(static_cast<int>(x0 + u * kCard / 2), static_cast<int>((2.4 * u - H) / 2 + u * kShadow), "Channel");
-        dc.SelectObject(&narrow);
-        dc.SetTextColor(kBlack);
-        dc.GetTextMetrics(&tm);
-        const long Hn = tm.tmHeight;
-        for (int i = 0; i < m_count; ++i) {
-            const CRect b = ButtonRect(x0, 0, u, i, 2.4);
-            m_rects[i] = b;
-            const bool pressed = i == m_channel;
-            DrawButtonFace(dc, b, pressed);
-            const int saved = dc.SaveDC();
-            ::IntersectClipRect(dc.m_hDC, b.left + 2, b.top + 2, b.right - 2, b.bottom - 2);
-            HICON icon = ::LoadIconA(thisModule(), MAKEINTRESOURCEA(201 + 2 * i + (pressed ? 1 : 0)));
-            if (icon) {
-                ::DrawIcon(dc.m_hDC, b.left + (b.Width() - 32) / 2, b.top + (b.Height() - 32) / 2, icon);
-                ::DestroyIcon(icon);
-            } else {
-                CString number;
-                number.Format("%d", i + 1);
-                dc.TextOut(b.left + b.Width() / 2, static_cast<int>(b.top + (b.Height() - Hn) / 2), number);
-            }
-            dc.RestoreDC(saved);
-        }
-        dc.SelectObject(oldFont);
+        WidgetPaint(pdc, rcBounds, [&](CDC& dc, const CRect& r) {
+            m_plate.Paint(dc, r, thisModule(), {kBackground, kEdge, kFace}, m_count, m_channel);
+        });
     }
 
     // ---- input ----------------------------------------------------------------------------------
     void OnSize(UINT, int, int)
     {
-        DropRegions();
+        m_plate.Drop();
         InvalidateControl();
     }
     BOOL OnEraseBkgnd(CDC*) { return TRUE; }
     void OnLButtonDown(UINT, CPoint p)
     {
-        for (int i = 0; i < m_count; ++i) {
-            if (!m_rects[i].PtInRect(p)) continue;
-            if (i == m_channel) return;
-            m_channel = i;
-            m_last = i;
-            InvalidateControl();
-            FireEvent(1, VTS_I4, static_cast<LONG>(i));
-            m_clickPending = true;
-            return;
-        }
+        const int i = m_plate.ButtonAt(p, m_count);
+        if (i < 0 || i == m_channel) return;
+        m_channel = i;
+        m_last = i;
+        InvalidateControl();
+        FireEvent(1, VTS_I4, static_cast<LONG>(i));
+        m_clickPending = true;
     }
     void OnLButtonUp(UINT, CPoint)
     {
@@ -203,8 +137,7 @@ protected:
     LONG m_behavior = 0;
     int m_count;
     bool m_clickPending = false;
-    CRect m_rects[4];
-    HRGN m_regions[kRegions] = {};
+    ChannelPlate m_plate;
 
     DECLARE_MESSAGE_MAP()
     DECLARE_DISPATCH_MAP()

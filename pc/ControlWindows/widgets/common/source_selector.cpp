@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ui_style.h"
 #include "ulvastra.h"
 
 namespace sources {
@@ -125,6 +126,38 @@ void DrawButtonFace(CDC& dc, const CRect& r, bool pressed)
     dc.Draw3dRect(r.left, r.top, r.Width(), r.Height(), pressed ? black : white, pressed ? white : black);
 }
 
+void DrawButtonPicture(CDC& dc, const CRect& b, HICON icon, HBITMAP bitmap, int number, long textHeight)
+{
+    const int saved = dc.SaveDC();
+    ::IntersectClipRect(dc.m_hDC, b.left + 2, b.top + 2, b.right - 2, b.bottom - 2);
+    const int left = b.left + (b.Width() - 32) / 2, top = b.top + (b.Height() - 32) / 2;
+    if (icon) {
+        ::DrawIcon(dc.m_hDC, left, top, icon);
+        ::DestroyIcon(icon);
+    } else if (bitmap) {
+        BITMAP info{};
+        ::GetObjectA(bitmap, sizeof info, &info);
+        CDC source;
+        source.CreateCompatibleDC(&dc);
+        HGDIOBJ old = ::SelectObject(source.m_hDC, bitmap);
+        dc.BitBlt(left, top, info.bmWidth, info.bmHeight, &source, 0, 0, SRCCOPY);
+        ::SelectObject(source.m_hDC, old);
+        ::DeleteObject(bitmap);
+    } else {
+        CString text;
+        text.Format("%d", number);
+        dc.TextOut(b.left + b.Width() / 2, static_cast<int>(b.top + (b.Height() - textHeight) / 2), text);
+    }
+    dc.RestoreDC(saved);
+}
+
+HBITMAP LoadSourceBitmap(HINSTANCE module, int source, bool pressed)
+{
+    if (source < 0 || source >= kSourceCount) return nullptr;
+    return ::LoadBitmapA(module,
+                         MAKEINTRESOURCEA(pressed ? kSources[source].bitmapPressed : kSources[source].bitmapReleased));
+}
+
 int InstrumentButtonCount()
 {
     CUIFeatures* features = new CUIFeatures;
@@ -132,6 +165,70 @@ int InstrumentButtonCount()
     const bool four = CUIModelSpecificFeatures::TestFeature(0x2000000) != 0;
     delete features;
     return four ? 4 : 2;
+}
+
+void ChannelPlate::Drop()
+{
+    for (HRGN& r : m_regions) {
+        if (r) ::DeleteObject(r);
+        r = nullptr;
+    }
+}
+
+void ChannelPlate::Fill(CDC& dc, int region, COLORREF c)
+{
+    CBrush brush(c);
+    ::FillRgn(dc.m_hDC, m_regions[region], brush);
+}
+
+void ChannelPlate::Paint(CDC& dc, const CRect& r, HINSTANCE module, const Colours& colours, int buttons, int pressed,
+                         const std::function<bool(int)>& greyed)
+{
+    constexpr COLORREF kBlack = RGB(0, 0, 0), kWhite = RGB(255, 255, 255);
+    CFont normal, narrow;
+    GetNormalCFont(&normal, &dc);
+    GetNarrowCFont(&narrow, &dc);
+    CFont* oldFont = dc.SelectObject(&normal);
+    TEXTMETRICA tm{};
+    dc.GetTextMetrics(&tm);
+    const long H = tm.tmHeight;
+    const double u = static_cast<double>(static_cast<long>(0.65 * H + 0.5));
+    const long x0 = CardLeft(r, u);
+    if (!m_regions[0]) {
+        const Outline plate = PlateOutline();
+        m_regions[kShadowRegion] = MakeRegion(plate, x0, 0, u, 2 * kShadow);
+        m_regions[kEdgeRegion] = MakeRegion(plate, x0, 0, u, 0);
+        m_regions[kFaceRegion] = MakeRegion(plate, x0, 0, u, kShadow);
+    }
+    dc.FillSolidRect(&r, colours.background);
+    Fill(dc, kShadowRegion, kBlack);
+    Fill(dc, kEdgeRegion, colours.edge);
+    Fill(dc, kFaceRegion, colours.face);
+    dc.SetTextColor(kWhite);
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextAlign(TA_TOP | TA_CENTER);
+    dc.TextOut(static_cast<int>(x0 + u * kCard / 2), static_cast<int>((2.4 * u - H) / 2 + u * kShadow), "Channel");
+    dc.SelectObject(&narrow);
+    dc.SetTextColor(kBlack);
+    dc.GetTextMetrics(&tm);
+    const long Hn = tm.tmHeight;
+    for (int i = 0; i < buttons && i < 4; ++i) {
+        const CRect b = ButtonRect(x0, 0, u, i, 2.4);
+        m_rects[i] = b;
+        const bool down = i == pressed;
+        DrawButtonFace(dc, b, down);
+        DrawButtonPicture(dc, b, ::LoadIconA(module, MAKEINTRESOURCEA(201 + 2 * i + (down ? 1 : 0))), nullptr, i + 1,
+                          Hn);
+        if (greyed && greyed(i)) GreyRect(dc, b);
+    }
+    dc.SelectObject(oldFont);
+}
+
+int ChannelPlate::ButtonAt(CPoint p, int buttons) const
+{
+    for (int i = 0; i < buttons && i < 4; ++i)
+        if (m_rects[i].PtInRect(p)) return i;
+    return -1;
 }
 
 }  // namespace sources

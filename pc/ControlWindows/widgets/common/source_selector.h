@@ -5,6 +5,7 @@
 // the grey wash of the ones it does not.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "gdi/gdi.h"
@@ -79,8 +80,43 @@ void GreyRect(CDC& dc, const CRect& r);
 // edges (raised: white top and left, black bottom and right; pressed the other way).
 void DrawButtonFace(CDC& dc, const CRect& r, bool pressed);
 
+// What a button face shows, clipped to its inside: the icon or the bitmap
+// centred (either destroyed after), else `number` in the selected font, whose
+// height is `textHeight`.
+void DrawButtonPicture(CDC& dc, const CRect& b, HICON icon, HBITMAP bitmap, int number, long textHeight);
+// The source's bitmap of the module for its state, null outside the table.
+HBITMAP LoadSourceBitmap(HINSTANCE module, int source, bool pressed);
+
 // The button count of the instrument: 4 with four channels, else 2, from the
 // model's features (read once per process).
 int InstrumentButtonCount();
+
+// The live channel selectors' raised plate titled "Channel" with one button per
+// input channel, each with its icon pair (201 + 2 i released, + 1 pressed) from
+// the widget's module, else its number. The regions follow the control's size:
+// Drop() at a size change, they are made again at the next paint.
+class ChannelPlate {
+public:
+    struct Colours {
+        COLORREF background, edge, face;
+    };
+    ChannelPlate() = default;
+    ChannelPlate(const ChannelPlate&) = delete;
+    ChannelPlate& operator=(const ChannelPlate&) = delete;
+    ~ChannelPlate() { Drop(); }
+
+    void Drop();
+    // `greyed(i)` washes button i grey after it is drawn.
+    void Paint(CDC& dc, const CRect& r, HINSTANCE module, const Colours& colours, int buttons, int pressed,
+               const std::function<bool(int)>& greyed = {});
+    // The button under p as last painted, -1 for none.
+    int ButtonAt(CPoint p, int buttons) const;
+
+private:
+    enum Region { kShadowRegion, kEdgeRegion, kFaceRegion, kRegions };
+    void Fill(CDC& dc, int region, COLORREF c);
+    HRGN m_regions[kRegions] = {};
+    CRect m_rects[4];
+};
 
 }  // namespace sources
