@@ -84,6 +84,7 @@ private:
     CString m_featureHost;
     std::unique_ptr<CParamBinding> m_opticalBinding;
     HBRUSH m_instructionBrush = nullptr;
+    CWnd m_opticalText;
     CFont m_bold;
     CFont m_normal;
 
@@ -211,6 +212,8 @@ void CLissowayDlg::InitPanel()
     }
     m_widgetsBound = true;
     SetDlgItemTextA(m_hWnd, kOpticalText, "Remove\noptical signal\nand cover O/E");
+    // A window object of its own, so that its colour request names it.
+    m_opticalText.SubclassWindow(::GetDlgItem(m_hWnd, kOpticalText));
 
     if (!m_opticalBinding) {
         m_opticalBinding = std::make_unique<CParamBinding>("signalPathMgr_showOpticalMenuForCh1", m_ctrl.GetHostname());
@@ -358,7 +361,7 @@ void CLissowayDlg::OnVerticalZoom()
 
 HBRUSH CLissowayDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)
 {
-    if (nCtlColor == kColorStatic && pWnd && pWnd->GetDlgCtrlID() == static_cast<int>(kOpticalText)) {
+    if (nCtlColor == kColorStatic && pWnd && pWnd == &m_opticalText) {
         pDC->SetTextColor(LabelColor());
         pDC->SetBkColor(kInstruction);
         return m_instructionBrush;

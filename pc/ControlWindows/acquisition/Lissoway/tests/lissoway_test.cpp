@@ -192,6 +192,37 @@ TEST_F(LissowayTest, OnAWebPageTheLinksCloseAndProbeGroupAreAbsentAndTheZoomLabe
     panel.closeAsHost();
 }
 
+TEST_F(LissowayTest, TabFromTheTabsGoesToTheDisplayAndTheInstructionTextHasItsOwnColour)
+{
+    instrument("Qrs5105", 0);
+    BenchHost host;
+    BenchPanel panel(kProgId, host, kStrip);
+    ASSERT_TRUE(panel.created());
+    panel.openAsHost();
+    CWnd* control = CWnd::FromHandlePermanent(panel.hwnd());
+    ASSERT_NE(control, nullptr);
+    ::SetFocus(panel.item(kTab));
+    MSG tab{::GetFocus(), WM_KEYDOWN, VK_TAB, 0, 0, {}};
+    EXPECT_TRUE(control->PreTranslateMessage(&tab));
+    EXPECT_EQ(::GetFocus(), panel.item(kDisplay));
+    // From there on the dialog's own order.
+    MSG next{::GetFocus(), WM_KEYDOWN, VK_TAB, 0, 0, {}};
+    EXPECT_TRUE(control->PreTranslateMessage(&next));
+    EXPECT_NE(::GetFocus(), panel.item(kDisplay));
+    EXPECT_NE(::GetFocus(), panel.item(kTab));
+
+    HWND dlg = panel.dialog();
+    HDC dc = ::GetDC(dlg);
+    ::SendMessageA(dlg, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(panel.item(kOpticalText)));
+    EXPECT_EQ(::GetBkColor(dc), RGB(54, 108, 161));
+    EXPECT_EQ(::GetTextColor(dc), RGB(228, 228, 228));
+    ::SendMessageA(dlg, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(panel.item(kZoomLabel)));
+    EXPECT_EQ(::GetBkColor(dc), RGB(39, 78, 117));
+    EXPECT_EQ(::GetTextColor(dc), RGB(228, 228, 228));
+    ::ReleaseDC(dlg, dc);
+    panel.closeAsHost();
+}
+
 TEST_F(LissowayTest, ChannelOnesOpticalPageFollowsTheMenuFlagAndSelectsTheHelp)
 {
     instrument("Bvq5105", 1, ENUM_ON, ENUM_DBMStrue);
