@@ -28,6 +28,12 @@ scopeWindows() { pcAsk scope windows; }
 # childRect ID: "L T R B" (screen) of the program's first window of that id.
 childRect() { scopeWindows | awk -v id="$1" 'NF >= 8 && $(NF-6) == id { print $(NF-5), $(NF-4), $(NF-3), $(NF-2); exit }'; }
 windowLine() { scopeWindows | awk -v id="$1" 'NF >= 8 && $(NF-6) == id { print; exit }'; }
+# panelItem ID: "L T R B" of the panel's window of that id (its top left inside the panel;
+# heights scale by the width factor, so the lowest items may reach past its bottom).
+panelItem() {
+  scopeWindows | awk -v id="$1" -v l="$pl" -v t="$pt" -v r="$pr" -v b="$pb" \
+    'NF >= 8 && $(NF-6) == id && $(NF-5) >= l && $(NF-5) < r && $(NF-4) >= t && $(NF-4) < b { print $(NF-5), $(NF-4), $(NF-3), $(NF-2); exit }'
+}
 settle() { pcAsk scope "idle 20000" >/dev/null; }
 waitWindow() {
   local start=$SECONDS
@@ -104,6 +110,16 @@ waitTab "4 0"
 # The background beside the tabs and at the lower left corner.
 /usr/bin/python3 "$screenTool" probe "$work/screen.ppm" "$((tr + 3)),$((tt + 3))=$background" \
   "$((pl + 2)),$((pb - 3))=$background" || fail "no panel background at the probes"
+# The separators down the left edges of their statics: black with a light line
+# one pixel right and lower at 252, 253 and 254 (off a web page), one line at 256.
+probes=()
+for id in 252 253 254 256; do
+  read -r xl xt xr xb <<<"$(panelItem $id)"
+  [ -n "${xl:-}" ] || { scopeWindows; fail "no separator static $id in the panel"; }
+  y=$(( (xt + xb) / 2 ))
+  if [ "$id" = 256 ]; then probes+=("$xl,$y=54,108,161"); else probes+=("$xl,$y=0,0,0" "$((xl + 1)),$((y + 1))=125,162,197"); fi
+done
+/usr/bin/python3 "$screenTool" probe "$work/screen.ppm" "${probes[@]}" || fail "the separators are not painted"
 share=$(/usr/bin/python3 "$screenTool" share "$work/screen.ppm" $pl $pt $pr $pb $background)
 python3 -c "import sys; sys.exit(0 if float('$share') > 0.3 else 1)" || fail "the panel's background covers only $share of it"
 
