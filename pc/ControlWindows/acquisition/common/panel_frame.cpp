@@ -54,8 +54,7 @@ BOOL CPanelDlg::OnInitDialog()
 
 bool CPanelDlg::PutWidgetProperty(UINT id, const char* name, const VARIANT& value)
 {
-    HWND h = ::GetDlgItem(m_hWnd, static_cast<int>(id));
-    COleControlSite* site = h ? win32::activex::siteOfWindow(h) : nullptr;
+    COleControlSite* site = win32::activex::siteOfItem(m_hWnd, id);
     if (!site || !site->m_pDispatch) return false;
     DISPID dispid = site->GetDispID(name);
     if (dispid == DISPID_UNKNOWN) return false;
@@ -90,6 +89,93 @@ bool CPanelDlg::PutWidgetBool(UINT id, const char* name, BOOL flag)
     v.boolVal = flag ? VARIANT_TRUE : VARIANT_FALSE;
     return PutWidgetProperty(id, name, v);
 }
+
+bool CPanelDlg::PutWidgetLong(UINT id, const char* name, long value)
+{
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_I4;
+    v.lVal = static_cast<LONG>(value);
+    return PutWidgetProperty(id, name, v);
+}
+
+namespace {
+
+// The member of one widget, with its site; DISPID_UNKNOWN when it has none.
+DISPID widgetMember(HWND dlg, UINT id, const char* name, COleControlSite*& site)
+{
+    site = win32::activex::siteOfItem(dlg, id);
+    if (!site || !site->m_pDispatch) return DISPID_UNKNOWN;
+    return site->GetDispID(name);
+}
+
+// One call of a widget's member; false when it failed (the widget's fault is its own).
+bool invokeWidget(IDispatch* d, DISPID id, WORD flags, DISPPARAMS& dp, VARIANT* result)
+{
+    EXCEPINFO info{};
+    HRESULT hr = d->Invoke(id, IID_NULL, 0, flags, &dp, result, &info, nullptr);
+    SysFreeString(info.bstrDescription);
+    SysFreeString(info.bstrSource);
+    SysFreeString(info.bstrHelpFile);
+    return SUCCEEDED(hr);
+}
+
+}  // namespace
+
+long CPanelDlg::WidgetLong(UINT id, const char* name, long def)
+{
+    COleControlSite* site = nullptr;
+    const DISPID member = widgetMember(m_hWnd, id, name, site);
+    if (member == DISPID_UNKNOWN) return def;
+    VARIANT r;
+    VariantInit(&r);
+    DISPPARAMS dp{nullptr, nullptr, 0, 0};
+    long value = def;
+    if (invokeWidget(site->m_pDispatch, member, DISPATCH_PROPERTYGET, dp, &r) &&
+        SUCCEEDED(VariantChangeType(&r, &r, 0, VT_I4)))
+        value = r.lVal;
+    VariantClear(&r);
+    return value;
+}
+
+CString CPanelDlg::WidgetString(UINT id, const char* name)
+{
+    COleControlSite* site = nullptr;
+    const DISPID member = widgetMember(m_hWnd, id, name, site);
+    if (member == DISPID_UNKNOWN) return CString();
+    VARIANT r;
+    VariantInit(&r);
+    DISPPARAMS dp{nullptr, nullptr, 0, 0};
+    CString text;
+    if (invokeWidget(site->m_pDispatch, member, DISPATCH_PROPERTYGET, dp, &r) && r.vt == VT_BSTR)
+        text = win32::ansiFromBstr(r.bstrVal).c_str();
+    VariantClear(&r);
+    return text;
+}
+
+bool CPanelDlg::CallWidget(UINT id, const char* name)
+{
+    COleControlSite* site = nullptr;
+    const DISPID member = widgetMember(m_hWnd, id, name, site);
+    if (member == DISPID_UNKNOWN) return false;
+    DISPPARAMS dp{nullptr, nullptr, 0, 0};
+    return invokeWidget(site->m_pDispatch, member, DISPATCH_METHOD, dp, nullptr);
+}
+
+bool CPanelDlg::CallWidgetShort(UINT id, const char* name, short arg)
+{
+    COleControlSite* site = nullptr;
+    const DISPID member = widgetMember(m_hWnd, id, name, site);
+    if (member == DISPID_UNKNOWN) return false;
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_I2;
+    v.iVal = arg;
+    DISPPARAMS dp{&v, nullptr, 1, 0};
+    return invokeWidget(site->m_pDispatch, member, DISPATCH_METHOD, dp, nullptr);
+}
+
+bool CPanelDlg::TakeTab(MSG* pMsg) { return ::IsDialogMessageA(m_hWnd, pMsg) != FALSE; }
 
 void CPanelDlg::ApplyHostName(const CString& host)
 {
@@ -175,7 +261,7 @@ int CPanelCtrl::OnCreate(LPCREATESTRUCT)
 BOOL CPanelCtrl::PreTranslateMessage(MSG* pMsg)
 {
     if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_TAB && DialogOpen())
-        if (::IsDialogMessageA(m_dlg->m_hWnd, pMsg)) return TRUE;
+        if (m_dlg->TakeTab(pMsg)) return TRUE;
     return COleControl::PreTranslateMessage(pMsg);
 }
 

@@ -36,6 +36,15 @@ public:
     bool PutWidgetProperty(UINT id, const char* name, const VARIANT& value);
     bool PutWidgetString(UINT id, const char* name, const CString& text);
     bool PutWidgetBool(UINT id, const char* name, BOOL flag);
+    bool PutWidgetLong(UINT id, const char* name, long value);
+    // A property read from one widget by name; def when it lacks the name.
+    long WidgetLong(UINT id, const char* name, long def = -1);
+    CString WidgetString(UINT id, const char* name);
+    // A method of one widget by name, without arguments or with one short.
+    bool CallWidget(UINT id, const char* name);
+    bool CallWidgetShort(UINT id, const char* name, short arg);
+    // The Tab key the control hands over first; true when the dialog took it.
+    virtual bool TakeTab(MSG* pMsg);
 
     COLORREF BackgroundColor() const { return m_background; }
     COLORREF LabelColor() const { return m_label; }

@@ -6,15 +6,42 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "activex/afxocc.h"
+#include "entry_points.h"
 #include "base/text.h"
 #include "controls/dialog.h"
 #include "mfc/wnd.h"
 
 constexpr int kBenchPanelId = 9001;
+
+// One multipurpose knob's assignment as the instrument reports it (GetMPKTop,
+// GetMPKBottom): the set pair and the read pair; 0, -1, 0, -1 when released.
+struct BenchKnob {
+    long setId = 0, setIndex = -1, getId = 0, getIndex = -1;
+    bool operator==(const BenchKnob&) const = default;
+};
+inline std::ostream& operator<<(std::ostream& os, const BenchKnob& k)
+{
+    return os << "{0x" << std::hex << k.setId << std::dec << " " << k.setIndex << ", 0x" << std::hex << k.getId
+              << std::dec << " " << k.getIndex << "}";
+}
+// The upper and the lower knob of the host's instrument ("" the local one).
+inline BenchKnob upperKnob(const char* host = "")
+{
+    BenchKnob k;
+    if (!GetMPKTop(k.setId, k.setIndex, k.getId, k.getIndex, host)) return {-1, -1, -1, -1};
+    return k;
+}
+inline BenchKnob lowerKnob(const char* host = "")
+{
+    BenchKnob k;
+    if (!GetMPKBottom(k.setId, k.setIndex, k.getId, k.getIndex, host)) return {-1, -1, -1, -1};
+    return k;
+}
 
 // The host window: the six events of every panel, logged in arrival order as
 // "CloseControl", "CloseAndLink Lambrisk.AttenCntrl 99", "UnassignMPK 1" ...
@@ -119,7 +146,7 @@ public:
     // Items of the panel's child dialog.
     HWND dialog() const { return ::GetWindow(panel_.m_hWnd, GW_CHILD); }
     HWND item(int id) const { return ::GetDlgItem(dialog(), id); }
-    COleControlSite* itemSite(int id) const { return win32::activex::siteOfWindow(item(id)); }
+    COleControlSite* itemSite(int id) const { return win32::activex::siteOfItem(dialog(), static_cast<UINT>(id)); }
     std::string itemText(int id, const char* name) const
     {
         COleControlSite* s = itemSite(id);
@@ -134,7 +161,31 @@ public:
         if (s) s->GetProperty(s->GetDispID(name), VT_BOOL, &v);
         return v != FALSE;
     }
+    long itemLong(int id, const char* name) const
+    {
+        COleControlSite* s = itemSite(id);
+        LONG v = -99;
+        if (s) s->GetProperty(s->GetDispID(name), VT_I4, &v);
+        return v;
+    }
+    // A property put on one item, as a user's pick would change it.
+    void putItemLong(int id, const char* name, long v)
+    {
+        COleControlSite* s = itemSite(id);
+        ASSERT_NE(s, nullptr) << "no control item " << id;
+        VARIANT arg;
+        VariantInit(&arg);
+        arg.vt = VT_I4;
+        arg.lVal = static_cast<LONG>(v);
+        DISPID named = DISPID_PROPERTYPUT;
+        DISPPARAMS dp{&arg, &named, 1, 1};
+        EXPECT_EQ(s->m_pDispatch->Invoke(s->GetDispID(name), IID_NULL, 0, DISPATCH_PROPERTYPUT, &dp, nullptr, nullptr,
+                                         nullptr),
+                  S_OK)
+            << name;
+    }
     bool itemShown(int id) const { return ::IsWindowVisible(item(id)) != FALSE; }
+    bool itemEnabled(int id) const { return ::IsWindowEnabled(item(id)) != FALSE; }
     // An item's rectangle in the dialog's client coordinates.
     RECT itemRect(int id) const
     {

@@ -63,7 +63,8 @@ public:
             std::fprintf(stderr, "CParamBinding: GetLongValue(%ld) without a parameter\n", index);
             return index;
         }
-        long v = 0;
+        // A failed read leaves the asked index.
+        long v = index;
         m_param->GetValue(v, index);
         return v;
     }
@@ -75,7 +76,7 @@ public:
     }
     long SyncGetLongValue(long index)
     {
-        long v = 0;
+        long v = index;
         m_param->SyncGetValue(v, index);
         return v;
     }

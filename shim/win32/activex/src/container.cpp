@@ -504,6 +504,16 @@ COleControlSite* win32::activex::siteOfWindow(HWND h)
     return it == sitesByWindow.end() ? nullptr : it->second;
 }
 
+COleControlSite* win32::activex::siteOfItem(HWND dialog, UINT id)
+{
+    if (HWND h = GetDlgItem(dialog, static_cast<int>(id)))
+        if (COleControlSite* s = siteOfWindow(h)) return s;
+    std::lock_guard lock(sitesLock);
+    for (COleControlSite* s : templateSites)
+        if (s->m_hWndContainer == dialog && s->m_nID == id) return s;
+    return nullptr;
+}
+
 // ---- CWnd's hosting members ------------------------------------------------------
 
 BOOL CWnd::CreateControl(LPCSTR pszClass, LPCSTR pszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,

@@ -263,6 +263,15 @@ TEST_F(PanelFrameTest, RegistrationWritesTheClassLibraryAndBothCategories)
     EXPECT_EQ(classesText("CLSID\\" + page), "Wendry Property Page");
     EXPECT_EQ(classesText("CLSID\\" + page + "\\InprocServer32", "ThreadingModel"), "Apartment");
     EXPECT_FALSE(classesKeyExists("CLSID\\" + page + "\\Control"));
+    // The page's template is the file's dialog 200, "General", empty.
+    BenchHost pageHost;
+    HWND general = CreateDialogParamA(h, MAKEINTRESOURCEA(200), pageHost.m_hWnd, nullptr, 0);
+    ASSERT_NE(general, nullptr);
+    char caption[32] = {};
+    GetWindowTextA(general, caption, sizeof caption);
+    EXPECT_STREQ(caption, "General");
+    EXPECT_EQ(GetWindow(general, GW_CHILD), nullptr);
+    DestroyWindow(general);
     BenchHost host;
     BenchPanel panel("WENDRY.WendryCtrl", host, kLowerRight);
     ASSERT_TRUE(panel.created());

@@ -224,6 +224,20 @@ TEST_F(HelpersTest, TheCallersListenerReplacesTheOwnOneUntilTheBindingGoes)
     EXPECT_EQ(mine.calls, 2);
 }
 
+TEST_F(HelpersTest, AReadTheServerRefusesGivesBackTheAskedIndex)
+{
+    fake.setLong(kAddressName, -1, 9);
+    CParamBinding binding{CString(kAddressName), CString("")};
+    ASSERT_NE(binding.m_param, nullptr);
+    EXPECT_EQ(binding.SyncGetLongValue(-1), 9);
+    fake.failOn("SyncGetISDBParamValue", static_cast<HRESULT>(0x80004005));
+    for (long index : {-1L, 2L}) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(binding.SyncGetLongValue(index), index);
+    }
+    fake.failOn("SyncGetISDBParamValue", S_OK, 0);
+}
+
 TEST_F(HelpersTest, AGivenUpBindingReadsBackTheAskedIndexAndSaysSo)
 {
     CParamBinding::s_clock = [] { return now += 1000; };

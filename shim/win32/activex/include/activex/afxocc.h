@@ -22,6 +22,9 @@ void setAmbientUserMode(BOOL userMode);
 BOOL ambientUserMode();
 // The site of the control whose window that is, or null.
 COleControlSite* siteOfWindow(HWND hWnd);
+// The site of a dialog's control item by its id, also of one invisible at run
+// time (which has no window to look it up by), or null.
+COleControlSite* siteOfItem(HWND dialog, UINT id);
 }  // namespace win32::activex
 
 // ---- event sink maps -----------------------------------------------------------
