@@ -115,6 +115,14 @@ def event_log_entries(text):
             for i, line in enumerate(lines) if "TestId=" in line]
 
 
+def run_logs():
+    """The run log files under the data root."""
+    found = []
+    for folder, _, files in os.walk(os.path.join(work, "data")):
+        found += [os.path.join(folder, f) for f in files if f.lower() == "replog.txt"]
+    return found
+
+
 def run_register_area():
     """From the subsystem menu: Acquisition, its area menu, Registers, run. The text printed."""
     text = type_line("s")
@@ -202,6 +210,24 @@ try:
     check((msg, rid) == ("DIAG COMPLETED, NO FAILURES", "Pass"), "the freed bit still failed: %s %s" % (msg, rid))
     check(all(failures is None for *_, failures in menu_items(last_menu(text))),
           "a failure count is left after the passing run:\n" + text)
+
+    # ---- the run's log file: named with F, written only when debug is on
+    text = type_line("F  C:/replog.txt")
+    check("LOG FILE: C:/replog.txt   ERROR LOG: 1" in text, "the log file name is not shown:\n" + text)
+    type_line("r")
+    check(run_logs() == [], "a log file was written with debug off: %s" % run_logs())
+    type_line("D")
+    msg, _ = result_of(type_line("r"))
+    check(msg == "DIAG COMPLETED, NO FAILURES", "the debug run: " + msg)
+    logs = run_logs()
+    check(len(logs) == 1, "no log file of the debug run: %s" % logs)
+    with open(logs[0], encoding="latin-1") as f:
+        written = f.read()
+    check("DIAGNOSTIC EXECUTION begin" in written and "Executing --> DAC" in written
+          and "DIAGNOSTIC EXECUTION finished" in written, "the log file does not hold the run:\n" + written)
+    type_line("D")
+    text = type_line("F")
+    check("LOG FILE: <none>" in text, "F alone did not turn the log file off:\n" + text)
     type_line("q")
 
     # ---- the test monitor

@@ -59,14 +59,32 @@ const char* onOff(int flag) { return flag ? "ON" : "OFF"; }
 
 long errorLogEntries() { return EventLoggerPtr != nullptr ? EveLogNumberOfLogEntries(EventLoggerPtr) : 0; }
 
-void copyText(char* to, const void* from, size_t limit)
+void copyName(char* to, const void* from)
 {
-    const char* text = static_cast<const char*>(from);
-    SYS_ASSERT(std::strlen(text) < limit);
-    std::snprintf(to, limit, "%s", text);
+    const char* strPtr = static_cast<const char*>(from);
+    SYS_ASSERT(strlen(strPtr) < DIAG_MAX_NAME_LEN);
+    std::snprintf(to, DIAG_MAX_NAME_LEN + 1, "%s", strPtr);
 }
 
-void checkElement(int32_t element) { SYS_ASSERT(element >= 0 && element < DIAG_MAX_ITEMS); }
+void copyResultId(char* to, const void* from)
+{
+    const char* strPtr = static_cast<const char*>(from);
+    SYS_ASSERT(strlen(strPtr) < DIAG_MAX_RSLTID_LEN);
+    std::snprintf(to, DIAG_MAX_RSLTID_LEN, "%s", strPtr);
+}
+
+void copyResultMsg(char* to, const void* from)
+{
+    const char* strPtr = static_cast<const char*>(from);
+    SYS_ASSERT(strlen(strPtr) < DIAG_MAX_RSLTMSG_LEN);
+    std::snprintf(to, DIAG_MAX_RSLTMSG_LEN, "%s", strPtr);
+}
+
+void checkElement(int32_t index)
+{
+    SYS_ASSERT(index >= 0);
+    SYS_ASSERT(index < DIAG_MAX_ITEMS);
+}
 
 void setU8(uint8_t& field, const void* source) { field = *static_cast<const uint8_t*>(source); }
 
@@ -552,11 +570,11 @@ void rsiSetParam(int32_t number, const void* source, int32_t element)
     case RSI_NUM_LOOPS: rsiVars.numLoops = word(); break;
     case RSI_ITEM_NAMES:
         checkElement(element);
-        copyText(rsiVars.itemNames[element], source, DIAG_MAX_NAME_LEN);
+        copyName(rsiVars.itemNames[element], source);
         break;
     case RSI_ITEM_RESULT_IDS:
         checkElement(element);
-        copyText(rsiVars.itemResultIds[element], source, DIAG_MAX_RSLTID_LEN);
+        copyResultId(rsiVars.itemResultIds[element], source);
         break;
     case RSI_ITEM_FAILURES:
         checkElement(element);
@@ -566,11 +584,11 @@ void rsiSetParam(int32_t number, const void* source, int32_t element)
         checkElement(element);
         rsiVars.itemSubItems[element] = word();
         break;
-    case RSI_RESULT_MSG: copyText(rsiVars.resultMsg, source, DIAG_MAX_RSLTMSG_LEN); break;
-    case RSI_RESULT_ID: copyText(rsiVars.resultId, source, DIAG_MAX_RSLTID_LEN); break;
-    case RSI_SEL_SUBSYS_NAME: copyText(rsiVars.selSubsysName, source, DIAG_MAX_NAME_LEN); break;
-    case RSI_SEL_AREA_NAME: copyText(rsiVars.selAreaName, source, DIAG_MAX_NAME_LEN); break;
-    case RSI_SEL_TEST_NAME: copyText(rsiVars.selTestName, source, DIAG_MAX_NAME_LEN); break;
+    case RSI_RESULT_MSG: copyResultMsg(rsiVars.resultMsg, source); break;
+    case RSI_RESULT_ID: copyResultId(rsiVars.resultId, source); break;
+    case RSI_SEL_SUBSYS_NAME: copyName(rsiVars.selSubsysName, source); break;
+    case RSI_SEL_AREA_NAME: copyName(rsiVars.selAreaName, source); break;
+    case RSI_SEL_TEST_NAME: copyName(rsiVars.selTestName, source); break;
     case RSI_LEVEL: {
         const uint32_t level = word();
         SYS_ASSERT(level <= RSI_LEVEL_TEST);
