@@ -259,6 +259,26 @@ try:
     check(after == kept, "the channel scale changed over the NVRAM test: %s, was %s" % (after, kept))
     check(event_log_entries(board.shell("cvxErrorLogPrintAll")) == log_before,
           "the event log read back changed after the restart")
+
+    # ---- the power-up monitor: the user power-up sequence as a request of its own
+    enter_diagnostic_mode()
+    board.send("rsiMonitor")
+    board.expect_any(PROMPTS)
+    text = type_line("2")
+    check("POWERUP MENU:" in text and "ERROR LOG: 1\n" in text, "the power-up monitor:\n" + text)
+    board.send("1")
+    text = board.expect_any(PROMPTS, timeout=300)
+    msg, rid = result_of(text)
+    failed = re.search(r"POWERUP DIAGNOSTICS RESULTS: (\d+) \(of \d+\) tests FAILED", text)
+    check(msg.startswith("POWERUP COMPLETED, ") and failed, "the user power-up did not complete:\n" + text)
+    count = int(failed.group(1))
+    check((rid == "Pass") == (count == 0) and (count == 0 or re.fullmatch(r"\d{3}", rid)),
+          "the power-up's result id %s does not fit its %d failures" % (rid, count))
+    check("#LOOPS:  1    LOG FILE: <none>   ERROR LOG: %d\n" % (1 + count) in text,
+          "the power-up menu does not show one loop and an entry per failure:\n" + text)
+    type_line("q")
+    board.send("q")
+    board.expect("\n-> ")
     status = board.close()
     board = None
     check(status == 0, "the board ended with status %s" % status)
