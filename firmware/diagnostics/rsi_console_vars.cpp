@@ -14,8 +14,10 @@ void rsiMirrorLoops(int32_t loops) { rsiVars.numLoops = static_cast<uint32_t>(lo
 void rsiMirrorItem(int32_t item, uint32_t failures, const char* resultId)
 {
     const int32_t index = item - 1;
-    SYS_ASSERT(index >= 0);
     SYS_ASSERT(index < DIAG_MAX_ITEMS);
+    // A request without a selection (item 0) publishes as a scalar: no item of the console.
+    if (index < 0)
+        return;
     rsiVars.itemFailures[index] = failures;
     std::snprintf(rsiVars.itemResultIds[index], DIAG_MAX_RSLTID_LEN, "%s", resultId);
 }
