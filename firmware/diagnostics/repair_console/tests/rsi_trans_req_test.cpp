@@ -4,6 +4,7 @@
 #include "diagnostics/rsi_trans_req.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <new>
@@ -207,14 +208,13 @@ TEST_F(RsiTransReq, TheTestKeyTravelsZeroPaddedWithItsLengthFieldAtThree)
 
     startTmgr();
     waitIdle();
-    dbmsNString held{};
     dbmsInOutCurrValueDataType value{};
-    value.stringValue = &held;
     ASSERT_EQ(DbmsInterfaceLibPtr->dbmsGet(0x14000, diag_testKey, &value, -1), 0);
     const dbmsNString* stored = value.stringValue;
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(stored->numChars, 3);
     EXPECT_STREQ(std::string(stored->chars, static_cast<size_t>(stored->numChars)).c_str(), "51");
+    std::free(value.stringValue);   // the read's copy is the caller's
     EXPECT_EQ(enumOf(diag_calDiagRequest), DIAGtestRequest);
 
     // A key of eight characters fills the field without its terminator; a shorter one
