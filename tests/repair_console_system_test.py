@@ -57,16 +57,37 @@ def boot():
     # The remote port is served once it answers.
     for _ in range(600):
         if board.run(client + ["q:*IDN?"], env, timeout=60).returncode == 0:
-            return
+            break
         board.pump(0.5)
-    fail("the remote port never answered")
+    else:
+        fail("the remote port never answered")
+    # A scale set before the probe monitor built the channels' tables would be kept as
+    # the requested click only.
+    for _ in range(600):
+        answer = board.shell("showProbeMonitor")
+        built = len(re.findall(r"^Ch[1-4] code [0-9]+ .* rebuilds [1-9][0-9]* ", answer, re.M))
+        if built == 4 and re.search(r"passes [1-9][0-9]*, idle", answer):
+            return
+        board.pump(0.2)
+    fail("the probe monitor did not finish the boot's channel tables")
+
+
+def end_board():
+    """Ctrl-D at the shell; the board must end with status 0 and without an assertion or
+    a sanitizer's report."""
+    global board
+    status = board.close()
+    path = board.log.name
+    check(status == 0, "the board ended with status %s" % status)
+    board = None
+    with open(path, encoding="latin-1") as f:
+        printed = f.read()
+    for bad in ("Assertion failed", "ERROR: AddressSanitizer", "runtime error:"):
+        check(bad not in printed, "the board printed %r (%s)" % (bad, path))
 
 
 def restart():
-    global board
-    status = board.close()
-    check(status == 0, "the board ended with status %s" % status)
-    board = None
+    end_board()
     boot()
 
 
@@ -279,9 +300,7 @@ try:
     type_line("q")
     board.send("q")
     board.expect("\n-> ")
-    status = board.close()
-    board = None
-    check(status == 0, "the board ended with status %s" % status)
+    end_board()
 except BoardPtyError as e:
     fail(str(e))
 print("repair console system test passed")
