@@ -165,6 +165,17 @@ try:
     kept = session("w::HEADer OFF", "q::CH1:SCAle?")[0]
     check(abs(float(kept) - 0.2) < 1e-9, "the channel scale was not kept over a restart: " + kept)
 
+    # Outside diagnostic mode a request would never be run: the console says so.
+    board.send("rsiMonitor")
+    board.expect_any(PROMPTS)
+    type_line("3")
+    text = type_line("311")
+    check("Not in diagnostic mode: nothing was run." in text and "RESULT MSG" not in text,
+          "a test key outside diagnostic mode:\n" + text)
+    type_line("q")
+    board.send("q")
+    board.expect("\n-> ")
+
     enter_diagnostic_mode()
     answer = board.shell('boardRegisterSetStuckBit "DAC", "DIAGTESTREG", 0, 1, 3, 0')
     check("value = 0 " in answer, "the back door refused the bit: " + answer)

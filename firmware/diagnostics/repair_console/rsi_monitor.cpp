@@ -11,6 +11,7 @@
 #include "diagnostics/rsi_console_vars.h"
 #include "diagnostics/rsi_trans_req.h"
 #include "fioLib.h"
+#include "paramdb/isdb_facade.h"
 #include "platform/sys_assert.h"
 #include "shellSym.h"
 #include "sysLib.h"
@@ -25,8 +26,8 @@ int32_t rsiAutoMenuUpdate = 1;
 namespace {
 
 constexpr uint32_t kDiagMode = 0x00CB00F0;   // diag_mode
-constexpr int32_t kOn = 0x00268004;
-constexpr int32_t kOff = 0x00264004;
+constexpr uint32_t kOn = 0x00268004;
+constexpr uint32_t kOff = 0x00264004;
 
 constexpr int kMainLineBytes = 8;       // seven characters
 constexpr int kMonitorLineBytes = 101;  // a hundred
@@ -140,13 +141,20 @@ void printLoopsLine()
             errorLogEntries());
 }
 
-// Sends the request and waits for its end, with the log file open meanwhile.
-void runRequest(int32_t request)
+// Sends the request and waits for its end, with the log file open meanwhile. Outside
+// diagnostic mode the utility block drops a request, and the console would wait for
+// good: it says so and sends nothing.
+bool runRequest(int32_t request)
 {
+    if (dbCheckPoint == nullptr || dbCheckPoint->getEnum(kDiagMode, dbErrorSilent, kOff) != kOn) {
+        out("\n  Not in diagnostic mode: nothing was run.\n");
+        return false;
+    }
     rsiOpenDebugFile();
     setWord(RSI_REQUEST, static_cast<uint32_t>(request));
     rsiCalDiagManagerExecute();
     rsiCloseDebugFile();
+    return true;
 }
 
 bool eventLogCommand(const char* line)
@@ -244,8 +252,8 @@ void diagRun()
     // One item runs with its failures cleared; a range with the controls as they are.
     if (rsiVars.selLast == selectedAtLevel())
         rsiVars.clearFailures = 1;
-    runRequest(CAL_DIAG_DIAG_REQUEST);
-    displayOperationResults();
+    if (runRequest(CAL_DIAG_DIAG_REQUEST))
+        displayOperationResults();
 }
 
 void diagMonitor()
@@ -337,8 +345,8 @@ void powerupDisplayMenu()
 void powerupRun()
 {
     rsiVars.clearFailures = 1;
-    runRequest(CAL_DIAG_POWERUP_REQUEST);
-    displayOperationResults();
+    if (runRequest(CAL_DIAG_POWERUP_REQUEST))
+        displayOperationResults();
     powerupDisplayMenu();
 }
 
@@ -433,8 +441,8 @@ void testMonitor()
         } else if (std::strlen(line) < static_cast<size_t>(RSI_TEST_KEY_LEN) && rsiCalDiagISDBvalidateTestKey(line)) {
             std::memset(rsiVars.testKey, 0, sizeof rsiVars.testKey);
             std::memcpy(rsiVars.testKey, line, std::strlen(line));
-            runRequest(CAL_DIAG_TEST_REQUEST);
-            displayOperationResults();
+            if (runRequest(CAL_DIAG_TEST_REQUEST))
+                displayOperationResults();
         } else {
             invalidCommand();
         }
@@ -701,7 +709,7 @@ void rsiMonitor()
 {
     calDiagDBinit();
     if (rsiISDBDiagModeControl)
-        upMapLong(kDiagMode, -1, kOn);
+        upMapLong(kDiagMode, -1, static_cast<int32_t>(kOn));
     calDiagManagerInit();
     initRsiTMQueue();
     char line[kMainLineBytes];
@@ -726,7 +734,7 @@ void rsiMonitor()
         else
             out("  Invalid command. Try again.\n");
     }
-    upMapLong(kDiagMode, -1, kOff);
+    upMapLong(kDiagMode, -1, static_cast<int32_t>(kOff));
     calDiagManagerExit();
 }
 
