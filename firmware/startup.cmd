@@ -42,7 +42,7 @@ connectSystem = 1
 CvxProxyInit
 # The GPIB interface's PCI device and interrupt, before the GPIB system starts.
 gpibHwInitC
-rsiDataSenderInit
+initRsiTMQueue
 # Test signal of the simulated acquisitions.
 initTestSig
 # Rtl_Dll belongs to the real-time executive outside the firmware object; the

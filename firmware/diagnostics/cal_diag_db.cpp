@@ -668,6 +668,9 @@ int calDiagISDBvalidateTestKey(const dbmsNString* key)
     int32_t length = key->numChars < 0 ? 0 : key->numChars;
     if (length > DBMS_NSTRING_MAX_CHARS - 1)
         length = DBMS_NSTRING_MAX_CHARS - 1;
+    // The repair console sends its key zero-padded in a fixed length: the key ends
+    // at its first zero.
+    length = static_cast<int32_t>(strnlen(key->chars, static_cast<size_t>(length)));
     if (length <= 1)
         return 0;
     char text[DBMS_NSTRING_MAX_CHARS];

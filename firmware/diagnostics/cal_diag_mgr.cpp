@@ -9,6 +9,7 @@
 #include "diagnostics/cal_diag_exec.h"
 #include "diagnostics/diag_err_log.h"
 #include "diagnostics/powerup_diags.h"
+#include "diagnostics/rsi_console_vars.h"
 #include "mapper/up_data_sender.h"
 #include "platform/sys_assert.h"
 #include "platform/sys_log.h"
@@ -161,6 +162,7 @@ void diagTestLevel()
 void publishSummary(int32_t item, const CalDiagSummary& summary)
 {
     SYS_ASSERT(item - 1 < DIAG_MAX_ITEMS);
+    rsiMirrorItem(item, summary.failures, summary.resultId);
     upMapLong(kDiagRespItemFailures, item - 1, static_cast<int32_t>(summary.failures));
     upMapString(kDiagRespItemResult, item - 1, summary.resultId);
 }
@@ -409,6 +411,9 @@ void updateFinalResults()
     }
     SYS_ASSERT(std::strlen(text) <= static_cast<size_t>(DIAG_MAX_RETURNMSG_LEN));
     std::memcpy(returnMsg, text, std::strlen(text) + 1);
+    if (rtlCalDiagRequest == CAL_DIAG_POWERUP_REQUEST)
+        rsiMirrorLoops(rtlPowerUpLoops);
+    rsiMirrorFinal(returnMsg, errRsltID);
     if (rtlCalDiagRequest != CAL_DIAG_CAL_REQUEST) {
         upMapString(kDiagRespDiagResultsMessage, -1, returnMsg);
         upMapString(kDiagRespDiagResults, -1, errRsltID);
@@ -422,6 +427,8 @@ void calDiagUpMapFinalResults()
     if (rtlCalDiagRequest == CAL_DIAG_POWERUP_REQUEST)
         upMapLong(kDiagRespLoops, -1, rtlPowerUpLoops);
     upMapLong(kDiagCalDiagRequest, -1, kDiagNoRequestEnum);
+    // Last: the repair console waits for this before it reads the results.
+    rsiMirrorRequestDone();
 }
 
 void upMapLong(uint32_t paramId, int32_t element, int32_t value)
@@ -452,7 +459,11 @@ void upMapString(uint32_t paramId, int32_t element, const char* text)
     upQueueUnlock(UPQ_IMMEDIATE);
 }
 
-void upMapLoopCount(int32_t count) { upMapLong(kDiagRespLoops, -1, count); }
+void upMapLoopCount(int32_t count)
+{
+    rsiMirrorLoops(count);
+    upMapLong(kDiagRespLoops, -1, count);
+}
 
 void upMapSubsysResults(uint32_t subsys)
 {

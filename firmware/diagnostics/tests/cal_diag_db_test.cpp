@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -179,6 +180,17 @@ TEST_F(CalDiagDb, TestKeyValidation)
             EXPECT_EQ(1, log.count(c.logged)) << c.key;
         else
             EXPECT_TRUE(log.lines().empty()) << c.key;
+    }
+    // The repair console's key: zero-padded, with a length field of 3 whatever the key.
+    struct Padded {
+        const char* key;
+        int result;
+    };
+    for (const Padded& p : {Padded{"", 0}, Padded{"51", 0}, Padded{"36", 1}, Padded{"424", 0}, Padded{"425", 1}}) {
+        dbmsNString key{};
+        key.numChars = 3;
+        std::memcpy(key.chars, p.key, std::strlen(p.key));
+        EXPECT_EQ(p.result, calDiagISDBvalidateTestKey(&key)) << "padded " << p.key;
     }
 }
 

@@ -20,6 +20,7 @@
 #include "diagnostics/diag_err_log.h"
 #include "diagnostics/diag_rtl_hookups.h"
 #include "diagnostics/reg_diags.h"
+#include "diagnostics/rsi_console_vars.h"
 #include "diagnostics/event_logger.h"
 #include "mapper/up_data_sender.h"
 #include "paramdb/dbms_records.h"
@@ -43,6 +44,7 @@ struct Sent {
     int32_t value;
     std::string text;
     bool endsBatch;
+    int32_t consoleRequest;   // the repair console's request when the value went up
 };
 
 std::mutex sentLock;
@@ -128,7 +130,7 @@ protected:
         static MapperUpDataSender* const made = new MapperUpDataSender();
         recorder = made;
         recorder->registerReceiveData([](MapperUpDataReceiver*, int32_t id, int32_t elem, int32_t size, const void* data) {
-            Sent s{static_cast<uint32_t>(id), elem, 0, "", false};
+            Sent s{static_cast<uint32_t>(id), elem, 0, "", false, rsiVars.request.load()};
             if (size == static_cast<int32_t>(sizeof(dbmsNString))) {
                 const auto* n = static_cast<const dbmsNString*>(data);
                 s.text.assign(n->chars, static_cast<size_t>(n->numChars));
@@ -264,6 +266,47 @@ TEST_F(CalDiagManager, LoopingDiagnosticCountsEachPassUntilAborted)
     EXPECT_EQ(values(kLoops), (std::vector<int32_t>{1, 2, 3, 4}));
     EXPECT_EQ(lastText(kResultsMessage), "DIAG ABORTED, NO FAILURES");
     EXPECT_EQ(calDiagExecState(), CAL_DIAG_ABORTED);
+}
+
+TEST_F(CalDiagManager, TheRepairConsoleGetsTheResultsAndThenItsRequestCleared)
+{
+    // The console's settings straight into the request: subsystems 2 and 3, where
+    // 312 (Demux, id 15) fails.
+    calDiagSetEntry(15, &recorded<15, 'F'>);
+    rsiVars.level = RSI_LEVEL_SUBSYSTEM;
+    rsiVars.selSubsys = 2;
+    rsiVars.selLast = 3;
+    rsiVars.clearFailures = 1;
+    rsiVars.halt = 0;
+    rsiVars.console = 1;
+    rsiVars.request = CAL_DIAG_DIAG_REQUEST;
+    rsiVars.runState = 1;
+    rsiVars.itemFailures[0] = 77;
+    std::snprintf(rsiVars.itemResultIds[0], DIAG_MAX_RSLTID_LEN, "old");
+    calDiagUpdateRsiData();
+    EXPECT_EQ(rtlCalDiagRequest, CAL_DIAG_DIAG_REQUEST);
+    EXPECT_EQ(calDiagInputs.selSubsys, 2);
+    EXPECT_EQ(calDiagInputs.selLast, 3);
+    EXPECT_EQ(calDiagInputs.console, 1);
+    calDiagManager();
+    EXPECT_EQ(rsiVars.request.load(), CAL_DIAG_DIAG_REQUEST) << "cleared before the final values went up";
+    EXPECT_EQ(rsiVars.runState.load(), 0);
+    EXPECT_STREQ(rsiVars.resultMsg, "DIAG COMPLETED, failure of 15");
+    EXPECT_STREQ(rsiVars.resultId, "312");
+    EXPECT_EQ(rsiVars.numLoops, 1u);
+    // Only the items of the range are mirrored, at their places of the level.
+    EXPECT_EQ(rsiVars.itemFailures[0], 77u);
+    EXPECT_STREQ(rsiVars.itemResultIds[0], "old");
+    EXPECT_EQ(rsiVars.itemFailures[1], 0u);
+    EXPECT_STREQ(rsiVars.itemResultIds[1], "Pass");
+    EXPECT_EQ(rsiVars.itemFailures[2], 1u);
+    EXPECT_STREQ(rsiVars.itemResultIds[2], "312");
+    calDiagUpMapFinalResults();
+    EXPECT_EQ(rsiVars.request.load(), CAL_DIAG_NO_REQUEST);
+    // The console wakes after the last value: the request still stood when it went up.
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back().id, kRequest);
+    EXPECT_EQ(sent.back().consoleRequest, CAL_DIAG_DIAG_REQUEST);
 }
 
 int32_t eightyChars(TestParams_s*, char* result)
