@@ -21,18 +21,10 @@ RELEASED = (192, 192, 192)
 WIDGET = 300
 
 
-def settled_value(h, widget, param):
-    """The list's Value and the instrument's value of PARAM once they agree (30 s at
-    most; then as they are). The widget's value follows the instrument's change
-    notification, which may come a moment after the list moved."""
-    def agreed():
-        v = h.ask("ax get %d Value i4" % widget)[3:]
-        g = shell_value(param)
-        return (v, g) if v.lstrip("-").isdigit() and int(v) != 0 and g == "value enumerator 0x%08x" % int(v) else None
-    try:
-        return wait_for(agreed, "the widget's value and the instrument's agreeing", bound=30)
-    except SystemExit:
-        return h.ask("ax get %d Value i4" % widget)[3:], shell_value(param)
+def value_now(h, widget, param):
+    """The list's Value and the instrument's value of PARAM, read at once: once the
+    list shows the instrument's change, its value is that change's."""
+    return h.ask("ax get %d Value i4" % widget)[3:], shell_value(param)
 
 
 def buttons(scr, rect):
@@ -94,7 +86,7 @@ def run(h, srv):
     # The widget's fourth entry, by its own list: its enumerator is what the instrument must show.
     srv.xdo("mousemove", str((left + right) // 2), str(y), "click", "1")
     wait_for(lambda: h.ask("ax get %d IndexValue i4" % WIDGET) == "ok 3", "the list at its fourth entry", bound=60)
-    value, got = settled_value(h, WIDGET, "dsyMgr_gratType")
+    value, got = value_now(h, WIDGET, "dsyMgr_gratType")
     check(value.lstrip("-").isdigit() and got == "value enumerator 0x%08x" % int(value),
           "the shell shows the fourth entry %s: %s" % (value, got))
     check(value.lstrip("-").isdigit() and int(value) in ids.values(),

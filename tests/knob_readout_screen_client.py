@@ -21,7 +21,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "shim", "win32", "display", "tests"))
-from button_list_screen_client import PRESSED, RELEASED, buttons, settled_value  # noqa: E402
+from button_list_screen_client import PRESSED, RELEASED, buttons, value_now  # noqa: E402
 from enum_buttons_screen_client import Host, definition, shell_value  # noqa: E402
 from screen_lib import Xvfb, check, read_ppm, summary, wait_for  # noqa: E402
 from value_display_screen_client import focus_window  # noqa: E402
@@ -107,7 +107,7 @@ def run(h, srv):
     ys = [y for y in range(rect[1], rect[3]) for x in range(left, right) if scr[y][x] in (PRESSED, RELEASED)]
     srv.xdo("mousemove", str((left + right) // 2), str((min(ys) + max(ys)) // 2), "click", "1")
     wait_for(lambda: h.ask("ax get %d IndexValue i4" % LIST) == "ok 3", "the list at its fourth entry", bound=60)
-    value, got = settled_value(h, LIST, "dsyMgr_gratType")
+    value, got = value_now(h, LIST, "dsyMgr_gratType")
     check(value.lstrip("-").isdigit() and got == "value enumerator 0x%08x" % int(value),
           "the shell shows the fourth entry %s: %s" % (value, got))
     want = ["released"] * len(runs)

@@ -27,10 +27,13 @@ log=$MVL_WIN32_RUNTIME/outside.log
 # sock PATH LINE: one test-socket command; its answer in $sockAnswer.
 sock() {
   sockAnswer=$(/usr/bin/python3 - "$1" "$2" <<'PY'
-import socket, sys
+import os, socket, sys
+path = sys.argv[1]
+# A socket address holds 108 bytes: a deeper path goes through its folder's descriptor.
+folder = os.open(os.path.dirname(path), os.O_PATH | os.O_DIRECTORY)
 s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
 s.settimeout(30)
-s.connect(sys.argv[1])
+s.connect(path if len(os.fsencode(path)) < 108 else "/proc/self/fd/%d/%s" % (folder, os.path.basename(path)))
 s.sendall((sys.argv[2] + "\n").encode())
 print(s.makefile().readline().rstrip("\n"))
 PY

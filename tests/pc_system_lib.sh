@@ -139,10 +139,13 @@ while not os.path.exists(path):
     if time.time() > end:
         sys.exit("no test socket " + path)
     time.sleep(0.05)
+# A socket address holds 108 bytes: a deeper path goes through its folder's descriptor.
+folder = os.open(os.path.dirname(path), os.O_PATH | os.O_DIRECTORY)
+address = path if len(os.fsencode(path)) < 108 else "/proc/self/fd/%d/%s" % (folder, os.path.basename(path))
 s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
 while True:
     try:
-        s.connect(path)
+        s.connect(address)
         break
     except OSError:
         if time.time() > end:

@@ -15,7 +15,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "shim", "win32", "display", "tests"))
-from screen_lib import Xvfb, check, read_ppm, summary, wait_for  # noqa: E402
+from screen_lib import Xvfb, check, connect_local, read_ppm, summary, wait_for  # noqa: E402
 
 AXHOST, WORKDIR = sys.argv[1], sys.argv[2]
 FRAME = (125, 162, 197)      # the box's frame; the tabs' highlight
@@ -43,7 +43,7 @@ class Host:
         print("axhost pid %d" % self.proc.pid, flush=True)
         wait_for(lambda: os.path.exists(self.sock_path) and "ready" in self.lines(), "the host's socket")
         self.conn = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        self.conn.connect(self.sock_path)
+        connect_local(self.conn, self.sock_path)
         self.conn.settimeout(60)
         self.buf = b""
 

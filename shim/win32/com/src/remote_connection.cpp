@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <vector>
@@ -49,6 +50,8 @@ struct CallState {
     }
 };
 thread_local CallState callState;
+// Set when a frame just handled was the reply the thread's innermost call waits for.
+thread_local bool innermostReplied = false;
 
 HANDLE repliedEvent()
 {
@@ -221,37 +224,49 @@ bool Connection::readable(short)
 {
     bool handled = false;
     auto self = shared_from_this();  // a nested close must not end us here
-    char buf[65536];
-    for (;;) {
-        ssize_t n = ::recv(fd_, buf, sizeof buf, MSG_DONTWAIT);
-        if (n > 0) {
-            in_.append(buf, static_cast<size_t>(n));
-            continue;
+    // Read frame by frame, no further than the frame at hand: once the reply the
+    // thread's innermost call waits for is in, what the peer sent after it stays in
+    // the socket until the call is back. A call the peer made after answering is
+    // then served where the thread's loop takes new calls, not inside a wait that
+    // has ended (where a server still busy with its delivery would refuse it).
+    while (!dead_) {
+        size_t want = 4;
+        if (in_.size() >= 4) {
+            uint32_t len = static_cast<uint32_t>(static_cast<uint8_t>(in_[0])) << 24
+                           | static_cast<uint32_t>(static_cast<uint8_t>(in_[1])) << 16
+                           | static_cast<uint32_t>(static_cast<uint8_t>(in_[2])) << 8
+                           | static_cast<uint32_t>(static_cast<uint8_t>(in_[3]));
+            if (len < 5 || len > kMaxFrame) {
+                close("bad frame length " + std::to_string(len));
+                return true;
+            }
+            want = 4 + static_cast<size_t>(len);
         }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-        close("");  // the peer is gone
-        return true;
-    }
-    while (!dead_ && in_.size() >= 4) {
-        uint32_t len = static_cast<uint32_t>(static_cast<uint8_t>(in_[0])) << 24
-                       | static_cast<uint32_t>(static_cast<uint8_t>(in_[1])) << 16
-                       | static_cast<uint32_t>(static_cast<uint8_t>(in_[2])) << 8
-                       | static_cast<uint32_t>(static_cast<uint8_t>(in_[3]));
-        if (len < 5 || len > kMaxFrame) {
-            close("bad frame length " + std::to_string(len));
+        if (in_.size() < want) {
+            char buf[65536];
+            ssize_t n = ::recv(fd_, buf, std::min(sizeof buf, want - in_.size()), MSG_DONTWAIT);
+            if (n > 0) {
+                in_.append(buf, static_cast<size_t>(n));
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+            close("");  // the peer is gone
             return true;
         }
-        if (in_.size() < 4 + static_cast<size_t>(len)) break;
-        std::string frame = in_.substr(4, len);
-        in_.erase(0, 4 + static_cast<size_t>(len));
+        std::string frame = in_.substr(4);
+        in_.clear();
         handled = true;
+        innermostReplied = false;
         try {
             handle(frame);
         } catch (const BadFrame& e) {
             close(std::string("bad frame: ") + e.what());
             return true;
         }
+        const bool waitEnded = innermostReplied;
+        innermostReplied = false;
+        if (waitEnded) break;
     }
     return handled;
 }
@@ -270,6 +285,7 @@ void Connection::handle(const std::string& frame)
         rep->hr = static_cast<HRESULT>(r.u32());
         rep->payload.assign(frame, 9, std::string::npos);
         rep->done = true;
+        if (!callState.waitingFor.empty() && callState.waitingFor.back() == rep) innermostReplied = true;
         SetEvent(repliedEvent());
         return;
     }

@@ -19,7 +19,7 @@ import tempfile
 import threading
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "display", "tests"))
-from screen_lib import Xvfb, check, summary, wait_for  # noqa: E402
+from screen_lib import Xvfb, check, connect_local, summary, wait_for  # noqa: E402
 
 FIXTURE, TMP = sys.argv[1], sys.argv[2]
 RUNS = int(sys.argv[3]) if len(sys.argv) > 3 else 50
@@ -43,8 +43,12 @@ class SocketClient(threading.Thread):
     def connect(self):
         conn = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
         conn.settimeout(30)
-        if os.path.exists(self.path) and conn.connect_ex(self.path) == 0:
-            return conn
+        if os.path.exists(self.path):
+            try:
+                connect_local(conn, self.path)
+                return conn
+            except OSError:
+                pass
         conn.close()
         return None
 
@@ -146,7 +150,7 @@ def sock_command(path, line):
     conn = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
     conn.settimeout(30)
     try:
-        conn.connect(path)
+        connect_local(conn, path)
         conn.sendall((line + "\n").encode())
         return conn.makefile().readline().rstrip("\n") or "gone"
     except OSError:

@@ -24,6 +24,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "base/local_socket.h"
 #include "base/settings.h"
 #include "display/display.h"
 #include "display_internal.h"
@@ -331,17 +332,16 @@ void startTestSocket()
         return;
     // The socket is this program's: a program it starts must not take the path over.
     ::unsetenv("MVL_TEST_SOCKET");
-    sockaddr_un addr{};
-    if (path.size() >= sizeof addr.sun_path) {
-        std::fprintf(stderr, "win32 display: test socket path too long: %s\n", path.c_str());
+    // A deep test folder makes a path longer than a socket address holds.
+    LocalSocketAddress addr(path);
+    if (!addr.ok()) {
+        std::fprintf(stderr, "win32 display: test socket path cannot be reached: %s\n", path.c_str());
         return;
     }
     int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    addr.sun_family = AF_UNIX;
-    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
     ::unlink(path.c_str());
     mode_t old = ::umask(0177);
-    bool ok = ::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && ::listen(s, 4) == 0;
+    bool ok = ::bind(s, addr.get(), addr.size()) == 0 && ::listen(s, 4) == 0;
     ::umask(old);
     if (!ok) {
         std::fprintf(stderr, "win32 display: test socket %s cannot be opened\n", path.c_str());

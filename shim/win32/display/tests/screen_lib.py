@@ -31,6 +31,20 @@ def wait_for(pred, what, bound=30.0):
     raise SystemExit("timed out waiting for " + what)
 
 
+def connect_local(conn, path):
+    """Connects the AF_UNIX socket conn to path, of any length: an address holds 108
+    bytes, so a deeper path is reached through a descriptor of its folder."""
+    if len(os.fsencode(path)) < 108:
+        conn.connect(path)
+        return
+    folder, name = os.path.split(path)
+    fd = os.open(folder or ".", os.O_PATH | os.O_DIRECTORY | os.O_CLOEXEC)
+    try:
+        conn.connect("/proc/self/fd/%d/%s" % (fd, name))
+    finally:
+        os.close(fd)
+
+
 def png_pixels(path):
     """Our captures: 8-bit RGB, unfiltered rows; (width, height, RGB bytes)."""
     data = open(path, "rb").read()
@@ -115,7 +129,7 @@ class Fixture:
                                      stderr=subprocess.STDOUT)
         wait_for(lambda: os.path.exists(self.sock_path) and "ready" in self.lines(), "the fixture's socket")
         self.conn = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        self.conn.connect(self.sock_path)
+        connect_local(self.conn, self.sock_path)
         self.conn.settimeout(30)
         self.buf = b""
 

@@ -24,6 +24,9 @@ import tempfile
 import time
 import zlib
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "display", "tests"))
+from screen_lib import connect_local  # noqa: E402
+
 MODE, FIXTURE, FINDER, TMP = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4]
 FRAME_CLASS = "{BEA99CC0-E5E3-11d3-AA7E-009027B36348}"
 failures = []
@@ -100,7 +103,7 @@ class Fixture:
                                      stdin=subprocess.PIPE, text=True)
         wait_for(lambda: os.path.exists(self.sock_path) and "ready" in self.lines(), "the fixture's socket")
         self.conn = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        self.conn.connect(self.sock_path)
+        connect_local(self.conn, self.sock_path)
         self.conn.settimeout(30)
         self.buf = b""
 
