@@ -13,8 +13,8 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "shim", "win32", "display", "tests"))
-from enum_buttons_screen_client import Host, definition, shell_value  # noqa: E402
-from screen_lib import Xvfb, check, read_ppm, summary, wait_for  # noqa: E402
+from enum_buttons_screen_client import definition, shell_value  # noqa: E402
+from screen_lib import AxHost, Xvfb, check, read_ppm, summary, wait_for  # noqa: E402
 
 PRESSED = (255, 255, 255)
 RELEASED = (192, 192, 192)
@@ -49,7 +49,7 @@ def buttons(scr, rect):
 
 def main():
     with Xvfb() as srv:
-        h = Host(srv.display)
+        h = AxHost(sys.argv[1], sys.argv[2], srv.display)
         try:
             run(h, srv)
         finally:

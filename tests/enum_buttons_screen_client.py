@@ -12,13 +12,11 @@ ChangeStringValue after each pick.
 Usage: enum_buttons_screen_client.py AXHOST WORKDIR DBDEF"""
 import os
 import re
-import socket
-import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "shim", "win32", "display", "tests"))
-from screen_lib import Xvfb, check, connect_local, read_ppm, summary, wait_for  # noqa: E402
+from screen_lib import AxHost, Xvfb, check, read_ppm, summary, wait_for  # noqa: E402
 
 AXHOST, WORKDIR, DBDEF = sys.argv[1], sys.argv[2], sys.argv[3]
 PRESSED = (255, 255, 255)
@@ -36,67 +34,6 @@ def definition():
         if m:
             grat = m.group(1).split(",")
     return ids, grat
-
-
-class Host:
-    """axhost on the test's own runtime folder (its services server is found by it)."""
-
-    def __init__(self, display):
-        self.sock_path = os.path.join(WORKDIR, "axhost.sock")
-        self.out_path = os.path.join(WORKDIR, "axhost.out")
-        env = dict(os.environ, DISPLAY=display, MVL_TEST_SOCKET=self.sock_path)
-        self.out = open(self.out_path, "w")
-        self.proc = subprocess.Popen([AXHOST], env=env, stdout=self.out, stderr=subprocess.STDOUT)
-        print("axhost pid %d" % self.proc.pid, flush=True)
-        wait_for(lambda: os.path.exists(self.sock_path) and "ready" in self.lines(), "the host's socket")
-        self.conn = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        connect_local(self.conn, self.sock_path)
-        self.conn.settimeout(60)
-        self.buf = b""
-
-    def lines(self):
-        with open(self.out_path) as f:
-            return f.read().splitlines()
-
-    def ask(self, cmd, multi=False):
-        self.conn.sendall((cmd + "\n").encode())
-        got = []
-        while True:
-            while b"\n" not in self.buf:
-                chunk = self.conn.recv(4096)
-                if not chunk:
-                    raise SystemExit("the host closed its socket")
-                self.buf += chunk
-            line, self.buf = self.buf.split(b"\n", 1)
-            got.append(line.decode())
-            if not multi or got[-1] == "end":
-                return got if multi else got[-1]
-
-    def ok(self, cmd):
-        got = self.ask(cmd)
-        check(got == "ok" or got.startswith("ok "), "%s: %s" % (cmd, got))
-        return got
-
-    def idle(self):
-        check(self.ask("idle 20000") == "ok", "idle")
-
-    def windows(self):
-        out = []
-        for line in self.ask("windows", multi=True)[:-1]:
-            head, text, rest = line.split('"')
-            hwnd, cls = head.split()
-            nums = [int(v) for v in rest.split()]
-            out.append({"hwnd": hwnd, "cls": cls, "text": text, "id": nums[0], "rect": nums[1:5]})
-        return out
-
-    def events(self):
-        return self.ask("ax events", multi=True)[:-1]
-
-    def stop(self):
-        if self.proc.poll() is None:
-            self.proc.kill()
-        self.proc.wait(timeout=30)
-        self.out.close()
 
 
 def shell_value(name):
@@ -131,7 +68,7 @@ def looks(scr, rect):
 
 def main():
     with Xvfb() as srv:
-        h = Host(srv.display)
+        h = AxHost(AXHOST, WORKDIR, srv.display)
         try:
             run(h, srv)
         finally:

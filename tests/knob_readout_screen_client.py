@@ -22,8 +22,8 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "shim", "win32", "display", "tests"))
 from button_list_screen_client import PRESSED, RELEASED, buttons, value_now  # noqa: E402
-from enum_buttons_screen_client import Host, definition, shell_value  # noqa: E402
-from screen_lib import Xvfb, check, read_ppm, summary, wait_for  # noqa: E402
+from enum_buttons_screen_client import definition, shell_value  # noqa: E402
+from screen_lib import AxHost, Xvfb, check, read_ppm, summary, wait_for  # noqa: E402
 from value_display_screen_client import focus_window  # noqa: E402
 
 LIST, DISPLAY, UPPER, LOWER = 300, 100, 400, 401
@@ -46,7 +46,7 @@ def near(a, b):
 
 def main():
     with Xvfb() as srv:
-        h = Host(srv.display)
+        h = AxHost(sys.argv[1], sys.argv[2], srv.display)
         try:
             run(h, srv)
         finally:

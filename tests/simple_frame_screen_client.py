@@ -10,12 +10,10 @@ widget that is TabChange.
 Usage: simple_frame_screen_client.py AXHOST WORKDIR  (the environment carries
 the test's registry and runtime folder)."""
 import os
-import socket
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "shim", "win32", "display", "tests"))
-from screen_lib import Xvfb, check, connect_local, read_ppm, summary, wait_for  # noqa: E402
+from screen_lib import AxHost, Xvfb, check, read_ppm, summary, wait_for  # noqa: E402
 
 AXHOST, WORKDIR = sys.argv[1], sys.argv[2]
 FRAME = (125, 162, 197)      # the box's frame; the tabs' highlight
@@ -31,56 +29,9 @@ TABS = (40, 70, 400, 280)
 ON_PAGE = (120, 170, 260, 210)
 
 
-class Host:
-    """axhost on the test's own runtime folder."""
-
-    def __init__(self, display):
-        self.sock_path = os.path.join(WORKDIR, "axhost.sock")
-        self.out_path = os.path.join(WORKDIR, "axhost.out")
-        env = dict(os.environ, DISPLAY=display, MVL_TEST_SOCKET=self.sock_path)
-        self.out = open(self.out_path, "w")
-        self.proc = subprocess.Popen([AXHOST], env=env, stdout=self.out, stderr=subprocess.STDOUT)
-        print("axhost pid %d" % self.proc.pid, flush=True)
-        wait_for(lambda: os.path.exists(self.sock_path) and "ready" in self.lines(), "the host's socket")
-        self.conn = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        connect_local(self.conn, self.sock_path)
-        self.conn.settimeout(60)
-        self.buf = b""
-
-    def lines(self):
-        with open(self.out_path) as f:
-            return f.read().splitlines()
-
-    def ask(self, cmd, multi=False):
-        self.conn.sendall((cmd + "\n").encode())
-        got = []
-        while True:
-            while b"\n" not in self.buf:
-                chunk = self.conn.recv(4096)
-                if not chunk:
-                    raise SystemExit("the host closed its socket")
-                self.buf += chunk
-            line, self.buf = self.buf.split(b"\n", 1)
-            got.append(line.decode())
-            if not multi or got[-1] == "end":
-                return got if multi else got[-1]
-
-    def idle(self):
-        check(self.ask("idle 20000") == "ok", "idle")
-
-    def events(self):
-        return self.ask("ax events", multi=True)[:-1]
-
-    def stop(self):
-        if self.proc.poll() is None:
-            self.proc.kill()
-        self.proc.wait(timeout=30)
-        self.out.close()
-
-
 def main():
     with Xvfb() as srv:
-        h = Host(srv.display)
+        h = AxHost(AXHOST, WORKDIR, srv.display)
         try:
             run(h, srv)
         finally:

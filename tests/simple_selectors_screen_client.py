@@ -13,8 +13,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "shim", "win32", "display", "tests"))
-from enum_buttons_screen_client import Host  # noqa: E402
-from screen_lib import Xvfb, check, read_ppm, summary, wait_for  # noqa: E402
+from screen_lib import AxHost, Xvfb, check, read_ppm, summary, wait_for  # noqa: E402
 from source_selectors_screen_client import blocks  # noqa: E402
 
 MODE = sys.argv[4]
@@ -49,7 +48,7 @@ def rect_of(h, control):
 
 def main():
     with Xvfb() as srv:
-        h = Host(srv.display)
+        h = AxHost(sys.argv[1], sys.argv[2], srv.display)
         try:
             run(h, srv)
         finally:

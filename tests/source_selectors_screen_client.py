@@ -16,8 +16,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "shim", "win32", "display", "tests"))
-from enum_buttons_screen_client import Host, definition  # noqa: E402
-from screen_lib import Xvfb, check, read_ppm, summary, wait_for  # noqa: E402
+from enum_buttons_screen_client import definition  # noqa: E402
+from screen_lib import AxHost, Xvfb, check, read_ppm, summary, wait_for  # noqa: E402
 
 WORKDIR = sys.argv[2]
 PRESSED = (255, 255, 255)
@@ -110,7 +110,7 @@ def shown_tab(scr, rect):
 
 def main():
     with Xvfb() as srv:
-        h = Host(srv.display)
+        h = AxHost(sys.argv[1], sys.argv[2], srv.display)
         try:
             run(h, srv)
         finally:

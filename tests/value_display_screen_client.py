@@ -12,12 +12,11 @@ Usage: value_display_screen_client.py AXHOST WORKDIR  (the environment carries
 the test's registry, runtime folder and drives)."""
 import os
 import re
-import socket
 import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "shim", "win32", "display", "tests"))
-from screen_lib import Xvfb, check, connect_local, read_ppm, summary, wait_for  # noqa: E402
+from screen_lib import AxHost, Xvfb, check, read_ppm, summary, wait_for  # noqa: E402
 
 AXHOST, WORKDIR = sys.argv[1], sys.argv[2]
 BACK = (39, 78, 117)
@@ -30,59 +29,6 @@ BOX_LEFT, BOX_TOP, BOX_W, BOX_H = 1.2, 2.9, 7.0, 2.0
 MPK_D, MPK_W, MPK_UPPER = 0.97, 7.0 + 3.0, 1.0
 FOCUS_LEFT, FOCUS_W = 0.8, 7.0 + 0.7
 INC_LEFT, BTN_W, BTN_H = 7.0 + 1.15 - 3.0, 3.0, 2.0
-
-
-class Host:
-    """axhost on the test's own runtime folder (its services server is found by it)."""
-
-    def __init__(self, display):
-        self.sock_path = os.path.join(WORKDIR, "axhost.sock")
-        self.out_path = os.path.join(WORKDIR, "axhost.out")
-        env = dict(os.environ, DISPLAY=display, MVL_TEST_SOCKET=self.sock_path)
-        self.out = open(self.out_path, "w")
-        self.proc = subprocess.Popen([AXHOST], env=env, stdout=self.out, stderr=subprocess.STDOUT)
-        print("axhost pid %d" % self.proc.pid, flush=True)
-        wait_for(lambda: os.path.exists(self.sock_path) and "ready" in self.lines(), "the host's socket")
-        self.conn = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        connect_local(self.conn, self.sock_path)
-        self.conn.settimeout(60)
-        self.buf = b""
-
-    def lines(self):
-        with open(self.out_path) as f:
-            return f.read().splitlines()
-
-    def ask(self, cmd, multi=False):
-        self.conn.sendall((cmd + "\n").encode())
-        got = []
-        while True:
-            while b"\n" not in self.buf:
-                chunk = self.conn.recv(4096)
-                if not chunk:
-                    raise SystemExit("the host closed its socket")
-                self.buf += chunk
-            line, self.buf = self.buf.split(b"\n", 1)
-            got.append(line.decode())
-            if not multi or got[-1] == "end":
-                return got if multi else got[-1]
-
-    def idle(self):
-        check(self.ask("idle 20000") == "ok", "idle")
-
-    def windows(self):
-        out = []
-        for line in self.ask("windows", multi=True)[:-1]:
-            head, text, rest = line.split('"')
-            hwnd, cls = head.split()
-            nums = [int(v) for v in rest.split()]
-            out.append({"hwnd": hwnd, "cls": cls, "text": text, "id": nums[0], "rect": nums[1:5]})
-        return out
-
-    def stop(self):
-        if self.proc.poll() is None:
-            self.proc.kill()
-        self.proc.wait(timeout=30)
-        self.out.close()
 
 
 def focus_window(srv, name):
@@ -107,7 +53,7 @@ def await_level(h, value):
 
 def main():
     with Xvfb() as srv:
-        h = Host(srv.display)
+        h = AxHost(AXHOST, WORKDIR, srv.display)
         try:
             run(h, srv)
         finally:

@@ -182,6 +182,70 @@ class Fixture:
         self.out.close()
 
 
+class AxHost:
+    """The widgets' test container on the test's own runtime folder and registry
+    (both from the environment; its services server is found by it), on the
+    display given."""
+
+    def __init__(self, program, workdir, display):
+        self.sock_path = os.path.join(workdir, "axhost.sock")
+        self.out_path = os.path.join(workdir, "axhost.out")
+        env = dict(os.environ, DISPLAY=display, MVL_TEST_SOCKET=self.sock_path)
+        self.out = open(self.out_path, "w")
+        self.proc = subprocess.Popen([program], env=env, stdout=self.out, stderr=subprocess.STDOUT)
+        print("axhost pid %d" % self.proc.pid, flush=True)
+        wait_for(lambda: os.path.exists(self.sock_path) and "ready" in self.lines(), "the host's socket")
+        self.conn = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        connect_local(self.conn, self.sock_path)
+        self.conn.settimeout(60)
+        self.buf = b""
+
+    def lines(self):
+        with open(self.out_path) as f:
+            return f.read().splitlines()
+
+    def ask(self, cmd, multi=False):
+        """One answer line, or with multi the lines up to and with "end"."""
+        self.conn.sendall((cmd + "\n").encode())
+        got = []
+        while True:
+            while b"\n" not in self.buf:
+                chunk = self.conn.recv(4096)
+                if not chunk:
+                    raise SystemExit("the host closed its socket")
+                self.buf += chunk
+            line, self.buf = self.buf.split(b"\n", 1)
+            got.append(line.decode())
+            if not multi or got[-1] == "end":
+                return got if multi else got[-1]
+
+    def ok(self, cmd):
+        got = self.ask(cmd)
+        check(got == "ok" or got.startswith("ok "), "%s: %s" % (cmd, got))
+        return got
+
+    def idle(self):
+        check(self.ask("idle 20000") == "ok", "idle")
+
+    def windows(self):
+        out = []
+        for line in self.ask("windows", multi=True)[:-1]:
+            head, text, rest = line.split('"')
+            hwnd, cls = head.split()
+            nums = [int(v) for v in rest.split()]
+            out.append({"hwnd": hwnd, "cls": cls, "text": text, "id": nums[0], "rect": nums[1:5]})
+        return out
+
+    def events(self):
+        return self.ask("ax events", multi=True)[:-1]
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+        self.proc.wait(timeout=30)
+        self.out.close()
+
+
 class Xvfb:
     """A private 640x480x24 X server for a with block; display is its name."""
 
