@@ -11,6 +11,7 @@
 
 #include "ostrivel.h"
 #include "panel_bench.h"
+#include "params/readout.h"
 #include "ulvastra.h"
 
 namespace {
@@ -388,8 +389,10 @@ TEST_P(LissowayModelTest, TheModelGivesTheTabsAndTheInvertSwitch)
     // A channel beyond the tabs is ignored by them.
     panel.putItemLong(kTab, "CurrentTab", c.tabs);
     EXPECT_EQ(panel.itemLong(kTab, "CurrentTab"), c.tabs - 1);
-    // A second host name repeats the check; what it hid stays hidden.
-    panel.putText("Hostname", "scope2");
+    // A second host name repeats the check; what it hid stays hidden. The machine's
+    // own name is local, so the widgets reconnect at once instead of waiting out an
+    // unreachable host for each parameter.
+    panel.putText("Hostname", static_cast<const char*>(LocalHostName()));
     EXPECT_EQ(panel.itemLong(kTab, "TabCount"), c.tabs);
     EXPECT_EQ(panel.itemShown(kInvert), c.invert);
     panel.closeAsHost();
