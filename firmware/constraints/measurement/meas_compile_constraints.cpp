@@ -9,10 +9,12 @@
 #include "constraints/constraint_support.h"
 #include "diagnostics/error_reporter.h"
 #include "display/meas_indicators.h"
+#include "mathmeas/compiler/code_gen_order.h"
 #include "mathmeas/compiler/definition_bridge.h"
 #include "mathmeas/compiler/meas_activation.h"
 #include "mathmeas/compiler/meas_compile.h"
 #include "mathmeas/compiler/meas_settings.h"
+#include "mathmeas/compiler/resource_table.h"
 #include "mathmeas/compiler/resource_table_dump.h"
 #include "mathmeas/runtime/math_program_handles.h"
 #include "paramdb/constraint_manager.h"
@@ -78,11 +80,24 @@ bool slotsOf(const dbmsParameterChangeNoticeType& n, uint32_t param, int* first,
     return true;
 }
 
-using Compile = int32_t (*)(const MeasCompileTarget&, uint32_t, uint32_t, uint32_t, MathCompileStatus*);
-// The immediate measurement's definition: its statement parsed into a token
-// stack, which the compile pass builds once the measurement is started.
+// A slot's definition: its statement parsed into a token stack, its sources in
+// the resource table and, once it is active, a place in the order so that the
+// compile pass builds its program.
 using Parse = int32_t (*)(int32_t, uint32_t, uint32_t, uint32_t, int32_t*, uint8_t*, uint8_t*, dbmsBlock*,
                           int16_t*);
+
+// Far from both ends of a count, whatever a definition adds or takes.
+constexpr uint8_t kScratchCount = 64;
+
+// Blocks the compiler writes hold their whole layout first.
+void grow(dbmsBlock* block, int32_t size)
+{
+    if (block->data != nullptr && block->length < size) {
+        const int32_t from = block->length > 0 ? block->length : 0;
+        std::memset(block->data + from, 0, size - from);
+        block->length = size;
+    }
+}
 
 void resetIndicators(uint32_t type)
 {
@@ -96,24 +111,29 @@ void resetIndicators(uint32_t type)
 
 // Outputs: measMgr_value (9), measMgr_errorState (9), measMgr_parsedExprMeasPtr
 // (9), wfmMgr_resourceTable, wfmMgr_activationState (26),
-// wfmMgr_activationCounters, measMgr_tokenStackPtr (9). Inputs: measMgr_type
-// (9), measMgr_source1 (9),
-// measMgr_source2 (9), wfmMgr_state (12), measMgr_displayState (9),
-// histogram_state, measMgr_measIdxToAnnotate.
-int32_t recompile(void** args, uint32_t param, Compile compile, Parse parse)
+// wfmMgr_activationCounters, measMgr_tokenStackPtr (9), wfmMgr_codeGenOrder.
+// Inputs: measMgr_type (9), measMgr_source1 (9), measMgr_source2 (9),
+// wfmMgr_state (12), measMgr_displayState (9), histogram_state,
+// measMgr_measIdxToAnnotate.
+int32_t redefine(void** args, uint32_t param, Parse parse)
 {
     double* results = ptr<double>(args, 2);
     int32_t* errorStates = ptr<int32_t>(args, 3);
-    int32_t* handles = ptr<int32_t>(args, 4);
     dbmsBlock* table = ptr<dbmsBlock>(args, 5);
+    int16_t* activation = ptr<int16_t>(args, 6);
+    dbmsBlock* counters = ptr<dbmsBlock>(args, 7);
     int32_t* tokenStacks = ptr<int32_t>(args, 8);
-    const uint32_t* types = ptr<const uint32_t>(args, 9);
-    const uint32_t* sources1 = ptr<const uint32_t>(args, 10);
-    const uint32_t* sources2 = ptr<const uint32_t>(args, 11);
-    const int32_t annotated = *ptr<const int32_t>(args, 15);
-    const MathResourceView view{table, ptr<const uint32_t>(args, 12), ptr<const uint32_t>(args, 13),
-                                *ptr<const uint32_t>(args, 14), ptr<int16_t>(args, 6), ptr<dbmsBlock>(args, 7)};
-    growResourceTable(table);
+    dbmsBlock* order = ptr<dbmsBlock>(args, 9);
+    const uint32_t* types = ptr<const uint32_t>(args, 10);
+    const uint32_t* sources1 = ptr<const uint32_t>(args, 11);
+    const uint32_t* sources2 = ptr<const uint32_t>(args, 12);
+    const int32_t annotated = *ptr<const int32_t>(args, 16);
+    const MathResourceView view{table, ptr<const uint32_t>(args, 13), ptr<const uint32_t>(args, 14),
+                                *ptr<const uint32_t>(args, 15), activation, counters};
+    grow(table, RESOURCE_TABLE_BYTES);
+    grow(order, CODE_GEN_ORDER_SIZE);
+    if (table->data == nullptr || order->data == nullptr)
+        return 1;
     const dbmsParameterChangeNoticeType* notices = cfNotices(args);
     for (int32_t i = 0; i < cfNoticeCount(args); ++i) {
         int first = 0, last = 0;
@@ -124,37 +144,33 @@ int32_t recompile(void** args, uint32_t param, Compile compile, Parse parse)
         for (int a = first; a <= last; ++a) {
             results[a] = MEAS_NO_VALUE;
             errorStates[a] = kNotMeasured;
-            if (a == 0) {
-                // A type the compiler cannot take is refused (69 posted).
-                if (types[0] != MEAS_TYPE_NONE &&
-                    parse(0, types[0], sources1[0], sources2[0], &tokenStacks[0], nullptr, nullptr, nullptr,
-                          nullptr) != 0)
-                    return 1;
-            } else {
-                const int32_t old = handles[a];
-                MathCompileStatus status{};
-                compile(MeasCompileTarget{a, &handles[a], table, &view}, types[a], sources1[a], sources2[a],
-                        &status);
-                superseded(old, handles[a]);
-            }
             if (param == kType && a == annotated)
                 resetIndicators(types[a]);
+            // The immediate measurement's type may be none until it is started.
+            if (a == 0 && types[0] == MEAS_TYPE_NONE)
+                continue;
+            // What is in use is still recounted from the table and the user
+            // states: the definition's own counting works on copies.
+            int16_t states[MATH_ACTIVATION_ELEMENTS];
+            std::memcpy(states, activation, sizeof states);
+            uint8_t counts[MATH_ACTIVATION_ELEMENTS];
+            std::memset(counts, kScratchCount, sizeof counts);
+            dbmsBlock scratch{MATH_ACTIVATION_ELEMENTS, counts};
+            // A type the compiler cannot take is refused (69 posted).
+            if (parse(a, types[a], sources1[a], sources2[a], &tokenStacks[a], order->data, table->data, &scratch,
+                      states) != 0)
+                return 1;
         }
     }
+    mathRecountResources(view);
     return 0;
 }
 
 }  // namespace
 
-int32_t measMgrNewMeasType(int32_t, void** args) { return recompile(args, kType, newMeasType, newMeasType); }
-int32_t measMgrNewMeasSource1(int32_t, void** args)
-{
-    return recompile(args, kSource1, newMeasSource1, newMeasSource1);
-}
-int32_t measMgrNewMeasSource2(int32_t, void** args)
-{
-    return recompile(args, kSource2, newMeasSource2, newMeasSource2);
-}
+int32_t measMgrNewMeasType(int32_t, void** args) { return redefine(args, kType, newMeasType); }
+int32_t measMgrNewMeasSource1(int32_t, void** args) { return redefine(args, kSource1, newMeasSource1); }
+int32_t measMgrNewMeasSource2(int32_t, void** args) { return redefine(args, kSource2, newMeasSource2); }
 
 // Outputs: measMgr_parsedExprMeasPtr (9), wfmMgr_resourceTable,
 // wfmMgr_activationState (26), wfmMgr_activationCounters. Inputs:
@@ -218,15 +234,24 @@ int32_t measMgrForceNotifyPseudos(int32_t, void** args)
 }
 
 // In/out: wfmMgr_activationState (26). Outputs: dsyMgr_format,
-// wfmMgr_activationCounters. Inputs: wfmMgr_resourceTable, wfmMgr_state (12),
-// measMgr_displayState (9), histogram_state.
+// wfmMgr_activationCounters, wfmMgr_codeGenOrder. Inputs: wfmMgr_resourceTable,
+// wfmMgr_state (12), measMgr_displayState (9), histogram_state,
+// wfmMgr_activationState (26) at the check point. A measurement or the histogram
+// that switches on joins the order, so that the compile pass builds its program.
 int32_t measHistZizIrMskCSetActState(int32_t, void** args)
 {
     int16_t* activation = ptr<int16_t>(args, 2);
     uint32_t* format = ptr<uint32_t>(args, 3);
-    const MathResourceView view{ptr<const dbmsBlock>(args, 5), ptr<const uint32_t>(args, 6),
-                                ptr<const uint32_t>(args, 7), *ptr<const uint32_t>(args, 8), activation,
+    dbmsBlock* order = ptr<dbmsBlock>(args, 5);
+    const int16_t* checkpoint = ptr<const int16_t>(args, 10);
+    const MathResourceView view{ptr<const dbmsBlock>(args, 6), ptr<const uint32_t>(args, 7),
+                                ptr<const uint32_t>(args, 8), *ptr<const uint32_t>(args, 9), activation,
                                 ptr<dbmsBlock>(args, 4)};
+    grow(order, CODE_GEN_ORDER_SIZE);
+    const auto queueSwitchedOn = [&](int e) {
+        if (order->data != nullptr && activation[e] == 1 && checkpoint[e] == 0)
+            may_addToCodeGenQueueOrStack(order->data, e, 1);
+    };
     const dbmsParameterChangeNoticeType* notices = cfNotices(args);
     for (int32_t i = 0; i < cfNoticeCount(args); ++i) {
         const dbmsParameterChangeNoticeType& n = notices[i];
@@ -241,6 +266,7 @@ int32_t measHistZizIrMskCSetActState(int32_t, void** args)
                 if (*format != kYt && activation[e] != 0)
                     *format = kYt;
                 set_Meas_Histo_ZizIR_MaskC_ActivationState(e, view);
+                queueSwitchedOn(e);
                 continue;
             }
             set_Meas_Histo_ZizIR_MaskC_ActivationState(e, view);
@@ -252,6 +278,7 @@ int32_t measHistZizIrMskCSetActState(int32_t, void** args)
                 ErrorReporterPtr->addError(kXyError);
                 return 1;
             }
+            queueSwitchedOn(e);
         }
     }
     return 0;

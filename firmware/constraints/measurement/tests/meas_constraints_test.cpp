@@ -85,10 +85,15 @@ TEST_F(MeasSlots, ClearingTheSelectedTypeSelectsTheHighestSlotStillDefined)
 TEST_F(MeasSlots, TypeAndSourcesCompileTheSlotAndItsResourceColumn)
 {
     // Slot 3 is column 6 of the resource table; rows 0-3 are the channels, 8-11 the references.
+    constexpr uint32_t kTokenStacks = 0x00AB0054;   // measMgr_tokenStackPtr
     ASSERT_EQ(transaction({set(kValue, 1.5, 3), set(kErrorState, int32_t{0}, 3)}), 0);
     ASSERT_EQ(transaction({set(kUIsource1, kCh2, 3), set(kUItype, kRise, 3)}), 0);
     EXPECT_EQ(value<double>(kValue, 3), 9.9e37);
     EXPECT_EQ(value<int32_t>(kErrorState, 3), 14);
+    EXPECT_NE(value<int32_t>(kTokenStacks, 3), 0);
+    // Switched on by its type, the slot joined the order and the compile pass
+    // built its program.
+    EXPECT_EQ(value<uint32_t>(kDisplay, 3), kOn);
     const MathMeas_RTL_Data* program = mathProgramFind(static_cast<uint32_t>(value<int32_t>(kMeasProgram, 3)));
     ASSERT_NE(program, nullptr);
     EXPECT_TRUE(hasShapeOf(program, "MEAS3=Rise(CH2)"));
@@ -103,15 +108,20 @@ TEST_F(MeasSlots, TypeAndSourcesCompileTheSlotAndItsResourceColumn)
     EXPECT_EQ(resourceCell(1, 6), 0x01);
     EXPECT_EQ(resourceCell(3, 6), 0x10);
 
-    const uint32_t before = static_cast<uint32_t>(value<int32_t>(kMeasProgram, 3));
+    const int32_t before = value<int32_t>(kMeasProgram, 3);
     ASSERT_EQ(transaction({set(kSource1, kCh3, 3)}), 0);
     EXPECT_EQ(resourceCell(1, 6), 0x00);
     EXPECT_EQ(resourceCell(2, 6), 0x01);
-    EXPECT_EQ(mathProgramFind(before), nullptr);   // superseded on the commit
+    EXPECT_EQ(resourceCell(3, 6), 0x10);
+    program = mathProgramFind(static_cast<uint32_t>(value<int32_t>(kMeasProgram, 3)));
+    EXPECT_NE(value<int32_t>(kMeasProgram, 3), before);   // the active slot recompiled
+    ASSERT_NE(program, nullptr);
+    // The compiler lists the two sources in an order of its own.
+    EXPECT_TRUE(hasShapeOf(program, "MEAS3=Gain(CH3,CH4)") || hasShapeOf(program, "MEAS3=Gain(CH4,CH3)"));
 
+    // No type: the slot reads no second source; source 1 stays.
     ASSERT_EQ(transaction({set(kType, kNone, 3)}), 0);
-    EXPECT_EQ(value<int32_t>(kMeasProgram, 3), 0);
-    EXPECT_EQ(resourceCell(2, 6), 0x00);
+    EXPECT_EQ(resourceCell(2, 6), 0x01);
     EXPECT_EQ(resourceCell(3, 6), 0x00);
     EXPECT_EQ(string(kUIString, 2), "");
 }
