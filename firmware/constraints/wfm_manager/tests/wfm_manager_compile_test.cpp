@@ -168,6 +168,15 @@ TEST_F(WfmCompile, HistogramFunctionAndSource)
     EXPECT_EQ(resourceCell(2, 12), 1);
     EXPECT_EQ(resourceCell(0, 12), 0);
     EXPECT_EQ(value<int16_t>(kActivation, 2), 1);   // channel 3 is read by the histogram
+    // Switched on, the histogram joined the order and the compile pass built its
+    // program over channel 3.
+    EXPECT_TRUE(orderIsEmpty());
+    const int32_t compiled = value<int32_t>(kHistogramProgram);
+    EXPECT_NE(compiled, handle);
+    auto* program = const_cast<MathMeas_RTL_Data*>(mathProgramFind(static_cast<uint32_t>(compiled)));
+    ASSERT_NE(program, nullptr);
+    ASSERT_EQ(program->MathMeas_FetchNumberOfSources(), 1);
+    EXPECT_EQ(program->MathMeas_FetchSources(0), 3);   // channel 3's waveform slot
     // Channel 4: a reference would have to hold a waveform to become active.
     ASSERT_EQ(transaction({set(kHistogramSource, convertIndexToWfmEnum(3))}), 0);
     EXPECT_EQ(resourceCell(2, 12), 0);
