@@ -13,6 +13,8 @@
 #include "mathmeas/compiler/definition_bridge.h"
 #include "mathmeas/compiler/meas_activation.h"
 #include "mathmeas/compiler/meas_compile.h"
+#include "mathmeas/compiler/mathmeas_db_headers.h"
+#include "mathmeas/compiler/mathmeas_status.h"
 #include "mathmeas/compiler/meas_settings.h"
 #include "mathmeas/compiler/resource_table.h"
 #include "mathmeas/compiler/resource_table_dump.h"
@@ -33,6 +35,7 @@ constexpr uint32_t kYt = 0x000E0004u, kXy = 0x000DC004u, kXyz = 0x0058C004u;
 constexpr int32_t kNotMeasured = 14;
 constexpr int kMeasRowFirst = 12, kMeasRowLast = 19, kHistogramRow = 20;
 constexpr uint32_t kXyError = 34, kXyzError = 35;
+constexpr int32_t kDefinitionMeas = 4;   // the compiler's kind of a measurement definition
 
 template <typename T>
 T* ptr(void** args, int i)
@@ -56,17 +59,6 @@ void superseded(int32_t old, int32_t now)
     if (old != now)
         registerForAllocatedMemoryCleanup(destroyProgram, handleAsPointer(old), destroyProgram,
                                           handleAsPointer(now));
-}
-
-// The table must hold every row before a column is written.
-void growResourceTable(dbmsBlock* table)
-{
-    constexpr int32_t size = FIRST_Row_Size * FIRST_Column_Size;
-    if (table->data != nullptr && table->length < size) {
-        const int32_t from = table->length > 0 ? table->length : 0;
-        std::memset(table->data + from, 0, size - from);
-        table->length = size;
-    }
 }
 
 // Slots [first, last] of a notice of `param`; false for another parameter or an
@@ -175,16 +167,14 @@ int32_t measMgrNewMeasSource2(int32_t, void** args) { return redefine(args, kSou
 // Outputs: measMgr_parsedExprMeasPtr (9), wfmMgr_resourceTable,
 // wfmMgr_activationState (26), wfmMgr_activationCounters. Inputs:
 // measMgr_exprMeas (9), wfmMgr_state (12), measMgr_displayState (9),
-// histogram_state.
+// histogram_state. A client's text compiles straight into the slot's program.
 int32_t measMgrParseExpr(int32_t, void** args)
 {
     int32_t* handles = ptr<int32_t>(args, 2);
-    dbmsBlock* table = ptr<dbmsBlock>(args, 3);
     const dbmsNString* expressions = ptr<const dbmsNString>(args, 6);
-    const MathResourceView view{table, ptr<const uint32_t>(args, 7), ptr<const uint32_t>(args, 8),
-                                *ptr<const uint32_t>(args, 9), ptr<int16_t>(args, 4), ptr<dbmsBlock>(args, 5)};
-    growResourceTable(table);
-    MathCompileStatus status{};
+    MathMeasStatus status;
+    MathMeasDBptrs pointers{};
+    pointers.kind = kDefinitionMeas;
     const dbmsParameterChangeNoticeType* notices = cfNotices(args);
     for (int32_t i = 0; i < cfNoticeCount(args); ++i) {
         int first = 0, last = 0;
@@ -197,12 +187,13 @@ int32_t measMgrParseExpr(int32_t, void** args)
             const int32_t n = expressions[b].numChars;
             std::memcpy(text, expressions[b].chars, n > 0 && n <= DBMS_NSTRING_MAX_CHARS ? n : 0);
             const int32_t old = handles[b];
-            buildMeasExpressionFromString(MeasCompileTarget{b, &handles[b], table, &view}, text, &status);
-            superseded(old, handles[b]);
-            if (status.failed) {
+            const int32_t failed = buildMeasExpressionFromString(b, text, &handles[b], &status, &pointers);
+            if (failed != 0 || status.MathMeasIsError()) {
+                handles[b] = old;
                 SYS_logMsg("MEAS EXPRESSION ERROR - parseMeasExprFn()\n");
                 return 1;
             }
+            superseded(old, handles[b]);
         }
     }
     return 0;

@@ -154,22 +154,31 @@ TEST_F(MeasSlots, SourceTypeAndAnnotationPseudosTakeDirectSetsOnly)
 
 TEST_F(MeasSlots, ExpressionCompilesOrIsRefusedWithItsLogLine)
 {
+    // The text compiles straight into the slot's program; the slot's resource
+    // cells stay those of its type and sources.
     ASSERT_EQ(transaction({text(kExprMeas, " rise ( ch2 ) ", 4)}), 0);
     const uint32_t kept = static_cast<uint32_t>(value<int32_t>(kMeasProgram, 4));
     const MathMeas_RTL_Data* program = mathProgramFind(kept);
     ASSERT_NE(program, nullptr);
     EXPECT_TRUE(hasShapeOf(program, "MEAS4=Rise(CH2)"));
-    EXPECT_EQ(resourceCell(1, 7), 0x01);
+    EXPECT_EQ(resourceCell(1, 7), 0x00);
 
-    for (const char* bad : {"Rise(CH2", "Rise(CH5)", "Gain(CH1)", "Wobble(CH1)", "Rise(CH1) x", "Rise()"}) {
+    // "meas4=" and the text make a statement of 100 characters or more.
+    const std::string tooLong = "Rise(CH1)" + std::string(94 - 9, ' ');
+    for (const std::string& bad :
+         {std::string("Rise(CH2"), std::string("Rise(CH5)"), std::string("Gain(CH1)"), std::string("Wobble(CH1)"),
+          std::string("Rise(CH1) x"), std::string("Rise()"), tooLong}) {
         SCOPED_TRACE(bad);
         fwtest::LogCapture log;
-        EXPECT_EQ(transaction({text(kExprMeas, bad, 4)}), 1);
+        EXPECT_EQ(transaction({text(kExprMeas, bad.c_str(), 4)}), 1);
         EXPECT_EQ(log.count("MEAS EXPRESSION ERROR - parseMeasExprFn()\n"), 1);
         EXPECT_EQ(static_cast<uint32_t>(value<int32_t>(kMeasProgram, 4)), kept);
         EXPECT_NE(mathProgramFind(kept), nullptr);
-        EXPECT_EQ(resourceCell(1, 7), 0x01);
     }
+    // One character less is taken; the program it replaces goes with the commit.
+    ASSERT_EQ(transaction({text(kExprMeas, tooLong.substr(0, tooLong.size() - 1).c_str(), 4)}), 0);
+    EXPECT_EQ(mathProgramFind(kept), nullptr);
+    EXPECT_TRUE(hasShapeOf(mathProgramFind(static_cast<uint32_t>(value<int32_t>(kMeasProgram, 4))), "MEAS4=Rise(CH1)"));
 }
 
 TEST_F(MeasCommands, RemoteAllOnLeavesTheSlotsAndTheNextOnTurnsDefinedSlotsOn)
