@@ -12,7 +12,6 @@
 #include "mathmeas/compiler/code_gen_order.h"
 #include "mathmeas/compiler/definition_bridge.h"
 #include "mathmeas/compiler/meas_activation.h"
-#include "mathmeas/compiler/meas_compile.h"
 #include "mathmeas/compiler/mathmeas_db_headers.h"
 #include "mathmeas/compiler/mathmeas_status.h"
 #include "mathmeas/compiler/meas_settings.h"
