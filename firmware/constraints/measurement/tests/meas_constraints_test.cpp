@@ -368,12 +368,14 @@ TEST_F(MeasCommands, HistogramActivationInXyFormatsNeedsPairedChannels)
         std::fill(std::begin(states), std::end(states), kOff);
         std::fill(std::begin(measStates), std::end(measStates), kOff);
         states[0] = kOn;   // channel 1 shown alone
-        dbmsBlock counters{}, table{};
+        dbmsBlock counters{}, order{}, table{};
+        const int16_t checkpoint[26] = {};
         dbmsParameterChangeNoticeType notice{kActivation, 20};
         int32_t count = 1;
-        void* args[] = {&count, &notice, activation, &format, &counters, &table, states, measStates, &histogramState};
+        void* args[] = {&count,  &notice, activation, &format,          &counters, &order,
+                        &table, states,  measStates, &histogramState, const_cast<int16_t*>(checkpoint)};
         errors.clear();
-        EXPECT_EQ(measHistZizIrMskCSetActState(9, args), 1);
+        EXPECT_EQ(measHistZizIrMskCSetActState(11, args), 1);
         reporter->distributeErrors(kAccess);
         EXPECT_EQ(errors, std::set<uint32_t>{u.error});
     }
