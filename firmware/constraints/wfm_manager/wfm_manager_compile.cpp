@@ -41,7 +41,6 @@ T* ptr(void** args, int i)
 
 // "MATH", the math's number and "=" come before the definition in a statement.
 constexpr int32_t kStatementPrefix = 2 + 4;
-constexpr int kFirstOtherUserRow = 12;
 constexpr int32_t kHistogramRow = 20;
 constexpr uint32_t kHistogramSource = 0x00AA00F0u;   // histogram_source
 // Far from both ends of a count, whatever a definition adds or takes.
@@ -55,16 +54,6 @@ void grow(dbmsBlock* block, int32_t size)
         std::memset(block->data + from, 0, size - from);
         block->length = size;
     }
-}
-
-// The activation states as the propagations see them while only the math
-// definitions compile in order: the measurements, the histogram and the further
-// users (rows from 12) compile when their own settings change, so they are left
-// out as users; keptRow (-1: none) keeps its state as the changed source.
-void mathUsersOnly(const int16_t* activation, int32_t keptRow, int16_t* states)
-{
-    for (int32_t row = 0; row < MATH_ACTIVATION_ELEMENTS; ++row)
-        states[row] = row < kFirstOtherUserRow || row == keptRow ? activation[row] : 0;
 }
 
 }  // namespace
@@ -121,9 +110,7 @@ int32_t wfmMgrRecLenChangePropInMath(int32_t, void** args)
     grow(table, RESOURCE_TABLE_BYTES);
     if (order->data == nullptr || table->data == nullptr)
         return 0;
-    int16_t states[MATH_ACTIVATION_ELEMENTS];
-    mathUsersOnly(ptr<const int16_t>(args, 4), -1, states);
-    recordLengthChangePropogationInMath(order->data, table->data, 1, states);
+    recordLengthChangePropogationInMath(order->data, table->data, 1, ptr<const int16_t>(args, 4));
     return 0;
 }
 
@@ -164,9 +151,7 @@ int32_t wfmMgrSourceChangePropInMath(int32_t, void** args)
         for (int k = 0; k < count; ++k) {
             if ((e != -1 && e != k) || (measurement && k == 0))
                 continue;
-            int16_t states[MATH_ACTIVATION_ELEMENTS];
-            mathUsersOnly(activation, first + k, states);
-            sourceChangePropogationInMath(first + k, order->data, table->data, states);
+            sourceChangePropogationInMath(first + k, order->data, table->data, activation);
         }
     }
     return 0;

@@ -115,6 +115,30 @@ TEST_F(WfmCompile, ChangedSourcesRecompileTheMathsThatReadThem)
     }
 }
 
+TEST_F(WfmCompile, ChangedSourcesRecompileTheMeasurementsThatReadThem)
+{
+    constexpr uint32_t kMeasProgram = 0x00AAC054, kMeasSource1 = 0x0042C070, kCh2 = 0x0044C004;
+    // Measurement 2 on channel 2, on.
+    ASSERT_EQ(transaction({set(kMeasSource1, kCh2, 2), set(kMeasType, kMeasAmplitude, 2), set(kMeasDisplay, kOn, 2)}),
+              0);
+    ASSERT_EQ(value<int16_t>(kActivation, 13), 1);
+    const struct {
+        const char* what;
+        Set change;
+        bool recompiled;
+    } cases[] = {
+        {"channel 1 units", text(kChannelUnits, "A", 0), false},
+        {"channel 2 units", text(kChannelUnits, "A", 1), true},
+    };
+    for (const auto& c : cases) {
+        const int32_t before = value<int32_t>(kMeasProgram, 2);
+        ASSERT_NE(mathProgramFind(static_cast<uint32_t>(before)), nullptr) << c.what;
+        ASSERT_EQ(transaction({c.change}), 0) << c.what;
+        EXPECT_EQ(value<int32_t>(kMeasProgram, 2) != before, c.recompiled) << c.what;
+        EXPECT_TRUE(orderIsEmpty()) << c.what;
+    }
+}
+
 TEST_F(WfmCompile, TargetsThatStopAreKilledBigEndian)
 {
     ASSERT_EQ(transaction({text(kExprMath, "CH1", 1), set(kWfmState, kOn, 5), set(kHistogramState, kOn)}), 0);
