@@ -5,7 +5,8 @@
 # error system's syntax index 4; "MATH1*2", a math in its own definition, is
 # refused with index 0; with math 2 = "MATH1" on, math 1 = "MATH2" (the two read
 # each other) is refused with error 99. An immediate rise on channel 1, started,
-# compiles slot 0. "tmgr" keeps running and no assertion fails.
+# compiles slot 0, and an immediate executor runs it and is stopped. "tmgr" keeps
+# running and no assertion fails.
 # Usage: math_definitions_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4
@@ -81,8 +82,13 @@ printf '%s\n' "rise = 0x0025C084" "pRise = calloc 1, 4" "memcpy pRise, &rise, 4"
 sendSet 0x00778270 0 4 pRise    # measMgr_type element 0 = MEASrise
 sendSet 0x0042C070 0 4 pCh1     # measMgr_source1 element 0 = WFMch1
 [ "$(long 0x00AAC054 0)" = 0 ] || fail "slot 0 has a program before the immediate rise started"
+answerMatches "mathSdtDebug = 1" "value = " || fail "mathSdtDebug: $answer"
 sendSet 0x00E54070 -1 4 pStart  # measMgr_doImmedMeas = START
 [ "$(long 0x00AAC054 0)" != 0 ] || fail "the immediate rise compiled no program into slot 0"
+# The math block ran it in an immediate executor of its own (target slot 13),
+# which it stops once its one execution is over.
+waitPrinted "MathExec Immed 13: stopSlotUse: stopProc Begin" "no immediate executor ran the compiled slot 0"
+answerMatches "mathSdtDebug = 0" "value = " || fail "mathSdtDebug: $answer"
 
 ask "i"
 grep -qE "^ *tmgr " <<<"$answer" || fail "no \"tmgr\" in the task list: $answer"

@@ -1,5 +1,7 @@
 // Acquisition type, the waveform-database (ZizIR) compatibility rules, math under
 // pixel maps and the readouts' force notifications.
+#include <algorithm>
+#include <cstring>
 #include <initializer_list>
 
 #include "constraints/acquisition/acq_constraints.h"
@@ -7,7 +9,7 @@
 #include "constraints/constraint_support.h"
 #include "constraints/horizontal/horz_cons_utility.h"
 #include "diagnostics/error_reporter.h"
-#include "mathmeas/compiler/math_record_length.h"
+#include "mathmeas/compiler/code_gen_order.h"
 #include "mathmeas/compiler/math_activation.h"
 #include "mathmeas/compiler/resource_table.h"
 #include "paramdb/constraint_manager.h"
@@ -42,27 +44,45 @@ bool fullScreenRealTimeNode(int32_t chanComb, int32_t row, int32_t column, uint3
     return false;
 }
 
+// A change of the record length or of the sample kind: every active math, and
+// every active user reading a channel, joins the order to be recompiled. A
+// table shorter than its layout reads as zero beyond its end.
+void recompileMathForRecordLength(dbmsBlock* order, const dbmsBlock* table, const int16_t* states)
+{
+    if (order->data == nullptr || table->data == nullptr)
+        return;
+    if (order->length < CODE_GEN_ORDER_SIZE) {
+        const int32_t from = order->length > 0 ? order->length : 0;
+        std::memset(order->data + from, 0, CODE_GEN_ORDER_SIZE - from);
+        order->length = CODE_GEN_ORDER_SIZE;
+    }
+    uint8_t cells[RESOURCE_TABLE_BYTES] = {};
+    std::memcpy(cells, table->data, static_cast<size_t>(std::clamp<int32_t>(table->length, 0, RESOURCE_TABLE_BYTES)));
+    recordLengthChangePropogationInMath(order->data, cells, 1, states);
+}
+
 }  // namespace
 
-// Outputs: acquisition type, roll-permission flag, math definitions, sampling
-// method. Inputs: node block, segmented mode, acquisition mode, fast-raster mode,
-// trigger mode, one not read, current math definitions, math count, optical
-// filtering, display format. Force flags: two readouts (notify), the type (set).
+// Outputs: acquisition type, roll-permission flag, the code-generation order,
+// sampling method. Inputs: node block, segmented mode, acquisition mode,
+// fast-raster mode, trigger mode, one not read, the order, math count (neither
+// read), optical filtering, display format, the resource table, the activation
+// states. Force flags: two readouts (notify), the type (set).
 int32_t acqMgrSetAcqType(int32_t, void** args)
 {
     uint32_t& acqType = arg<uint32_t>(args, 2);
     uint32_t& rollAllowed = arg<uint32_t>(args, 3);
-    void* mathDefinitions = args[4];
+    dbmsBlock* order = static_cast<dbmsBlock*>(args[4]);
     uint32_t& samplingMethod = arg<uint32_t>(args, 5);
     const int64_t block = arg<int64_t>(args, 6);
     const uint32_t segmented = arg<uint32_t>(args, 7);
     const uint32_t acqMode = arg<uint32_t>(args, 8);
     const uint32_t zvh = arg<uint32_t>(args, 9);
     const uint32_t triggerMode = arg<uint32_t>(args, 10);
-    const void* currentMathDefinitions = args[12];
-    const void* mathCount = args[13];
     const uint32_t opticalFiltering = arg<uint32_t>(args, 14);
     const uint32_t displayFormat = arg<uint32_t>(args, 15);
+    const dbmsBlock* table = static_cast<const dbmsBlock*>(args[16]);
+    const int16_t* states = static_cast<const int16_t*>(args[17]);
 
     // A mask recall brings the settings its mask needs, as the time base allows it.
     if (opticalFiltering == kOn && RecallInProgress == 0 && CmgrInitialTriggeringParam != kMaskRecall &&
@@ -73,8 +93,8 @@ int32_t acqMgrSetAcqType(int32_t, void** args)
     const dbmsParameterChangeNoticeType* notices = cfNotices(args);
     for (int32_t n = 0; n < cfNoticeCount(args); ++n) {
         if (notices[n].paramId == kMainTBnode) {
-            arg<int32_t>(args, 16) = -9;
-            arg<int32_t>(args, 17) = -9;
+            arg<int32_t>(args, 18) = -9;
+            arg<int32_t>(args, 19) = -9;
         }
     }
     rollAllowed = kTrue;
@@ -118,11 +138,11 @@ int32_t acqMgrSetAcqType(int32_t, void** args)
     }
 
     if (acqType != dbCheckPoint->getEnum(kAcqType, dbErrorAssert, 0))
-        arg<int32_t>(args, 18) = 1;
+        arg<int32_t>(args, 20) = 1;
 
     const uint32_t lastMode = dbCheckPoint->getEnum(kAcqMode, dbErrorAssert, 0);
     if (peakOrEnvelope(lastMode) != peakOrEnvelope(acqMode) || (lastMode == kDigWfmDB && acqMode != kDigWfmDB))
-        recordLengthChangePropogationInMath(mathDefinitions, currentMathDefinitions, 1, mathCount);
+        recompileMathForRecordLength(order, table, states);
     return 0;
 }
 

@@ -9,7 +9,6 @@
 #include "mathmeas/compiler/code_gen_order.h"
 #include "mathmeas/compiler/definition_bridge.h"
 #include "mathmeas/compiler/meas_activation.h"
-#include "mathmeas/compiler/meas_compile.h"
 #include "mathmeas/compiler/meas_settings.h"
 #include "mathmeas/runtime/math_program_handles.h"
 #include "paramdb/constraint_manager.h"

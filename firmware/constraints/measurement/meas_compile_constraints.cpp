@@ -9,10 +9,13 @@
 #include "constraints/constraint_support.h"
 #include "diagnostics/error_reporter.h"
 #include "display/meas_indicators.h"
+#include "mathmeas/compiler/code_gen_order.h"
 #include "mathmeas/compiler/definition_bridge.h"
 #include "mathmeas/compiler/meas_activation.h"
-#include "mathmeas/compiler/meas_compile.h"
+#include "mathmeas/compiler/mathmeas_db_headers.h"
+#include "mathmeas/compiler/mathmeas_status.h"
 #include "mathmeas/compiler/meas_settings.h"
+#include "mathmeas/compiler/resource_table.h"
 #include "mathmeas/compiler/resource_table_dump.h"
 #include "mathmeas/runtime/math_program_handles.h"
 #include "paramdb/constraint_manager.h"
@@ -31,6 +34,7 @@ constexpr uint32_t kYt = 0x000E0004u, kXy = 0x000DC004u, kXyz = 0x0058C004u;
 constexpr int32_t kNotMeasured = 14;
 constexpr int kMeasRowFirst = 12, kMeasRowLast = 19, kHistogramRow = 20;
 constexpr uint32_t kXyError = 34, kXyzError = 35;
+constexpr int32_t kDefinitionMeas = 4;   // the compiler's kind of a measurement definition
 
 template <typename T>
 T* ptr(void** args, int i)
@@ -56,17 +60,6 @@ void superseded(int32_t old, int32_t now)
                                           handleAsPointer(now));
 }
 
-// The table must hold every row before a column is written.
-void growResourceTable(dbmsBlock* table)
-{
-    constexpr int32_t size = FIRST_Row_Size * FIRST_Column_Size;
-    if (table->data != nullptr && table->length < size) {
-        const int32_t from = table->length > 0 ? table->length : 0;
-        std::memset(table->data + from, 0, size - from);
-        table->length = size;
-    }
-}
-
 // Slots [first, last] of a notice of `param`; false for another parameter or an
 // element outside the nine.
 bool slotsOf(const dbmsParameterChangeNoticeType& n, uint32_t param, int* first, int* last)
@@ -78,11 +71,24 @@ bool slotsOf(const dbmsParameterChangeNoticeType& n, uint32_t param, int* first,
     return true;
 }
 
-using Compile = int32_t (*)(const MeasCompileTarget&, uint32_t, uint32_t, uint32_t, MathCompileStatus*);
-// The immediate measurement's definition: its statement parsed into a token
-// stack, which the compile pass builds once the measurement is started.
+// A slot's definition: its statement parsed into a token stack, its sources in
+// the resource table and, once it is active, a place in the order so that the
+// compile pass builds its program.
 using Parse = int32_t (*)(int32_t, uint32_t, uint32_t, uint32_t, int32_t*, uint8_t*, uint8_t*, dbmsBlock*,
                           int16_t*);
+
+// Far from both ends of a count, whatever a definition adds or takes.
+constexpr uint8_t kScratchCount = 64;
+
+// Blocks the compiler writes hold their whole layout first.
+void grow(dbmsBlock* block, int32_t size)
+{
+    if (block->data != nullptr && block->length < size) {
+        const int32_t from = block->length > 0 ? block->length : 0;
+        std::memset(block->data + from, 0, size - from);
+        block->length = size;
+    }
+}
 
 void resetIndicators(uint32_t type)
 {
@@ -96,24 +102,29 @@ void resetIndicators(uint32_t type)
 
 // Outputs: measMgr_value (9), measMgr_errorState (9), measMgr_parsedExprMeasPtr
 // (9), wfmMgr_resourceTable, wfmMgr_activationState (26),
-// wfmMgr_activationCounters, measMgr_tokenStackPtr (9). Inputs: measMgr_type
-// (9), measMgr_source1 (9),
-// measMgr_source2 (9), wfmMgr_state (12), measMgr_displayState (9),
-// histogram_state, measMgr_measIdxToAnnotate.
-int32_t recompile(void** args, uint32_t param, Compile compile, Parse parse)
+// wfmMgr_activationCounters, measMgr_tokenStackPtr (9), wfmMgr_codeGenOrder.
+// Inputs: measMgr_type (9), measMgr_source1 (9), measMgr_source2 (9),
+// wfmMgr_state (12), measMgr_displayState (9), histogram_state,
+// measMgr_measIdxToAnnotate.
+int32_t redefine(void** args, uint32_t param, Parse parse)
 {
     double* results = ptr<double>(args, 2);
     int32_t* errorStates = ptr<int32_t>(args, 3);
-    int32_t* handles = ptr<int32_t>(args, 4);
     dbmsBlock* table = ptr<dbmsBlock>(args, 5);
+    int16_t* activation = ptr<int16_t>(args, 6);
+    dbmsBlock* counters = ptr<dbmsBlock>(args, 7);
     int32_t* tokenStacks = ptr<int32_t>(args, 8);
-    const uint32_t* types = ptr<const uint32_t>(args, 9);
-    const uint32_t* sources1 = ptr<const uint32_t>(args, 10);
-    const uint32_t* sources2 = ptr<const uint32_t>(args, 11);
-    const int32_t annotated = *ptr<const int32_t>(args, 15);
-    const MathResourceView view{table, ptr<const uint32_t>(args, 12), ptr<const uint32_t>(args, 13),
-                                *ptr<const uint32_t>(args, 14), ptr<int16_t>(args, 6), ptr<dbmsBlock>(args, 7)};
-    growResourceTable(table);
+    dbmsBlock* order = ptr<dbmsBlock>(args, 9);
+    const uint32_t* types = ptr<const uint32_t>(args, 10);
+    const uint32_t* sources1 = ptr<const uint32_t>(args, 11);
+    const uint32_t* sources2 = ptr<const uint32_t>(args, 12);
+    const int32_t annotated = *ptr<const int32_t>(args, 16);
+    const MathResourceView view{table, ptr<const uint32_t>(args, 13), ptr<const uint32_t>(args, 14),
+                                *ptr<const uint32_t>(args, 15), activation, counters};
+    grow(table, RESOURCE_TABLE_BYTES);
+    grow(order, CODE_GEN_ORDER_SIZE);
+    if (table->data == nullptr || order->data == nullptr)
+        return 1;
     const dbmsParameterChangeNoticeType* notices = cfNotices(args);
     for (int32_t i = 0; i < cfNoticeCount(args); ++i) {
         int first = 0, last = 0;
@@ -124,51 +135,45 @@ int32_t recompile(void** args, uint32_t param, Compile compile, Parse parse)
         for (int a = first; a <= last; ++a) {
             results[a] = MEAS_NO_VALUE;
             errorStates[a] = kNotMeasured;
-            if (a == 0) {
-                // A type the compiler cannot take is refused (69 posted).
-                if (types[0] != MEAS_TYPE_NONE &&
-                    parse(0, types[0], sources1[0], sources2[0], &tokenStacks[0], nullptr, nullptr, nullptr,
-                          nullptr) != 0)
-                    return 1;
-            } else {
-                const int32_t old = handles[a];
-                MathCompileStatus status{};
-                compile(MeasCompileTarget{a, &handles[a], table, &view}, types[a], sources1[a], sources2[a],
-                        &status);
-                superseded(old, handles[a]);
-            }
             if (param == kType && a == annotated)
                 resetIndicators(types[a]);
+            // The immediate measurement's type may be none until it is started.
+            if (a == 0 && types[0] == MEAS_TYPE_NONE)
+                continue;
+            // What is in use is still recounted from the table and the user
+            // states: the definition's own counting works on copies.
+            int16_t states[MATH_ACTIVATION_ELEMENTS];
+            std::memcpy(states, activation, sizeof states);
+            uint8_t counts[MATH_ACTIVATION_ELEMENTS];
+            std::memset(counts, kScratchCount, sizeof counts);
+            dbmsBlock scratch{MATH_ACTIVATION_ELEMENTS, counts};
+            // A type the compiler cannot take is refused (69 posted).
+            if (parse(a, types[a], sources1[a], sources2[a], &tokenStacks[a], order->data, table->data, &scratch,
+                      states) != 0)
+                return 1;
         }
     }
+    mathRecountResources(view);
     return 0;
 }
 
 }  // namespace
 
-int32_t measMgrNewMeasType(int32_t, void** args) { return recompile(args, kType, newMeasType, newMeasType); }
-int32_t measMgrNewMeasSource1(int32_t, void** args)
-{
-    return recompile(args, kSource1, newMeasSource1, newMeasSource1);
-}
-int32_t measMgrNewMeasSource2(int32_t, void** args)
-{
-    return recompile(args, kSource2, newMeasSource2, newMeasSource2);
-}
+int32_t measMgrNewMeasType(int32_t, void** args) { return redefine(args, kType, newMeasType); }
+int32_t measMgrNewMeasSource1(int32_t, void** args) { return redefine(args, kSource1, newMeasSource1); }
+int32_t measMgrNewMeasSource2(int32_t, void** args) { return redefine(args, kSource2, newMeasSource2); }
 
 // Outputs: measMgr_parsedExprMeasPtr (9), wfmMgr_resourceTable,
 // wfmMgr_activationState (26), wfmMgr_activationCounters. Inputs:
 // measMgr_exprMeas (9), wfmMgr_state (12), measMgr_displayState (9),
-// histogram_state.
+// histogram_state. A client's text compiles straight into the slot's program.
 int32_t measMgrParseExpr(int32_t, void** args)
 {
     int32_t* handles = ptr<int32_t>(args, 2);
-    dbmsBlock* table = ptr<dbmsBlock>(args, 3);
     const dbmsNString* expressions = ptr<const dbmsNString>(args, 6);
-    const MathResourceView view{table, ptr<const uint32_t>(args, 7), ptr<const uint32_t>(args, 8),
-                                *ptr<const uint32_t>(args, 9), ptr<int16_t>(args, 4), ptr<dbmsBlock>(args, 5)};
-    growResourceTable(table);
-    MathCompileStatus status{};
+    MathMeasStatus status;
+    MathMeasDBptrs pointers{};
+    pointers.kind = kDefinitionMeas;
     const dbmsParameterChangeNoticeType* notices = cfNotices(args);
     for (int32_t i = 0; i < cfNoticeCount(args); ++i) {
         int first = 0, last = 0;
@@ -181,12 +186,13 @@ int32_t measMgrParseExpr(int32_t, void** args)
             const int32_t n = expressions[b].numChars;
             std::memcpy(text, expressions[b].chars, n > 0 && n <= DBMS_NSTRING_MAX_CHARS ? n : 0);
             const int32_t old = handles[b];
-            buildMeasExpressionFromString(MeasCompileTarget{b, &handles[b], table, &view}, text, &status);
-            superseded(old, handles[b]);
-            if (status.failed) {
+            const int32_t failed = buildMeasExpressionFromString(b, text, &handles[b], &status, &pointers);
+            if (failed != 0 || status.MathMeasIsError()) {
+                handles[b] = old;
                 SYS_logMsg("MEAS EXPRESSION ERROR - parseMeasExprFn()\n");
                 return 1;
             }
+            superseded(old, handles[b]);
         }
     }
     return 0;
@@ -218,15 +224,24 @@ int32_t measMgrForceNotifyPseudos(int32_t, void** args)
 }
 
 // In/out: wfmMgr_activationState (26). Outputs: dsyMgr_format,
-// wfmMgr_activationCounters. Inputs: wfmMgr_resourceTable, wfmMgr_state (12),
-// measMgr_displayState (9), histogram_state.
+// wfmMgr_activationCounters, wfmMgr_codeGenOrder. Inputs: wfmMgr_resourceTable,
+// wfmMgr_state (12), measMgr_displayState (9), histogram_state,
+// wfmMgr_activationState (26) at the check point. A measurement or the histogram
+// that switches on joins the order, so that the compile pass builds its program.
 int32_t measHistZizIrMskCSetActState(int32_t, void** args)
 {
     int16_t* activation = ptr<int16_t>(args, 2);
     uint32_t* format = ptr<uint32_t>(args, 3);
-    const MathResourceView view{ptr<const dbmsBlock>(args, 5), ptr<const uint32_t>(args, 6),
-                                ptr<const uint32_t>(args, 7), *ptr<const uint32_t>(args, 8), activation,
+    dbmsBlock* order = ptr<dbmsBlock>(args, 5);
+    const int16_t* checkpoint = ptr<const int16_t>(args, 10);
+    const MathResourceView view{ptr<const dbmsBlock>(args, 6), ptr<const uint32_t>(args, 7),
+                                ptr<const uint32_t>(args, 8), *ptr<const uint32_t>(args, 9), activation,
                                 ptr<dbmsBlock>(args, 4)};
+    grow(order, CODE_GEN_ORDER_SIZE);
+    const auto queueSwitchedOn = [&](int e) {
+        if (order->data != nullptr && activation[e] == 1 && checkpoint[e] == 0)
+            may_addToCodeGenQueueOrStack(order->data, e, 1);
+    };
     const dbmsParameterChangeNoticeType* notices = cfNotices(args);
     for (int32_t i = 0; i < cfNoticeCount(args); ++i) {
         const dbmsParameterChangeNoticeType& n = notices[i];
@@ -241,6 +256,7 @@ int32_t measHistZizIrMskCSetActState(int32_t, void** args)
                 if (*format != kYt && activation[e] != 0)
                     *format = kYt;
                 set_Meas_Histo_ZizIR_MaskC_ActivationState(e, view);
+                queueSwitchedOn(e);
                 continue;
             }
             set_Meas_Histo_ZizIR_MaskC_ActivationState(e, view);
@@ -252,6 +268,7 @@ int32_t measHistZizIrMskCSetActState(int32_t, void** args)
                 ErrorReporterPtr->addError(kXyError);
                 return 1;
             }
+            queueSwitchedOn(e);
         }
     }
     return 0;

@@ -3,12 +3,14 @@
 #include "constraints/trevanish/trevanish_constraints.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "constraints/constraint_support.h"
 #include "constraints/horizontal/zvh_constraint_lib.h"
 #include "constraints/timebase/timebase_constraints.h"
 #include "constraints/trevanish/trevanish_ids.h"
-#include "mathmeas/compiler/math_record_length.h"
+#include "mathmeas/compiler/code_gen_order.h"
+#include "mathmeas/compiler/resource_table.h"
 #include "mathmeas/compiler/math_resources.h"
 #include "paramdb/constraint_manager.h"
 #include "paramdb/dbms_records.h"
@@ -104,8 +106,30 @@ int32_t trevanishCountConstraint(int32_t, void** args)
     return 0;
 }
 
-// Output: math definitions. Inputs: mode, its committed value, acquisition type,
-// math definitions, math count.
+namespace {
+
+// A change of the record length or of the sample kind: every active math, and
+// every active user reading a channel, joins the order to be recompiled. A
+// table shorter than its layout reads as zero beyond its end.
+void recompileMathForRecordLength(dbmsBlock* order, const dbmsBlock* table, const int16_t* states)
+{
+    if (order->data == nullptr || table->data == nullptr)
+        return;
+    if (order->length < CODE_GEN_ORDER_SIZE) {
+        const int32_t from = order->length > 0 ? order->length : 0;
+        std::memset(order->data + from, 0, CODE_GEN_ORDER_SIZE - from);
+        order->length = CODE_GEN_ORDER_SIZE;
+    }
+    uint8_t cells[RESOURCE_TABLE_BYTES] = {};
+    std::memcpy(cells, table->data, static_cast<size_t>(std::clamp<int32_t>(table->length, 0, RESOURCE_TABLE_BYTES)));
+    recordLengthChangePropogationInMath(order->data, cells, 1, states);
+}
+
+}  // namespace
+
+// Output: the code-generation order. Inputs: mode, its committed value,
+// acquisition type, the order, math count (neither read), the resource table,
+// the activation states.
 int32_t trevanishAffectsMath(int32_t, void** args)
 {
     const uint32_t mode = arg<uint32_t>(args, 3);
@@ -125,6 +149,7 @@ int32_t trevanishAffectsMath(int32_t, void** args)
         }
     }
     if (noted)
-        recordLengthChangePropogationInMath(args[2], args[6], 1, args[7]);
+        recompileMathForRecordLength(static_cast<dbmsBlock*>(args[2]), static_cast<const dbmsBlock*>(args[8]),
+                                     static_cast<const int16_t*>(args[9]));
     return 0;
 }

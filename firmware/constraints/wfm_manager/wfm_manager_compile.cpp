@@ -6,21 +6,21 @@
 #include "constraints/wfm_manager/wfm_manager_constraints.h"
 #include "diagnostics/error_reporter.h"
 #include "mathmeas/compiler/code_gen_order.h"
+#include "mathmeas/compiler/definition_bridge.h"
 #include "mathmeas/compiler/math_activation.h"
 #include "mathmeas/compiler/math_codegen.h"
 #include "mathmeas/compiler/mathmeas_db_headers.h"
 #include "mathmeas/compiler/mathmeas_status.h"
 #include "mathmeas/compiler/resource_table.h"
-#include "mathmeas/compiler/math_histogram.h"
 #include "mathmeas/compiler/math_syntax_error.h"
 #include "mathmeas/runtime/math_program_handles.h"
 #include "paramdb/constraint_manager.h"
 #include "paramdb/dbms_mem_cleanup.h"
 #include "paramdb/dbms_records.h"
+#include "paramdb/isdb_facade.h"
 
 namespace {
 
-constexpr uint32_t kHistoVert = 0x0066C004u;
 constexpr int kMaths = 4;
 
 constexpr uint32_t kChannelUnits = 0x0066C068u;   // signalPathMgr_units
@@ -39,18 +39,12 @@ T* ptr(void** args, int i)
     return static_cast<T*>(args[i]);
 }
 
-// Handles ride in the cleanup registry's pointers; a handle is never an address.
-void* handleAsPointer(int32_t handle)
-{
-    return reinterpret_cast<void*>(static_cast<uintptr_t>(static_cast<uint32_t>(handle)));
-}
-void destroyProgram(void* handle)
-{
-    mathProgramDestroy(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handle)));
-}
 // "MATH", the math's number and "=" come before the definition in a statement.
 constexpr int32_t kStatementPrefix = 2 + 4;
-constexpr int kFirstOtherUserRow = 12;
+constexpr int32_t kHistogramRow = 20;
+constexpr uint32_t kHistogramSource = 0x00AA00F0u;   // histogram_source
+// Far from both ends of a count, whatever a definition adds or takes.
+constexpr uint8_t kScratchCount = 64;
 
 // Blocks the compiler writes hold their whole layout first.
 void grow(dbmsBlock* block, int32_t size)
@@ -60,25 +54,6 @@ void grow(dbmsBlock* block, int32_t size)
         std::memset(block->data + from, 0, size - from);
         block->length = size;
     }
-}
-
-// The activation states as the propagations see them while only the math
-// definitions compile in order: the measurements, the histogram and the further
-// users (rows from 12) compile when their own settings change, so they are left
-// out as users; keptRow (-1: none) keeps its state as the changed source.
-void mathUsersOnly(const int16_t* activation, int32_t keptRow, int16_t* states)
-{
-    for (int32_t row = 0; row < MATH_ACTIVATION_ELEMENTS; ++row)
-        states[row] = row < kFirstOtherUserRow || row == keptRow ? activation[row] : 0;
-}
-
-// The program the committed database does not keep goes: the old one on a
-// commit, the new one on a refusal; a program the math block adopted stays.
-void supersede(int32_t old, int32_t now)
-{
-    if (old != now)
-        registerForAllocatedMemoryCleanup(destroyProgram, handleAsPointer(old), destroyProgram,
-                                          handleAsPointer(now));
 }
 
 }  // namespace
@@ -135,9 +110,7 @@ int32_t wfmMgrRecLenChangePropInMath(int32_t, void** args)
     grow(table, RESOURCE_TABLE_BYTES);
     if (order->data == nullptr || table->data == nullptr)
         return 0;
-    int16_t states[MATH_ACTIVATION_ELEMENTS];
-    mathUsersOnly(ptr<const int16_t>(args, 4), -1, states);
-    recordLengthChangePropogationInMath(order->data, table->data, 1, states);
+    recordLengthChangePropogationInMath(order->data, table->data, 1, ptr<const int16_t>(args, 4));
     return 0;
 }
 
@@ -178,39 +151,54 @@ int32_t wfmMgrSourceChangePropInMath(int32_t, void** args)
         for (int k = 0; k < count; ++k) {
             if ((e != -1 && e != k) || (measurement && k == 0))
                 continue;
-            int16_t states[MATH_ACTIVATION_ELEMENTS];
-            mathUsersOnly(activation, first + k, states);
-            sourceChangePropogationInMath(first + k, order->data, table->data, states);
+            sourceChangePropogationInMath(first + k, order->data, table->data, activation);
         }
     }
     return 0;
 }
 
-// Output: histogram_parsedExprHistoPtr. Input: histogram_function. Force:
-// histogram_function.
+// Output: wfmMgr_codeGenOrder. Inputs: histogram_function,
+// wfmMgr_activationState (26). Force: histogram_function. An active histogram,
+// and the measurements reading it, join the order for the compile pass.
 int32_t wfmMgrNewHistoFunction(int32_t, void** args)
 {
-    int32_t* handle = ptr<int32_t>(args, 2);
-    const int32_t old = *handle;
-    const int32_t failed = newHistoFunction(*ptr<const uint32_t>(args, 3) == kHistoVert, handle);
-    supersede(old, *handle);
-    *ptr<int32_t>(args, 4) = -9;
-    return failed;
+    dbmsBlock* order = ptr<dbmsBlock>(args, 2);
+    grow(order, CODE_GEN_ORDER_SIZE);
+    if (order->data == nullptr)
+        return 1;
+    newHistoFunction(*ptr<const uint32_t>(args, 3), ptr<const int16_t>(args, 4), order->data);
+    *ptr<int32_t>(args, 5) = -9;
+    return 0;
 }
 
 // Outputs: wfmMgr_resourceTable, wfmMgr_activationState (26),
-// wfmMgr_activationCounters. Inputs: histogram_source, wfmMgr_state (12),
-// measMgr_displayState (9), histogram_state. Force: histogram_source,
-// wfmMgr_resourceTable, wfmMgr_activationCounters, histogram_parsedExprHistoPtr.
+// wfmMgr_activationCounters, wfmMgr_codeGenOrder. Inputs: histogram_source,
+// wfmMgr_state (12), measMgr_displayState (9), histogram_state. Force:
+// histogram_source, wfmMgr_resourceTable, wfmMgr_activationCounters,
+// histogram_parsedExprHistoPtr. The old source is the check point's.
 int32_t wfmMgrNewHistoSource(int32_t, void** args)
 {
     dbmsBlock* table = ptr<dbmsBlock>(args, 2);
-    const MathResourceView view{table, ptr<const uint32_t>(args, 6), ptr<const uint32_t>(args, 7),
-                                *ptr<const uint32_t>(args, 8), ptr<int16_t>(args, 3), ptr<dbmsBlock>(args, 4)};
-    const uint32_t source = *ptr<const uint32_t>(args, 5);
-    const int row = convertWfmEnumToIndex(source);
-    const int32_t result = new_Histo_ZizIR_MaskC_Source(MATH_HISTOGRAM_ROW, row < 12 ? row : -1, table, view);
-    for (int f = 9; f < 13; ++f)
+    int16_t* activation = ptr<int16_t>(args, 3);
+    dbmsBlock* order = ptr<dbmsBlock>(args, 5);
+    const MathResourceView view{table, ptr<const uint32_t>(args, 7), ptr<const uint32_t>(args, 8),
+                                *ptr<const uint32_t>(args, 9), activation, ptr<dbmsBlock>(args, 4)};
+    grow(table, RESOURCE_TABLE_BYTES);
+    grow(order, CODE_GEN_ORDER_SIZE);
+    if (table->data == nullptr || order->data == nullptr)
+        return 1;
+    // What is in use is still recounted from the table and the user states: the
+    // definition's own counting works on copies.
+    int16_t states[MATH_ACTIVATION_ELEMENTS];
+    std::memcpy(states, activation, sizeof states);
+    uint8_t counts[MATH_ACTIVATION_ELEMENTS];
+    std::memset(counts, kScratchCount, sizeof counts);
+    dbmsBlock scratch{MATH_ACTIVATION_ELEMENTS, counts};
+    const uint32_t old = dbCheckPoint->getEnum(kHistogramSource, dbErrorAssert, 0);
+    new_Histo_ZizIR_MaskC_Source(kHistogramRow, *ptr<const uint32_t>(args, 6), old, order->data, table->data,
+                                 &scratch, states);
+    mathRecountResources(view);
+    for (int f = 10; f < 14; ++f)
         *ptr<int32_t>(args, f) = -9;
-    return result;
+    return 0;
 }

@@ -8,6 +8,7 @@
 #include "mathmeas/runtime/executor_fp.h"
 #include "mathmeas/runtime/executor_interruption.h"
 #include "mathmeas/runtime/math_runtime.h"
+#include "platform/sys_log.h"
 #include "waveform/wfm_access.h"
 
 namespace {
@@ -812,6 +813,8 @@ void immedStopSlotUse(xPrsNode* self, xPrdNode* frame, xSignalNode)
         xReturn(frame);
         return;
     }
+    if (mathSdtDebug)
+        SYS_logMsg("MathExec Immed %d: stopSlotUse: stopProc Begin\n", static_cast<_Vx_usr_arg_t>(v.targetSlot));
     xLocals<ImmedStopLocals>(frame).programSources = v.sourceSlots;
     v.sourceSlots = SlotReqList{};
     v.sourceSlots.numberOfSlots = 1;

@@ -332,8 +332,11 @@ int32_t compileInCodeGenOrder(uint8_t* table, MathMeasStatus* status, MathMeasDB
             const int32_t index = row == CODE_GEN_IMMEDIATE_ROW ? 0 : row - 11;
             dbPointers->kind = kDefinitionMeas;
             MathMeasTokenStack* stack = tokenStackFind(static_cast<uint32_t>(measTokenStacks[index]));
-            MathMeas_RTL_Data* program =
-                stack != nullptr ? MathMeas_Expression_Analyzier(stack, dbPointers, status) : nullptr;
+            // A slot never given a type has no definition: switched on, it has
+            // nothing to run (the math block passes over it).
+            if (stack == nullptr)
+                continue;
+            MathMeas_RTL_Data* program = MathMeas_Expression_Analyzier(stack, dbPointers, status);
             if (status->MathMeasIsError() || program == nullptr) {
                 delete program;
                 ErrorReporterPtr->addError(kMeasIncompatible);

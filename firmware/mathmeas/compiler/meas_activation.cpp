@@ -15,19 +15,6 @@ bool active(uint32_t source, const int16_t* activation)
 
 }  // namespace
 
-int32_t prepareForImmedMeas(uint32_t type, uint32_t source1, uint32_t source2,
-                            const int16_t* activation, int32_t* programHandle)
-{
-    if (type == MEAS_TYPE_NONE)
-        return 1;
-    if (!active(source1, activation) || (measTypeUsesSource2(type) && !active(source2, activation))) {
-        ErrorReporterPtr->addError(kSourceNotActive);
-        return 1;
-    }
-    MathCompileStatus status{};
-    return newMeasType(MeasCompileTarget{0, programHandle, nullptr, nullptr}, type, source1, source2, &status);
-}
-
 int32_t setupForMeasSnapshot(uint32_t command, uint32_t source, const int16_t* activation, double* results)
 {
     if ((command != kStart && command != kStartComm) || !active(source, activation))

@@ -1,19 +1,11 @@
-// The immediate and the snapshot measurement, and what a change of activation
-// makes active.
+// The snapshot measurement, and what a change of activation makes active.
 #pragma once
 #include <cstdint>
 
 #include "mathmeas/compiler/math_activation.h"
-#include "mathmeas/compiler/meas_compile.h"
 #include "mathmeas/compiler/meas_settings.h"
 #include "paramdb/dbms_records.h"
 
-
-// The immediate measurement (slot 0): its sources must be active (activation
-// states, 26 elements), else error 102 is reported and the result is 1; MEASnone
-// gives 1 too. Otherwise slot 0 is compiled into *programHandle: 0.
-int32_t prepareForImmedMeas(uint32_t type, uint32_t source1, uint32_t source2,
-                            const int16_t* activation, int32_t* programHandle);
 
 // The snapshot: command START or MEASstartComm on an active source waveform. The
 // snapshot results (MEAS_SNAPSHOT_ENTRIES) are reset to the no-value result until

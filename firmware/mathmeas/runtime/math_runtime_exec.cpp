@@ -165,7 +165,10 @@ void deletePersistentTemps(MathMeasPersistentTemps* temps) { delete temps; }
 WfmFacade* createTargetHeader(const MathMeas_RTL_Data* rtlData)
 {
     auto* header = new WfmFacade();
-    header->addWaveform(2, 2 * rtl(rtlData)->MathMeas_FetchTargetRecordLength(0));
+    // A measurement's target is one value: the compiler gives it no record
+    // length, and the least run time keeps the value as the first sample.
+    const uint32_t samples = std::max<uint32_t>(1, rtl(rtlData)->MathMeas_FetchTargetRecordLength(0));
+    header->addWaveform(2, 2 * samples);
     header->setSlotId(static_cast<int32_t>(rtl(rtlData)->MathMeas_FetchTarget()));
     return header;
 }

@@ -9,7 +9,6 @@
 
 #include "constraints/acquisition/acq_constraints.h"
 #include "hostlink/gpib/opc_state_machine.h"
-#include "mathmeas/compiler/math_record_length.h"
 #include "timebase_fixture.h"
 
 namespace {
@@ -64,6 +63,8 @@ struct AcqTypeCall {
     double unused = 0.0;
     int32_t mathCount = 0;
     uint32_t filter = kOff, format = kYt;
+    dbmsBlock table{};
+    int16_t states[26] = {};
     int32_t force[3] = {};
     int32_t count = 1;
     dbmsParameterChangeNoticeType notice{kNodeBlock, -1};
@@ -72,8 +73,8 @@ struct AcqTypeCall {
     {
         void* args[] = {&count, &notice, &type, &rollAllowed, &mathOut, &sampling, &node, &segmented, &mode,
                         &zvh, &trigger, &unused, &mathIn, &mathCount, &filter, &format,
-                        &force[0], &force[1], &force[2]};
-        return acqMgrSetAcqType(19, args);
+                        &table, states, &force[0], &force[1], &force[2]};
+        return acqMgrSetAcqType(21, args);
     }
 };
 
@@ -280,12 +281,22 @@ TEST_F(Acquisition, MathRecompilesWhenPeakDetectEnvelopeOrTheDatabaseComeOrGo)
     for (const Case& c : cases) {
         ASSERT_EQ(transaction(kAcqMode, c.before), 0);
         ASSERT_EQ(value<uint32_t>(kAcqMode), c.before);
+        // Math 2 (row 5) is active: a recompilation queues (5, 1) in the order.
         AcqTypeCall call;
         call.node = value<int64_t>(kNodeBlock);
         call.mode = c.after;
-        const int32_t before = mathRecordLengthPropagations;
+        uint8_t order[127] = {}, cells[18 * 26] = {};
+        call.mathOut = dbmsBlock{sizeof order, order};
+        call.table = dbmsBlock{sizeof cells, cells};
+        call.states[5] = 1;
         ASSERT_EQ(call.run(), 0);
-        EXPECT_EQ(mathRecordLengthPropagations - before, c.recompiles) << std::hex << c.before << " -> " << c.after;
+        // One pair: two bytes counted (negative when the order is a stack).
+        const int count = static_cast<int8_t>(order[0]);
+        const bool queued = (count == 2 || count == -2) && order[1] == 5 && order[2] == 1;
+        EXPECT_EQ(queued ? 1 : 0, c.recompiles) << std::hex << c.before << " -> " << c.after;
+        if (c.recompiles == 0) {
+            EXPECT_EQ(order[0], 0);
+        }
     }
 }
 

@@ -85,10 +85,15 @@ TEST_F(MeasSlots, ClearingTheSelectedTypeSelectsTheHighestSlotStillDefined)
 TEST_F(MeasSlots, TypeAndSourcesCompileTheSlotAndItsResourceColumn)
 {
     // Slot 3 is column 6 of the resource table; rows 0-3 are the channels, 8-11 the references.
+    constexpr uint32_t kTokenStacks = 0x00AB0054;   // measMgr_tokenStackPtr
     ASSERT_EQ(transaction({set(kValue, 1.5, 3), set(kErrorState, int32_t{0}, 3)}), 0);
     ASSERT_EQ(transaction({set(kUIsource1, kCh2, 3), set(kUItype, kRise, 3)}), 0);
     EXPECT_EQ(value<double>(kValue, 3), 9.9e37);
     EXPECT_EQ(value<int32_t>(kErrorState, 3), 14);
+    EXPECT_NE(value<int32_t>(kTokenStacks, 3), 0);
+    // Switched on by its type, the slot joined the order and the compile pass
+    // built its program.
+    EXPECT_EQ(value<uint32_t>(kDisplay, 3), kOn);
     const MathMeas_RTL_Data* program = mathProgramFind(static_cast<uint32_t>(value<int32_t>(kMeasProgram, 3)));
     ASSERT_NE(program, nullptr);
     EXPECT_TRUE(hasShapeOf(program, "MEAS3=Rise(CH2)"));
@@ -103,15 +108,20 @@ TEST_F(MeasSlots, TypeAndSourcesCompileTheSlotAndItsResourceColumn)
     EXPECT_EQ(resourceCell(1, 6), 0x01);
     EXPECT_EQ(resourceCell(3, 6), 0x10);
 
-    const uint32_t before = static_cast<uint32_t>(value<int32_t>(kMeasProgram, 3));
+    const int32_t before = value<int32_t>(kMeasProgram, 3);
     ASSERT_EQ(transaction({set(kSource1, kCh3, 3)}), 0);
     EXPECT_EQ(resourceCell(1, 6), 0x00);
     EXPECT_EQ(resourceCell(2, 6), 0x01);
-    EXPECT_EQ(mathProgramFind(before), nullptr);   // superseded on the commit
+    EXPECT_EQ(resourceCell(3, 6), 0x10);
+    program = mathProgramFind(static_cast<uint32_t>(value<int32_t>(kMeasProgram, 3)));
+    EXPECT_NE(value<int32_t>(kMeasProgram, 3), before);   // the active slot recompiled
+    ASSERT_NE(program, nullptr);
+    // The compiler lists the two sources in an order of its own.
+    EXPECT_TRUE(hasShapeOf(program, "MEAS3=Gain(CH3,CH4)") || hasShapeOf(program, "MEAS3=Gain(CH4,CH3)"));
 
+    // No type: the slot reads no second source; source 1 stays.
     ASSERT_EQ(transaction({set(kType, kNone, 3)}), 0);
-    EXPECT_EQ(value<int32_t>(kMeasProgram, 3), 0);
-    EXPECT_EQ(resourceCell(2, 6), 0x00);
+    EXPECT_EQ(resourceCell(2, 6), 0x01);
     EXPECT_EQ(resourceCell(3, 6), 0x00);
     EXPECT_EQ(string(kUIString, 2), "");
 }
@@ -144,22 +154,31 @@ TEST_F(MeasSlots, SourceTypeAndAnnotationPseudosTakeDirectSetsOnly)
 
 TEST_F(MeasSlots, ExpressionCompilesOrIsRefusedWithItsLogLine)
 {
+    // The text compiles straight into the slot's program; the slot's resource
+    // cells stay those of its type and sources.
     ASSERT_EQ(transaction({text(kExprMeas, " rise ( ch2 ) ", 4)}), 0);
     const uint32_t kept = static_cast<uint32_t>(value<int32_t>(kMeasProgram, 4));
     const MathMeas_RTL_Data* program = mathProgramFind(kept);
     ASSERT_NE(program, nullptr);
     EXPECT_TRUE(hasShapeOf(program, "MEAS4=Rise(CH2)"));
-    EXPECT_EQ(resourceCell(1, 7), 0x01);
+    EXPECT_EQ(resourceCell(1, 7), 0x00);
 
-    for (const char* bad : {"Rise(CH2", "Rise(CH5)", "Gain(CH1)", "Wobble(CH1)", "Rise(CH1) x", "Rise()"}) {
+    // "meas4=" and the text make a statement of 100 characters or more.
+    const std::string tooLong = "Rise(CH1)" + std::string(94 - 9, ' ');
+    for (const std::string& bad :
+         {std::string("Rise(CH2"), std::string("Rise(CH5)"), std::string("Gain(CH1)"), std::string("Wobble(CH1)"),
+          std::string("Rise(CH1) x"), std::string("Rise()"), tooLong}) {
         SCOPED_TRACE(bad);
         fwtest::LogCapture log;
-        EXPECT_EQ(transaction({text(kExprMeas, bad, 4)}), 1);
+        EXPECT_EQ(transaction({text(kExprMeas, bad.c_str(), 4)}), 1);
         EXPECT_EQ(log.count("MEAS EXPRESSION ERROR - parseMeasExprFn()\n"), 1);
         EXPECT_EQ(static_cast<uint32_t>(value<int32_t>(kMeasProgram, 4)), kept);
         EXPECT_NE(mathProgramFind(kept), nullptr);
-        EXPECT_EQ(resourceCell(1, 7), 0x01);
     }
+    // One character less is taken; the program it replaces goes with the commit.
+    ASSERT_EQ(transaction({text(kExprMeas, tooLong.substr(0, tooLong.size() - 1).c_str(), 4)}), 0);
+    EXPECT_EQ(mathProgramFind(kept), nullptr);
+    EXPECT_TRUE(hasShapeOf(mathProgramFind(static_cast<uint32_t>(value<int32_t>(kMeasProgram, 4))), "MEAS4=Rise(CH1)"));
 }
 
 TEST_F(MeasCommands, RemoteAllOnLeavesTheSlotsAndTheNextOnTurnsDefinedSlotsOn)
@@ -349,12 +368,14 @@ TEST_F(MeasCommands, HistogramActivationInXyFormatsNeedsPairedChannels)
         std::fill(std::begin(states), std::end(states), kOff);
         std::fill(std::begin(measStates), std::end(measStates), kOff);
         states[0] = kOn;   // channel 1 shown alone
-        dbmsBlock counters{}, table{};
+        dbmsBlock counters{}, order{}, table{};
+        const int16_t checkpoint[26] = {};
         dbmsParameterChangeNoticeType notice{kActivation, 20};
         int32_t count = 1;
-        void* args[] = {&count, &notice, activation, &format, &counters, &table, states, measStates, &histogramState};
+        void* args[] = {&count,  &notice, activation, &format,          &counters, &order,
+                        &table, states,  measStates, &histogramState, const_cast<int16_t*>(checkpoint)};
         errors.clear();
-        EXPECT_EQ(measHistZizIrMskCSetActState(9, args), 1);
+        EXPECT_EQ(measHistZizIrMskCSetActState(11, args), 1);
         reporter->distributeErrors(kAccess);
         EXPECT_EQ(errors, std::set<uint32_t>{u.error});
     }

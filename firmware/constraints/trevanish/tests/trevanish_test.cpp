@@ -9,7 +9,6 @@
 
 #include "constraints/horizontal/zvh_constraint_lib.h"
 #include "constraints/trevanish/trevanish_constraints.h"
-#include "mathmeas/compiler/math_record_length.h"
 #include "mathmeas/compiler/math_resources.h"
 #include "timebase_fixture.h"
 
@@ -190,18 +189,21 @@ TEST_F(Trevanish, HistogramAndSegmentedAcquisitionTurnEachOtherOffWithoutRefusin
 
 TEST_F(Trevanish, RecordLengthAndCountChangesRecompileMathWhileSegmented)
 {
-    // Other constraints recompile on a record length of their own; segmented
-    // acquisition adds its own recompilation to the same change.
-    auto recompilations = [this](Set s) {
-        const int32_t before = mathRecordLengthPropagations;
+    // Math 1 = CH1, on: each recompilation gives it a new program.
+    constexpr uint32_t kExprMath = 0x01658068, kMathProgram = 0x00C08054;
+    ASSERT_EQ(transaction({text(kExprMath, "CH1", 0), set(kWfmState, kOn, 4)}), 0);
+    ASSERT_NE(value<int32_t>(kMathProgram, 0), 0);
+    auto recompiles = [this](Set s) {
+        const int32_t before = value<int32_t>(kMathProgram, 0);
         EXPECT_EQ(transaction({s}), 0);
-        return mathRecordLengthPropagations - before;
+        return value<int32_t>(kMathProgram, 0) != before;
     };
-    const int32_t lengthOff = recompilations(set(kRLen, int32_t{10000}));
-    const int32_t countOff = recompilations(set(kCount, int32_t{2}));
-    EXPECT_GT(recompilations(set(kTrevanishMode, kOn)), 0) << "switching the mode";
-    EXPECT_GT(recompilations(set(kRLen, int32_t{5000})), lengthOff);
-    EXPECT_GT(recompilations(set(kCount, int32_t{3})), countOff);
+    EXPECT_FALSE(recompiles(set(kCount, int32_t{2}))) << "a count while not segmented";
+    EXPECT_TRUE(recompiles(set(kTrevanishMode, kOn))) << "switching the mode";
+    EXPECT_TRUE(recompiles(set(kCount, int32_t{3}))) << "a count while segmented";
+    const int32_t length = value<int32_t>(kRLen);
+    EXPECT_TRUE(recompiles(set(kRLen, int32_t{1000}))) << "a record length while segmented";
+    EXPECT_NE(value<int32_t>(kRLen), length);
 }
 
 TEST_F(Trevanish, FrameNumbersAreShownFromOneAndStoredFromZero)

@@ -27,7 +27,7 @@ constexpr uint32_t kMaxPossibleRLen = 0x00AA8054, kFrameCount = 0x00B180D4, kWfm
 constexpr uint32_t kMainRLen = 0x009D8054;
 constexpr uint32_t kHistogramState = 0x00AA4070, kHistogramFunction = 0x00A90070;
 constexpr uint32_t kHistogramSource = 0x00AA00F0, kHistogramProgram = 0x00B94054;
-constexpr uint32_t kHistoVert = 0x0066C004;
+constexpr uint32_t kHistoVert = 0x0066C004, kHistoHoriz = 0x00570004;
 constexpr uint32_t kLabels = 0x00E8C068;
 constexpr uint32_t kIndicatorImmed = 0x01E3C070, kIdxToAnnotate = 0x006440D4, kIndicators = 0x02F00060;
 constexpr uint32_t kMeasType = 0x00778270, kMeasDisplay = 0x00998070, kStatisticMode = 0x00798070;
@@ -115,6 +115,30 @@ TEST_F(WfmCompile, ChangedSourcesRecompileTheMathsThatReadThem)
     }
 }
 
+TEST_F(WfmCompile, ChangedSourcesRecompileTheMeasurementsThatReadThem)
+{
+    constexpr uint32_t kMeasProgram = 0x00AAC054, kMeasSource1 = 0x0042C070, kCh2 = 0x0044C004;
+    // Measurement 2 on channel 2, on.
+    ASSERT_EQ(transaction({set(kMeasSource1, kCh2, 2), set(kMeasType, kMeasAmplitude, 2), set(kMeasDisplay, kOn, 2)}),
+              0);
+    ASSERT_EQ(value<int16_t>(kActivation, 13), 1);
+    const struct {
+        const char* what;
+        Set change;
+        bool recompiled;
+    } cases[] = {
+        {"channel 1 units", text(kChannelUnits, "A", 0), false},
+        {"channel 2 units", text(kChannelUnits, "A", 1), true},
+    };
+    for (const auto& c : cases) {
+        const int32_t before = value<int32_t>(kMeasProgram, 2);
+        ASSERT_NE(mathProgramFind(static_cast<uint32_t>(before)), nullptr) << c.what;
+        ASSERT_EQ(transaction({c.change}), 0) << c.what;
+        EXPECT_EQ(value<int32_t>(kMeasProgram, 2) != before, c.recompiled) << c.what;
+        EXPECT_TRUE(orderIsEmpty()) << c.what;
+    }
+}
+
 TEST_F(WfmCompile, TargetsThatStopAreKilledBigEndian)
 {
     ASSERT_EQ(transaction({text(kExprMath, "CH1", 1), set(kWfmState, kOn, 5), set(kHistogramState, kOn)}), 0);
@@ -159,20 +183,45 @@ TEST_F(WfmCompile, RecordLengthChangeRecompilesMath)
 
 TEST_F(WfmCompile, HistogramFunctionAndSource)
 {
+    constexpr uint32_t kMeasProgram = 0x00AAC054, kMeasSource1 = 0x0042C070, kMeasHistogram = 0x004F0004;
+    // Off, the histogram has nothing to compile.
     ASSERT_EQ(transaction({set(kHistogramFunction, kHistoVert)}), 0);
-    const int32_t handle = value<int32_t>(kHistogramProgram);
-    ASSERT_NE(mathProgramFind(static_cast<uint32_t>(handle)), nullptr);
-    EXPECT_TRUE(hasShapeOf(mathProgramFind(static_cast<uint32_t>(handle)), "HISTO=VERTICAL"));
+    EXPECT_EQ(value<int32_t>(kHistogramProgram), 0);
+    EXPECT_TRUE(orderIsEmpty());
 
     ASSERT_EQ(transaction({set(kHistogramSource, convertIndexToWfmEnum(2)), set(kHistogramState, kOn)}), 0);
     EXPECT_EQ(resourceCell(2, 12), 1);
     EXPECT_EQ(resourceCell(0, 12), 0);
     EXPECT_EQ(value<int16_t>(kActivation, 2), 1);   // channel 3 is read by the histogram
+    // Switched on, the histogram joined the order and the compile pass built its
+    // program over channel 3.
+    EXPECT_TRUE(orderIsEmpty());
+    const int32_t compiled = value<int32_t>(kHistogramProgram);
+    auto* program = const_cast<MathMeas_RTL_Data*>(mathProgramFind(static_cast<uint32_t>(compiled)));
+    ASSERT_NE(program, nullptr);
+    ASSERT_EQ(program->MathMeas_FetchNumberOfSources(), 1);
+    EXPECT_EQ(program->MathMeas_FetchSources(0), 3);   // channel 3's waveform slot
+
+    // A new function recompiles the histogram and measurement 4, which reads it.
+    ASSERT_EQ(transaction({set(kMeasSource1, kMeasHistogram, 4), set(kMeasType, kMeasAmplitude, 4),
+                           set(kMeasDisplay, kOn, 4)}),
+              0);
+    ASSERT_EQ(value<int16_t>(kActivation, 15), 1);
+    const int32_t measurement = value<int32_t>(kMeasProgram, 4);
+    ASSERT_NE(mathProgramFind(static_cast<uint32_t>(measurement)), nullptr);
+    ASSERT_EQ(transaction({set(kHistogramFunction, kHistoHoriz)}), 0);
+    EXPECT_TRUE(orderIsEmpty());
+    EXPECT_NE(value<int32_t>(kHistogramProgram), compiled);
+    EXPECT_NE(value<int32_t>(kMeasProgram, 4), measurement);
+
     // Channel 4: a reference would have to hold a waveform to become active.
     ASSERT_EQ(transaction({set(kHistogramSource, convertIndexToWfmEnum(3))}), 0);
     EXPECT_EQ(resourceCell(2, 12), 0);
     EXPECT_EQ(resourceCell(3, 12), 1);
     EXPECT_EQ(value<int16_t>(kActivation, 2), 0);
+    program = const_cast<MathMeas_RTL_Data*>(mathProgramFind(static_cast<uint32_t>(value<int32_t>(kHistogramProgram))));
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(program->MathMeas_FetchSources(0), 4);
 }
 
 // The store already holds labels to their length, so the cut shows only on a
