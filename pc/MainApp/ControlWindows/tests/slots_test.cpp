@@ -22,9 +22,11 @@
 #include "PanelOperations.h"
 #include "WinActItems.h"
 #include "com/objbase.h"
+#include "fake_server.h"
 #include "kernel/module.h"
 #include "mfc/controlbar.h"
 #include "registry/registry.h"
+#include "server_list.h"
 
 namespace {
 
@@ -91,6 +93,12 @@ protected:
         calls_ = folder_ + "/panel.log";
         setenv("MVL_TEST_PANEL_LOG", calls_.c_str(), 1);
         ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
+        // The view binds its graticule parameters: an instrument answers them at
+        // once. The client library's session is the test's, as the program's is
+        // its own: opened here, closed once the view is gone.
+        fakeisdb::Table::instance().reset();
+        ASSERT_EQ(fakeisdb::registerServer(), S_OK);
+        ScopeServerInit();
         AfxEnableControlContainer();
         win32::activex::setAmbientUserMode(TRUE);
         HMODULE panel = LoadLibraryA(TEST_PANEL);
@@ -122,6 +130,7 @@ protected:
             frame_->DestroyWindow();
         pump();
         slots_.reset();
+        ScopeServerClose();
         OleUninitialize();
         unsetenv("MVL_TEST_PANEL_LOG");
         std::filesystem::remove_all(folder_);
