@@ -9,8 +9,9 @@
 # the right-hand column; the strip above the column in the button bars' colour.
 # The "Menu" bar (caption on that colour) and the two knob readouts beside the
 # graticule, the "App" bar hidden. Knob 1 of the front panel shows its readout
-# for 5 s. A click on "Menu" shows the menu bar instead
-# of the strip and the caption "Buttons", and writes "BUTTON_BAR_BUTTON" 1.
+# for 5 s. A click on "Menu" shows the menu bar instead of the strip and the
+# caption "Buttons", and writes "BUTTON_BAR_BUTTON" 1; another click brings both
+# back and writes 0.
 # Usage: mainapp_view_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR BUILD_REGISTRY MVLSCOPE FRONTPANEL WINTOOL
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4 registry=$5 scope=$6 panel=$7 wintool=$8
@@ -111,7 +112,7 @@ sys.exit(0 if ink >= 6 else 1)
 PY
 
 # A click on "Menu": the menu bar instead of the strip, the bar reads "Buttons"
-# (its picture changes) and "BUTTON_BAR_BUTTON" is 1.
+# (its picture changes) and "BUTTON_BAR_BUTTON" is 1; another one undoes it.
 internal="[SOFTWARE\\Morvantel\\MvlScope\\Internal]"
 barFlag() {
   awk -v key="$internal" 'tolower($0) == tolower(key) { inside = 1; next } /^\[/ { inside = 0 }
@@ -133,4 +134,11 @@ pcAsk scope "idle 20000" >/dev/null
 read -r ml mt <<<"$(scopeWindows | awk '$(NF-6) == 9200 { print $(NF-5), $(NF-4); exit }')"
 pcCapture "$work/menu.ppm"
 [ "$(barPixels "$work/menu.ppm" "$ml" "$mt")" != "$menuBefore" ] || fail "the bar's caption did not change"
+# Another click, away from the first one's point (not a double click), brings the strip back.
+pcClick $((ml + 10)) $((mt + 12))
+waitUntil "the strip did not come back" eval '[ "$(stripShown)" = 1 ]'
+waitUntil "no BUTTON_BAR_BUTTON 0" eval '[ "$(barFlag)" = "dword:00000000" ]'
+pcAsk scope "idle 20000" >/dev/null
+pcCapture "$work/back.ppm"
+[ "$(barPixels "$work/back.ppm" $((vl + 591)) $((vt + 3)))" = "$menuBefore" ] || fail "the bar does not read Menu again"
 echo "PASS"
