@@ -1,11 +1,13 @@
 #include "MkBars.h"
 
+#include "ControlWindowSlots.h"
 #include "ScreenScale.h"
 #include "user/geometry.h"
 
 IMPLEMENT_DYNCREATE(CMkDockBar, CDockBar)
 IMPLEMENT_DYNAMIC(CMkControlBar, CControlBar)
 IMPLEMENT_DYNAMIC(CMkDialogBar, CMkControlBar)
+IMPLEMENT_DYNCREATE(CMkDockFrameWnd, CMiniDockFrameWnd)
 
 BOOL CMkDockBar::PreCreateWindow(CREATESTRUCT& cs)
 {
@@ -94,4 +96,20 @@ CSize CMkDialogBar::CalcFixedLayout(BOOL stretch, BOOL horz)
 void CMkDialogBar::OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler)
 {
     UpdateDialogControls(target, disableIfNoHandler);
+}
+
+BOOL CMkDockFrameWnd::Create(CWnd* parent, DWORD barStyle)
+{
+    if (!CMiniDockFrameWnd::Create(parent, barStyle)) return FALSE;
+    ModifyStyle(WS_SYSMENU, 0);
+    if (ControlWindowSlots* slots = ControlWindowSlots::Current()) slots->OnFloatingFrameActivated(this);
+    return TRUE;
+}
+
+LRESULT CMkDockFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_SETCURSOR && HIWORD(lParam) == WM_LBUTTONDOWN &&
+        (LOWORD(lParam) == HTCLIENT || LOWORD(lParam) == HTCAPTION))
+        if (ControlWindowSlots* slots = ControlWindowSlots::Current()) slots->OnFloatingFrameActivated(this);
+    return CMiniDockFrameWnd::WindowProc(message, wParam, lParam);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "mfc/controlbar.h"
+#include "mfc/frame.h"
 #include "user/input.h"
 
 // Border, gripper and strip colours of the program's bars.
@@ -44,4 +45,15 @@ public:
     static CSize ScaledDefaultSize(const RECT& window, double sx, double sy);
 
     CSize m_sizeDefault;
+};
+
+// The small frame of a floating bar: no system menu (so no close box), and a
+// press on its caption or client area makes its bar the most recently used.
+class CMkDockFrameWnd : public CMiniDockFrameWnd {
+    DECLARE_DYNCREATE(CMkDockFrameWnd)
+public:
+    BOOL Create(CWnd* parent, DWORD barStyle) override;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 };
