@@ -9,9 +9,9 @@
 # the right-hand column; the strip above the column in the button bars' colour.
 # The "Menu" bar (caption on that colour) and the two knob readouts beside the
 # graticule, the "App" bar hidden. Knob 1 of the front panel shows its readout
-# for 5 s. A click on "Menu" shows the menu bar instead of the strip and the
-# caption "Buttons", and writes "BUTTON_BAR_BUTTON" 1; another click brings both
-# back and writes 0.
+# for 5 s. The strip in 54/108/161 with a black bottom row. A click on "Menu"
+# shows the menu bar instead of the strip and the caption "Buttons", and writes
+# "BUTTON_BAR_BUTTON" 1; another click brings both back and writes 0.
 # Usage: mainapp_view_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR BUILD_REGISTRY MVLSCOPE FRONTPANEL WINTOOL
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4 registry=$5 scope=$6 panel=$7 wintool=$8
@@ -93,6 +93,15 @@ waitUntil "the knob readout was never taken away" grep -qx "SetKnobActivity 0" "
 [ $((SECONDS - shown)) -ge 4 ] || fail "the knob readout went after $((SECONDS - shown)) s, not 5"
 [ "$(grep -n "^SetKnobActivity" "$readouts" | cut -d: -f2 | tr '\n' ' ')" = "SetKnobActivity 1 SetKnobActivity 0 " ] ||
   { cat "$readouts"; fail "the knob activity calls"; }
+
+# The strip: its colour between its first two buttons and a black line along its
+# bottom row.
+read -r sl st sr sb <<<"$(awk '$(NF-6) == 134 || $(NF-6) == 163 { print $(NF-5), $(NF-4), $(NF-3), $(NF-2); exit }' "$work/windows.txt")"
+b0=$(awk '$(NF-6) == 1000 { print $(NF-3); exit }' "$work/windows.txt")
+b1=$(awk '$(NF-6) == 1001 { print $(NF-5); exit }' "$work/windows.txt")
+[ -n "${sb:-}" ] && [ -n "$b0" ] && [ -n "$b1" ] || { cat "$work/windows.txt"; fail "no strip with its buttons"; }
+pcProbes "$work/view.ppm" "$(( (b0 + b1) / 2 )),$(( (st + sb) / 2 ))=54,108,161" "$(( (sl + sr) / 2 )),$((sb - 1))=0,0,0" \
+  || fail "the strip's colours"
 
 # The bars and knob readouts, in view coordinates: "Menu" shown, "App" hidden.
 childAt() { awk -v id="$1" '$(NF-6) == id { print $(NF-5) - l, $(NF-4) - t, $(NF-3) - l, $(NF-2) - t, $(NF-1); exit }' \

@@ -5,7 +5,9 @@
 #include <memory>
 #include <vector>
 
+#include "ButtonStrip.h"
 #include "MkBars.h"
+#include "controls/dialog.h"
 #include "gdi/surface.h"
 #include "mfc/frame.h"
 #include "user/geometry.h"
@@ -166,6 +168,44 @@ TEST(MkDialogBar, CreatedFromATemplateItKeepsTheBarStyleAndTheScaledSize)
     EXPECT_EQ(bar.CalcFixedLayout(TRUE, FALSE), CSize(bar.m_sizeDefault.cx, 32767));
     bar.DestroyWindow();
     reference.DestroyWindow();
+    frame->DestroyWindow();
+    pumpMessages();
+}
+
+// The button strip from its template: the strip colour, a black bottom row and
+// raised frames (black top-left) at the two separators.
+TEST(ButtonStrip, PaintsTheStripColourTheBottomLineAndTheSeparators)
+{
+    auto* frame = new CFrameWnd;
+    ASSERT_TRUE(frame->Create(nullptr, "frame", WS_POPUP | WS_VISIBLE, RECT{0, 0, 640, 480}));
+    CButtonStrip strip;
+    ASSERT_TRUE(strip.Create(frame, 134, CBRS_ALIGN_TOP, 134));
+    strip.SetWindowPos(nullptr, 0, 0, 640, 21, SWP_NOZORDER | SWP_NOACTIVATE);
+    CRect client;
+    strip.GetClientRect(&client);
+    ASSERT_EQ(client, CRect(0, 0, 640, 21));
+    CRect sep;
+    HWND separator = ::GetDlgItem(strip.m_hWnd, 1017);  // two pixels wide
+    ASSERT_NE(separator, nullptr);
+    ::GetWindowRect(separator, &sep);
+    strip.ScreenToClient(&sep);
+    auto surface = std::make_shared<win32::gdi::Surface>(640, 21, kUntouched);
+    HDC hdc = win32::gdi::createSurfaceDC(surface, POINT{0, 0}, {RECT{0, 0, 640, 21}});
+    CDC dc;
+    dc.Attach(hdc);
+    strip.DoPaint(&dc);
+    dc.Detach();
+    DeleteDC(hdc);
+    const auto at = [&](int x, int y) {
+        const std::uint32_t v = surface->row(y)[x];
+        return RGB(v >> 16 & 0xFF, v >> 8 & 0xFF, v & 0xFF);
+    };
+    EXPECT_EQ(at(300, 5), kBarGround);
+    EXPECT_EQ(at(300, 20), RGB(0, 0, 0));
+    EXPECT_EQ(at(300, 19), kBarGround);
+    EXPECT_EQ(at(sep.left, sep.top + 5), RGB(0, 0, 0)) << sep.left << "," << sep.top;
+    EXPECT_EQ(at(sep.right - 1, sep.top + 5), kBarLight) << sep.right;
+    strip.DestroyWindow();
     frame->DestroyWindow();
     pumpMessages();
 }
