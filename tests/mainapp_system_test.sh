@@ -96,8 +96,8 @@ waitUntil "the splash is still shown" eval '! scopeWindows | grep -q " 200 180 4
 pcAdopt $(pcServerPids Ostrivel)   # the services server COM started for it
 pcAsk scope "idle 20000" >/dev/null
 pcCapture "$work/main.ppm"
-# The view's background where the splash was.
-pcProbes "$work/main.ppm" "200,180=17,34,51" "320,240=17,34,51" "439,299=17,34,51" || fail "the splash left its picture"
+# The graticule area's key colour where the splash was.
+pcProbes "$work/main.ppm" "200,180=16,16,16" "320,240=16,16,16" "439,299=16,16,16" || fail "the splash left its picture"
 
 # The front panel: control values 0 then 1, the init command after the view's update.
 waitUntil "the stand-in never saw the init command" pcPanelLogged Offde

@@ -6,51 +6,141 @@
 #include "ControlWindowSlots.h"
 
 #include "FPMain.h"
+#include "FrameCommands.h"
+#include "MainFrame.h"
 #include "GraticuleAreaManager.h"
+#include "MemPaintDC.h"
+#include "ScreenScale.h"
+#include "controls/dialog.h"
+#include "gdi/gdi.h"
 #include "UpdateTargets.h"
 #include "kernel/event.h"
 #include "kernel/handle.h"
-#include "ui_style.h"
 
 IMPLEMENT_DYNCREATE(CMarbleckView, CView)
 
 BEGIN_MESSAGE_MAP(CMarbleckView, CView)
 ON_WM_DESTROY()
+ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
 
 BEGIN_EVENTSINK_MAP(CMarbleckView, CView)
+ON_EVENT(CMarbleckView, 9200, 1, OnMenuBarPush, VTS_I2)
 ON_EVENT(CMarbleckView, 9005, 1, OnLowerRightClose, VTS_NONE)
 ON_EVENT(CMarbleckView, 9005, 2, OnLowerRightLink, VTS_BSTR VTS_I4)
 ON_EVENT(CMarbleckView, 9005, 3, OnLowerRightUnassign, VTS_I4)
 ON_EVENT(CMarbleckView, 9005, 6, OnLowerRightEnableUndo, VTS_I2)
 END_EVENTSINK_MAP()
 
-CMarbleckView::CMarbleckView() : m_printWait(CreateEventA(nullptr, TRUE, TRUE, "FPprintWait")) {}
+CMarbleckView::CMarbleckView()
+    : m_graticule(new CGraticuleAreaManager), m_printWait(CreateEventA(nullptr, TRUE, TRUE, "FPprintWait"))
+{
+}
 
 CMarbleckView::~CMarbleckView()
 {
+    delete m_graticule;
     if (m_printWait)
         CloseHandle(m_printWait);
 }
 
+BOOL CMarbleckView::PreCreateWindow(CREATESTRUCT& cs)
+{
+    cs.cx = ScaleX(640);
+    cs.cy = ScaleY(480);
+    cs.dwExStyle &= ~(WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE | WS_EX_CLIENTEDGE);
+    // The bars and knobs are children: painting leaves them alone.
+    cs.style = (cs.style & ~WS_BORDER) | WS_CLIPCHILDREN;
+    return CView::PreCreateWindow(cs);
+}
+
 void CMarbleckView::OnInitialUpdate()
 {
+    // The readout manager is told the view's window, which only now exists.
+    m_graticule->Attach(this, RegisterWindowMessageA("MvlScopePaintGraticuleObjects"));
     CView::OnInitialUpdate();
+    SendFrontPanelInit();
+    CreateBars();
+    CreateKnobs();
     if (ControlWindowSlots* slots = ControlWindowSlots::Current())
         slots->Attach(GetParentFrame(), this);
     ApplyStoredBarMode(this);
     RefreshIndicators();
-    SendFrontPanelInit();
     // From here on the front panel's knobs and keys reach the main frame.
     if (g_frontPanel)
         g_frontPanel->userInterfaceReady = 1;
+    SetFullHeight(1);
+    SyncCursorKnobs();
+}
+
+void CMarbleckView::CreateBars()
+{
+    CRect client;
+    GetClientRect(&client);
+    const int top = client.top + ScaleY(3), height = ScaleY(24);
+    const RECT menu{client.right - ScaleX(48) - ScaleX(1), top, client.right, top + height};
+    const RECT app{ScaleX(524) + ScaleX(6), top, ScaleX(524) + ScaleX(6) + ScaleX(48), top + height};
+    if (!m_menuBar.Create("Menu", WS_CHILD | WS_VISIBLE, menu, this, 9200) ||
+        !m_appBar.Create("App", WS_CHILD, app, this, 9201))
+        return;
+    COleDispatchDriver font;
+    try {
+        m_menuBar.SetCaption("Menu");
+        m_appBar.SetCaption("App");
+        for (CLunvarrow* bar : {&m_menuBar, &m_appBar}) bar->SetBackColor(RGB(39, 78, 117));
+        m_menuBar.GetFont(font);
+        if (font.m_lpDispatch) {
+            SetFontName(font, "Mvl");
+            m_menuBar.SetFont(font.m_lpDispatch);
+            m_appBar.SetFont(font.m_lpDispatch);
+        }
+    } catch (...) {
+        // A bar that refuses a property keeps its default.
+    }
+}
+
+void CMarbleckView::CreateKnobs()
+{
+    const int left = ScaleX(528) - ScaleX(2), right = ScaleX(639), height = ScaleY(47);
+    struct Knob {
+        CCvxMPK& control;
+        UINT id;
+        int top;
+        short number;
+        const char* caption;
+    };
+    for (const Knob& k : {Knob{m_mpk1, 9100, ScaleY(31), 1, "MPK1"}, Knob{m_mpk2, 9101, ScaleY(83), 2, "MPK2"}}) {
+        if (!k.control.Create(k.caption, WS_CHILD | WS_VISIBLE, RECT{left, k.top, right, k.top + height}, this, k.id))
+            continue;
+        try {
+            k.control.SetMPKParam(k.number);
+            k.control.SetMPKString(k.caption);
+        } catch (...) {
+        }
+    }
+}
+
+void CMarbleckView::OnMenuBarPush(short)
+{
+    if (auto* frame = dynamic_cast<CMainFrame*>(GetParentFrame()))
+        ToggleMenuBar(*frame, &m_menuBar);
 }
 
 void CMarbleckView::OnDraw(CDC* dc)
 {
-    CRect r;
-    GetClientRect(&r);
-    dc->FillSolidRect(&r, GetCvxAppBackgroundColor());
+    if (!m_hWnd || !m_graticule) return;
+    m_graticule->PaintGraticuleArea(dc);
+    {
+        // The right-hand readout column.
+        const CRect column(ScaleX(524), ScaleY(24), ScaleX(640), ScaleY(480));
+        CMemPaintDC mem(dc, column);
+        mem.FillSolidRect(&column, ::GetBkColor(dc->m_hDC));
+        mem.FillSolidRect(&column, RGB(0, 0, 0));
+        m_graticule->DrawSideReadouts(&mem);
+    }
+    // The strip above the column, in the button bars' colour.
+    const CRect strip(ScaleX(524), 0, ScaleX(640), 3 + ScaleY(24));
+    dc->FillSolidRect(&strip, RGB(39, 78, 117));
 }
 
 // The image output is not in the program yet: the request is kept, no file is written.
@@ -71,12 +161,15 @@ LRESULT CMarbleckView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         // Only a post of this process carries a block of ours; another process's
         // lParam is a bare number, neither read nor freed.
         if (!win32::messageIsForeign())
-            CGraticuleAreaManager::Program().DispatchObjectMessage(static_cast<int>(wParam),
+            m_graticule->DispatchObjectMessage(static_cast<int>(wParam),
                                                                    reinterpret_cast<int32_t*>(lParam));
         return 0;
     }
     return CView::WindowProc(message, wParam, lParam);
 }
+
+// Every pixel is painted by OnDraw: erasing first would only flicker.
+BOOL CMarbleckView::OnEraseBkgnd(CDC*) { return FALSE; }
 
 void CMarbleckView::OnDestroy()
 {
@@ -88,6 +181,8 @@ void CMarbleckView::OnDestroy()
     }
     if (slots && slots->View() == this)
         slots->Attach(slots->Frame(), nullptr);
+    // The readout manager holds the window: it lets go before the window goes.
+    m_graticule->Detach();
     CView::OnDestroy();
 }
 

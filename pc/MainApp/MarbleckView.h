@@ -6,7 +6,9 @@
 #include "mfc/string.h"
 
 #include "ActionItems.h"
+#include "ControlWrappers.h"
 
+class CGraticuleAreaManager;
 class CLowerCW;
 
 class CMarbleckView : public CView {
@@ -36,7 +38,8 @@ public:
     bool SetFullHeight(int full);
     void UpdateRemoteDisplayState() {}
     void ReadoutBackgroundChanged() {}
-    void ShowNoMomentaryReadout() {}
+    // The knob readout's time is over: the readouts show no momentary one.
+    void ShowNoMomentaryReadout();
     void ControlBarClosed() {}
     void WaitHardcopyReady() {}
     void FrontPanelPrint();
@@ -56,19 +59,38 @@ public:
     ActionItemList actionList;
     // The lower-right control window (id 9005), or null; the slot manager closes it.
     CLowerCW* lowerRight = nullptr;
+    // The graticule area of this view (the program's manager).
+    CGraticuleAreaManager& GraticuleArea() { return *m_graticule; }
+
+    // The "Menu" and "App" button bars and the two knob readouts.
+    CLunvarrow& MenuBar() { return m_menuBar; }
+    CLunvarrow& AppBar() { return m_appBar; }
+    CCvxMPK& Knob(int which) { return which == 2 ? m_mpk2 : m_mpk1; }
 
 protected:
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnDestroy();
+    BOOL OnEraseBkgnd(CDC* dc);
     // The lower-right window's events.
     void OnLowerRightClose();
     void OnLowerRightLink(LPCSTR progId, LONG linkKind);
     void OnLowerRightUnassign(LONG which);
     void OnLowerRightEnableUndo(short flag);
+    // The "Menu" bar: between the menu bar and the button strip.
+    void OnMenuBarPush(short state);
     DECLARE_MESSAGE_MAP()
     DECLARE_EVENTSINK_MAP()
 
 private:
+    void CreateBars();
+    void CreateKnobs();
+
+    CGraticuleAreaManager* m_graticule;
+    CLunvarrow m_menuBar;
+    CLunvarrow m_appBar;
+    CCvxMPK m_mpk1;
+    CCvxMPK m_mpk2;
     // Set after each front-panel print or export request; the front panel waits on it.
     HANDLE m_printWait = nullptr;
     ExportRecord m_lastExport;

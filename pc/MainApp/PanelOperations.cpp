@@ -1,5 +1,7 @@
 #include "PanelOperations.h"
 
+#include "GraticuleAreaManager.h"
+
 #include <cstdio>
 #include <mutex>
 
@@ -34,7 +36,11 @@ void KnobIncrement(int widget, double steps, bool coarse)
 {
     record("KnobIncrement " + std::to_string(widget) + " " + num(steps) + " " + (coarse ? "1" : "0"));
 }
-void SetKnobActivity(long kind) { record("SetKnobActivity " + std::to_string(kind)); }
+void SetKnobActivity(long kind)
+{
+    record("SetKnobActivity " + std::to_string(kind));
+    CGraticuleAreaManager::Program().SetKnobActivity(static_cast<int32_t>(kind));
+}
 void ExtKnobStep(int index, long steps) { record("KnobStep " + std::to_string(index) + " " + std::to_string(steps)); }
 void ExtSetKnobMode(int index, long mode)
 {

@@ -10,4 +10,5 @@
 void CMarbleckView::ReleaseKnobs(int which) { panelops::Record("ReleaseKnobs " + std::to_string(which)); }
 void CMarbleckView::SyncCursorKnobs() { panelops::Record("SyncCursorKnobs"); }
 void CMarbleckView::UpdateMaskEditIndicator() { panelops::Record("UpdateMaskEditIndicator"); }
-bool CMarbleckView::SetFullHeight(int full) { return CGraticuleAreaManager::Program().SetFullHeight(full); }
+bool CMarbleckView::SetFullHeight(int full) { return GraticuleArea().SetFullHeight(full); }
+void CMarbleckView::ShowNoMomentaryReadout() { GraticuleArea().SetKnobActivity(0); }

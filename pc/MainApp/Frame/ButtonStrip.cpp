@@ -2,6 +2,8 @@
 
 #include "FrameCommands.h"
 #include "MainFrame.h"
+#include "MkBars.h"
+#include "controls/dialog.h"
 
 BEGIN_EVENTSINK_MAP(CButtonStrip, CDialogBar)
 ON_EVENT_RANGE(CButtonStrip, 1000, 1010, 1, OnButtonPush, VTS_I2)
@@ -11,4 +13,22 @@ void CButtonStrip::OnButtonPush(UINT id, short state)
 {
     if (auto* frame = dynamic_cast<CMainFrame*>(GetParent()))
         OnBarCommand(*frame, static_cast<int>(id), state);
+}
+
+void CButtonStrip::DoPaint(CDC* dc)
+{
+    CRect client;
+    GetClientRect(&client);
+    dc->FillSolidRect(&client, kBarGround);
+    const CRect line(client.left, client.bottom - 1, client.right, client.bottom);
+    dc->FillSolidRect(&line, RGB(0, 0, 0));
+    for (int id : {1018, 1017}) {
+        HWND separator = ::GetDlgItem(m_hWnd, id);
+        if (!separator) continue;
+        // The statics' screen rectangles, taken into the strip's client area.
+        CRect r;
+        ::GetWindowRect(separator, &r);
+        ScreenToClient(&r);
+        dc->Draw3dRect(r.left, r.top, r.Width(), r.Height(), RGB(0, 0, 0), kBarLight);
+    }
 }

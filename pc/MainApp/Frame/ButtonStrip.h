@@ -9,5 +9,8 @@ class CButtonStrip : public CDialogBar {
 public:
     // A push of button id (1000 to 1010) with its 16-bit state.
     void OnButtonPush(UINT id, short state);
+    // The strip's colour, a black line along its bottom row and raised frames at
+    // the two separators.
+    void DoPaint(CDC* dc) override;
     DECLARE_EVENTSINK_MAP()
 };

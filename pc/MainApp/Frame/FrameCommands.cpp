@@ -340,21 +340,21 @@ DWORD StoredMenuBarFlag()
     return flag;
 }
 
-void ToggleMenuBar(CMainFrame& frame, CWnd* toggle)
+void ToggleMenuBar(CMainFrame& frame, CLunvarrow* toggle)
 {
     DWORD flag = 0;
     if (frame.buttonBar.m_hWnd && frame.buttonBar.IsVisible()) {
         frame.ShowControlBar(&frame.buttonBar, FALSE, FALSE);
         ::SetMenu(frame.m_hWnd, frame.menu.m_hMenu);
         if (toggle)
-            toggle->SetWindowText("Buttons");
+            toggle->SetCaption("Buttons");
         flag = 1;
     } else {
         if (frame.buttonBar.m_hWnd)
             frame.ShowControlBar(&frame.buttonBar, TRUE, FALSE);
         ::SetMenu(frame.m_hWnd, nullptr);
         if (toggle)
-            toggle->SetWindowText("Menu");
+            toggle->SetCaption("Menu");
     }
     frame.DrawMenuBar();
     cmdWriteDword(kInternalKey, "BUTTON_BAR_BUTTON", flag);

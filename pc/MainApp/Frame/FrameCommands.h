@@ -10,6 +10,7 @@
 #include "mfc/string.h"
 #include "mfc/wnd.h"
 
+class CLunvarrow;
 class CMainFrame;
 class CParamBase;
 
@@ -28,7 +29,7 @@ void SetParameterTextReaderForTests(std::function<bool(const CString& name, CStr
 // messages are dispatched between polls.
 bool WaitForValue(CParamBase* param, long value, DWORD ms);
 // Between menu bar (flag 1) and button bar (flag 0); toggle: the button whose caption follows, or null.
-void ToggleMenuBar(CMainFrame& frame, CWnd* toggle);
+void ToggleMenuBar(CMainFrame& frame, CLunvarrow* toggle);
 // The stored "BUTTON_BAR_BUTTON" (0 when missing).
 DWORD StoredMenuBarFlag();
 // The long-operation and diagnostics-in-progress dialogs: shown with a text, closed.

@@ -3,9 +3,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "MemPaintDC.h"
 #include "PanelOperations.h"
+#include "ScreenScale.h"
 #include "SharedDisplayData.h"
 #include "entry_points.h"
+#include "gdi/gdi.h"
 #include "kernel/module.h"
 #include "mfc/wnd.h"
 #include "ostrivel.h"
@@ -63,6 +66,8 @@ CGraticuleAreaManager::CGraticuleAreaManager(bool bind)
     // Without its object the split counts as 0: the column of any other split.
     m_splitValue = m_split ? ReadLong(m_split) : 0;
     UpdateLayout();
+    // A binding manager (the view's) replaces the stand-in made before it.
+    if (bind && s_program && s_ownProgram) delete s_program;
     if (!s_program) s_program = this;
 }
 
@@ -205,4 +210,40 @@ void CGraticuleAreaManager::ParamChanged(long, long paramId, long, CComPtr<IChgN
         SetZoomOn(ReadLong(m_zoomState) == ENUM_ON);
     else if (m_split && paramId == m_split->GetID())
         SetSplit(ReadLong(m_split));
+}
+
+int CGraticuleAreaManager::GraticuleRight() { return ScaleX(23) + ScaleX(501) + 1; }
+
+RECT CGraticuleAreaManager::BlackBand(const SharedData& data, int layout)
+{
+    if (layout < 0 || layout >= kLayouts) layout = 0;
+    const LayoutRecord& r = data.layouts[layout];
+    // Layouts 0 and 1 have no lower graticule.
+    const int top = layout < 2 ? r.upper.bottom : r.lower.bottom;
+    // Half-height layouts stop at the control window docked in the lower half.
+    const int bottom = layout % 2 == 0 ? ScaleY(480) : ScaleY(480) - ScaleY(26) - ScaleY(236) + ScaleY(3);
+    return RECT{0, top, GraticuleRight(), bottom};
+}
+
+void CGraticuleAreaManager::PaintGraticuleArea(CDC* dc)
+{
+    CRect clip;
+    ::GetClipBox(dc->m_hDC, &clip);
+    const CRect area(0, ScaleY(14), GraticuleRight(), ScaleY(480));
+    CRect region;
+    if (!region.IntersectRect(&clip, &area)) return;
+    CMemPaintDC mem(dc, region);
+    mem.FillSolidRect(&region, ::GetBkColor(dc->m_hDC));
+    // The overlay shows the live display wherever the key colour is.
+    const CRect whole(0, 0, ScaleX(640), ScaleY(480));
+    mem.FillSolidRect(&whole, RGB(16, 16, 16));
+    const CRect band = BlackBand(g_sharedData, Layout());
+    if (!band.IsRectEmpty()) mem.FillSolidRect(&band, RGB(0, 0, 0));
+    if (m_readouts) m_readouts->Draw(&mem);
+    if (m_areaSelector) m_areaSelector->Draw(&mem);
+}
+
+void CGraticuleAreaManager::DrawSideReadouts(CDC* dc)
+{
+    if (m_readouts && !m_lowerShown) m_readouts->DrawSideReadouts(dc);
 }

@@ -4,9 +4,11 @@
 #pragma once
 
 #include "AreaSelector.h"
+#include "base/geometry.h"
 #include "ReadoutManager.h"
 #include "listeners.h"
 
+class CDC;
 class CWnd;
 
 class CGraticuleAreaManager : public CParamUpdateTarget {
@@ -18,8 +20,8 @@ public:
     CGraticuleAreaManager(const CGraticuleAreaManager&) = delete;
     CGraticuleAreaManager& operator=(const CGraticuleAreaManager&) = delete;
 
-    // The program's manager: the view's once it has one, else one of its own that
-    // binds nothing (only the height and the lower window are kept).
+    // The program's manager: the first binding one (the view's), else one of its
+    // own that binds nothing (only the height and the lower window are kept).
     static CGraticuleAreaManager& Program();
 
     // The layout table, the readout manager (when its library loads) and the area
@@ -41,6 +43,17 @@ public:
     // A graticule-object message of this process: kinds 4 and 6 to 11 go to the
     // readout manager; the block (two integers from malloc) is freed whatever the kind.
     void DispatchObjectMessage(int kind, int32_t* block);
+
+    // The graticule area of the screen path: key colour over the whole display,
+    // black below the graticules, then the readouts and the rubber band, all in
+    // one memory context over the target's clip box.
+    void PaintGraticuleArea(CDC* dc);
+    // The readouts of the right-hand column; none while a lower window is shown.
+    void DrawSideReadouts(CDC* dc);
+    // The right edge of the graticule area (the key colour's and the black band's).
+    static int GraticuleRight();
+    // The band below the graticules of a layout that is filled black.
+    static RECT BlackBand(const SharedData& data, int layout);
 
     // The layout for zoom on or off, the full height and the split.
     static int ChooseLayout(bool zoomOn, bool fullHeight, long split);

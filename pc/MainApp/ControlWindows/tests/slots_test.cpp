@@ -18,13 +18,16 @@
 #include "ControlWindowSlots.h"
 #include "GraticuleAreaManager.h"
 #include "MainFrame.h"
+#include "MkBars.h"
 #include "MarbleckView.h"
 #include "PanelOperations.h"
 #include "WinActItems.h"
 #include "com/objbase.h"
+#include "fake_server.h"
 #include "kernel/module.h"
 #include "mfc/controlbar.h"
 #include "registry/registry.h"
+#include "server_list.h"
 
 namespace {
 
@@ -91,6 +94,12 @@ protected:
         calls_ = folder_ + "/panel.log";
         setenv("MVL_TEST_PANEL_LOG", calls_.c_str(), 1);
         ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
+        // The view binds its graticule parameters: an instrument answers them at
+        // once. The client library's session is the test's, as the program's is
+        // its own: opened here, closed once the view is gone.
+        fakeisdb::Table::instance().reset();
+        ASSERT_EQ(fakeisdb::registerServer(), S_OK);
+        ScopeServerInit();
         AfxEnableControlContainer();
         win32::activex::setAmbientUserMode(TRUE);
         HMODULE panel = LoadLibraryA(TEST_PANEL);
@@ -122,6 +131,7 @@ protected:
             frame_->DestroyWindow();
         pump();
         slots_.reset();
+        ScopeServerClose();
         OleUninitialize();
         unsetenv("MVL_TEST_PANEL_LOG");
         std::filesystem::remove_all(folder_);
@@ -324,6 +334,28 @@ TEST_F(SlotsTest, AProgIdNothingRegistersFailsQuietly)
     EXPECT_EQ(slots_->AnyBarOpen(), 0);
     EXPECT_EQ(openCommand(32891), 1);
     EXPECT_EQ(nameOf(barControl(0)), "SIMBROOK.SimbrookCtrl.1");
+}
+
+// The program's floating frame: no system menu, and a press on its caption makes
+// its bar the most recently used slot.
+TEST_F(SlotsTest, APressOnAFloatingFrameCaptionMakesItsBarTheMostRecent)
+{
+    frame_->m_pFloatingFrameClass = RUNTIME_CLASS(CMkDockFrameWnd);
+    floatOffScreen();
+    for (int32_t c : {32817, 33301})
+        ASSERT_EQ(openCommand(c), 1) << c;
+    CMiniDockFrameWnd* first = miniOf(0);
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(first->IsKindOf(RUNTIME_CLASS(CMkDockFrameWnd)));
+    EXPECT_EQ(first->GetStyle() & WS_SYSMENU, 0u);
+    ASSERT_EQ(slots_->lru[4], 1);
+    // A move over the caption changes nothing; the press does.
+    first->SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(first->m_hWnd), MAKELONG(HTCAPTION, WM_MOUSEMOVE));
+    EXPECT_EQ(slots_->lru[4], 1);
+    first->SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(first->m_hWnd), MAKELONG(HTCAPTION, WM_LBUTTONDOWN));
+    EXPECT_EQ(slots_->lru[4], 0);
+    miniOf(1)->SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(miniOf(1)->m_hWnd), MAKELONG(HTCLIENT, WM_LBUTTONDOWN));
+    EXPECT_EQ(slots_->lru[4], 1);
 }
 
 TEST_F(SlotsTest, ABarFloatedOffTheRightEdgeOpensThereAgain)

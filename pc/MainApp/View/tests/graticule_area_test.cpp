@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "GraticuleAreaManager.h"
+#include "ScreenScale.h"
+#include "gdi/surface.h"
 #include "MarbleckView.h"
 #include "mfc/frame.h"
 #include "SharedDisplayData.h"
@@ -17,11 +19,11 @@
 #include "ostrivel.h"
 #include "registry/registry.h"
 #include "server_list.h"
-#include "test_folders.h"
+#include "widget_environment.h"
 
 namespace {
 
-const auto* g_env = ::testing::AddGlobalTestEnvironment(new FakeServerEnvironment("mainview_graticule"));
+const auto* g_env = ::testing::AddGlobalTestEnvironment(new WidgetEnvironment("mainview_graticule"));
 
 
 struct LayoutChoice {
@@ -172,21 +174,27 @@ TEST_F(GraticuleArea, ObjectMessagesOfTheReadoutKindsReachTheReadouts)
 
 namespace {
 
-// The view hands the graticule-object messages of this process to the program's
-// manager, which frees each block (a leak shows under the sanitizers).
-TEST_F(GraticuleArea, TheViewPassesItsOwnObjectMessagesOn)
+// The view owns the program's manager: the graticule-object messages of this
+// process reach its readouts, each block is freed (a leak shows under the
+// sanitizers), and the readouts let go of the window when it is destroyed.
+TEST_F(GraticuleArea, TheViewOwnsTheManagerAndPassesItsOwnObjectMessagesOn)
 {
     CGraticuleAreaManager::ResetForTests();
-    CGraticuleAreaManager m(false);
-    ASSERT_EQ(&CGraticuleAreaManager::Program(), &m);
+    // A stand-in made before the view gives way to the view's manager.
+    CGraticuleAreaManager::Program();
     // Both windows delete themselves when destroyed.
     auto* frame = new CFrameWnd;
     ASSERT_TRUE(frame->Create(nullptr, "frame", WS_POPUP | WS_VISIBLE, RECT{0, 0, 640, 480}));
     auto* view = new CMarbleckView;
+    ASSERT_EQ(&CGraticuleAreaManager::Program(), &view->GraticuleArea());
     ASSERT_TRUE(view->Create(nullptr, "view", WS_CHILD | WS_VISIBLE, RECT{0, 0, 640, 480}, frame,
                              AFX_IDW_PANE_FIRST));
     const UINT message = RegisterWindowMessageA("MvlScopePaintGraticuleObjects");
-    m.Attach(view, message);
+    ASSERT_EQ(view->GraticuleArea().Attach(view, message), 1);
+    char connect[64];
+    std::snprintf(connect, sizeof connect, "Connect %p %p %u", static_cast<void*>(&g_sharedData),
+                  static_cast<void*>(view->GetSafeHwnd()), message);
+    EXPECT_EQ(lines().at(1), connect);
     for (int kind : {5, 7}) {
         auto* block = static_cast<int32_t*>(std::malloc(2 * sizeof(int32_t)));
         block[0] = 1;
@@ -198,7 +206,86 @@ TEST_F(GraticuleArea, TheViewPassesItsOwnObjectMessagesOn)
     for (const std::string& l : lines())
         if (l.rfind("HandleObjectMessage", 0) == 0) got.push_back(l);
     EXPECT_EQ(got, (std::vector<std::string>{"HandleObjectMessage 7 1 7"}));
-    m.Detach();
+    frame->DestroyWindow();
+    pumpMessages();
+    EXPECT_EQ(lines().back(), "Disconnect");
+}
+
+// The bands below the graticules at 640 x 480: from the bottom of the lowest
+// graticule to the screen's bottom, or to the top of the docked bar in the lower half.
+TEST(BlackBand, FromTheLowestGraticuleDownToTheScreenOrTheDockedBar)
+{
+    ASSERT_EQ(ScreenScaleX(), 1.0);
+    ASSERT_EQ(ScreenScaleY(), 1.0);
+    SharedData d{};
+    shareddisplay::BuildLayoutTable(d, 1.0, 1.0);
+    // 480 - 26 - 236 + 3 = 221 for the half-height layouts.
+    const int tops[kLayouts] = {415, 215, 419, 217, 419, 217, 415, 215};
+    for (int layout = 0; layout < kLayouts; ++layout) {
+        const RECT b = CGraticuleAreaManager::BlackBand(d, layout);
+        EXPECT_EQ(b.left, 0) << layout;
+        EXPECT_EQ(b.top, tops[layout]) << layout;
+        EXPECT_EQ(b.right, 525) << layout;
+        EXPECT_EQ(b.bottom, layout % 2 ? 221 : 480) << layout;
+    }
+}
+
+// The view's paint on a window surface at 640 x 480: key colour over the
+// graticule area, black below it and in the right-hand column, the strip above
+// the column in the bars' colour; the readouts draw into a memory context.
+TEST_F(GraticuleArea, TheViewPaintsKeyColourBlackBandsAndTheColumn)
+{
+    auto* frame = new CFrameWnd;
+    ASSERT_TRUE(frame->Create(nullptr, "frame", WS_POPUP | WS_VISIBLE, RECT{0, 0, 640, 480}));
+    auto* view = new CMarbleckView;
+    ASSERT_TRUE(view->Create(nullptr, "view", WS_CHILD | WS_VISIBLE, RECT{0, 0, 640, 480}, frame,
+                             AFX_IDW_PANE_FIRST));
+    ASSERT_EQ(view->GraticuleArea().Attach(view, 1), 1);
+    const auto pixel = [](const std::shared_ptr<win32::gdi::Surface>& s, int x, int y) {
+        const std::uint32_t v = s->row(y)[x];
+        return std::vector<int>{int(v >> 16 & 0xFF), int(v >> 8 & 0xFF), int(v & 0xFF)};
+    };
+    const std::vector<int> key{16, 16, 16}, black{0, 0, 0}, bar{39, 78, 117}, unpainted{1, 2, 3};
+    const auto paint = [&](std::vector<RECT> clip) {
+        auto surface = std::make_shared<win32::gdi::Surface>(640, 480, 0x010203u);
+        HDC hdc = win32::gdi::createSurfaceDC(surface, POINT{0, 0}, std::move(clip));
+        CDC dc;
+        dc.Attach(hdc);
+        view->OnDraw(&dc);
+        dc.Detach();
+        DeleteDC(hdc);
+        return surface;
+    };
+
+    auto s = paint({RECT{0, 0, 640, 480}});
+    EXPECT_EQ(pixel(s, 100, 100), key);
+    EXPECT_EQ(pixel(s, 10, 100), key);
+    EXPECT_EQ(pixel(s, 523, 300), key);  // the column begins at 524
+    EXPECT_EQ(pixel(s, 100, 414), key);
+    EXPECT_EQ(pixel(s, 100, 415), black);
+    EXPECT_EQ(pixel(s, 100, 430), black);
+    EXPECT_EQ(pixel(s, 600, 300), black);
+    EXPECT_EQ(pixel(s, 530, 10), bar);
+    EXPECT_EQ(pixel(s, 639, 26), bar);
+    EXPECT_EQ(pixel(s, 100, 5), unpainted);  // the status line's place
+    std::vector<std::string> draws;
+    for (const std::string& l : lines())
+        if (l.rfind("Draw", 0) == 0) draws.push_back(l);
+    EXPECT_EQ(draws, (std::vector<std::string>{"Draw memory", "DrawSideReadouts memory"}));
+
+    // Zoomed with the 50/50 split the band starts below the lower graticule;
+    // a lower window keeps the column's readouts away. Only the clip box is painted.
+    change("zoomMgr_graticuleSplit", ENUM_GRAT5050);
+    change("zoomMgr_state", ENUM_ON);
+    ASSERT_EQ(view->GraticuleArea().Layout(), 2);
+    view->GraticuleArea().SetLowerWindowShown(1);
+    std::remove(log.c_str());
+    s = paint({RECT{0, 200, 300, 480}});
+    EXPECT_EQ(pixel(s, 100, 418), key);
+    EXPECT_EQ(pixel(s, 100, 419), black);
+    EXPECT_EQ(pixel(s, 100, 100), unpainted);
+    EXPECT_EQ(pixel(s, 400, 300), unpainted);
+    EXPECT_EQ(lines(), (std::vector<std::string>{"Draw memory"}));
     frame->DestroyWindow();
     pumpMessages();
 }

@@ -13,11 +13,11 @@
 #include "param_base.h"
 #include "registry/registry.h"
 #include "server_list.h"
-#include "test_folders.h"
+#include "widget_environment.h"
 
 namespace {
 
-const auto* g_env = ::testing::AddGlobalTestEnvironment(new FakeServerEnvironment("mainview_shared"));
+const auto* g_env = ::testing::AddGlobalTestEnvironment(new WidgetEnvironment("mainview_shared"));
 
 
 struct Field {

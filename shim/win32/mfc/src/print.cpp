@@ -268,6 +268,7 @@ void CView::OnFilePrint()
         return;
     CDC dc;
     dc.Attach(hdc);
+    dc.m_bPrinting = TRUE;
     OnBeginPrinting(&dc, &info);
 
     CString title = m_pDocument != nullptr ? m_pDocument->GetTitle() : CString();

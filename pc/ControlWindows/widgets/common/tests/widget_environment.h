@@ -1,4 +1,4 @@
-// The frame tests' process: a registry of its own (a copy of the build's, the
+// The user-interface tests' process: a registry of its own (a copy of the build's, the
 // fake instrument server registered in it), fresh runtime folders, OLE and the
 // container on the main thread. A program registers it with
 // ::testing::AddGlobalTestEnvironment.

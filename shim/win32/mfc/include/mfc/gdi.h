@@ -168,7 +168,11 @@ public:
     int SaveDC() { return ::SaveDC(m_hDC); }
     BOOL RestoreDC(int nSavedDC) { return ::RestoreDC(m_hDC, nSavedDC); }
 
+    // A printer's context (the print loop sets it): drawing goes straight to the page.
+    BOOL IsPrinting() const { return m_bPrinting; }
+
     HDC m_hDC = nullptr;
+    BOOL m_bPrinting = FALSE;
 
 private:
     bool m_owned = false;  // made by CreateCompatibleDC: deleted with the object

@@ -1,0 +1,153 @@
+#!/usr/bin/env bash
+# MvlScope's display view on a booted board at 640 x 480, on an X server of its
+# own: the readout manager library is connected to the display record with the
+# view's window and a registered paint message, gets the missing readout
+# background preference as 0 and the start layout 0, and draws into a memory
+# context on each paint, the right-hand column too. On the screen, in view
+# coordinates: the overlay key colour over the graticule area, left of the
+# graticule too; black below layout 0's upper graticule (23, 14, 525, 415) and in
+# the right-hand column; the strip above the column in the button bars' colour.
+# The "Menu" bar (caption on that colour) and the two knob readouts beside the
+# graticule, the "App" bar hidden. Knob 1 of the front panel shows its readout
+# for 5 s. The strip in 54/108/161 with a black bottom row. A click on "Menu"
+# shows the menu bar instead of the strip and the caption "Buttons", and writes
+# "BUTTON_BAR_BUTTON" 1; another click brings both back and writes 0.
+# Usage: mainapp_view_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR BUILD_REGISTRY MVLSCOPE FRONTPANEL WINTOOL
+set -u
+rtboard=$1 firmware=$2 startup=$3 tmp=$4 registry=$5 scope=$6 panel=$7 wintool=$8
+. "$(dirname "$0")/system_test_lib.sh"
+. "$(dirname "$0")/pc_system_lib.sh"
+systemTestWork mainapp_view
+pcSystemSetup "$registry"
+unset MVL_COM_TCP
+frameClass="{BEA99CC0-E5E3-11d3-AA7E-009027B36348}"
+viewId=59648   # the frame's first pane
+readouts=$work/pandrel.log
+
+boot() { echo --firmware "$firmware" --startup-dir "$startup" --script "$startup/startup.cmd" --data-root "$work/data"; }
+scopeWindows() { pcAsk scope windows; }
+
+"$rtboard" $(boot) --no-shell >"$work/first-boot.out" 2>&1 || fail "the first start failed: $(tail -n 20 "$work/first-boot.out")"
+pcXvfb
+pcFrontPanel "$panel"
+out=$work/board.out
+startBoard
+waitFor "topScriptComplete" "^value = 1 " "the start-up script did not complete"
+waitFor "tmgrPowerupComplete" "^value = 1 " "the power-up transaction did not complete"
+
+pcScope scope "$scope" MVL_PANDREL_LOG="$readouts"
+start=$SECONDS
+until scopeWindows | grep -F "$frameClass" | grep -q ' 0 0 640 480 1 '; do
+  kill -0 "$pcPid_scope" 2>/dev/null || { cat "$work/scope.out"; fail "MvlScope ended before its main window"; }
+  [ $((SECONDS - start)) -lt 200 ] || { scopeWindows; cat "$work/scope.out"; fail "no main window"; }
+  pause 0.2
+done
+pcAdopt $(pcServerPids Ostrivel)
+waitUntil "the view never painted its readouts" grep -qx "Draw memory" "$readouts"
+pcAsk scope "idle 20000" >/dev/null
+scopeWindows >"$work/windows.txt"
+pcCapture "$work/view.ppm"
+
+# The view: its handle and its rectangle on the screen.
+read -r view vl vt vr vb <<<"$(awk -v id="$viewId" '$(NF-6) == id { print $1, $(NF-5), $(NF-4), $(NF-3), $(NF-2); exit }' "$work/windows.txt")"
+[ -n "${vb:-}" ] || { cat "$work/windows.txt"; fail "no view window"; }
+[ $((vr - vl)) -ge 640 ] && [ $((vb - vt)) -gt 430 ] || fail "the view is ($vl, $vt, $vr, $vb)"
+
+# The readout manager's record: connected once, before its first layout and paint.
+/usr/bin/python3 - "$readouts" "$view" <<'PY' || { cat "$readouts"; fail "the readout manager's record"; }
+import sys
+lines = open(sys.argv[1]).read().split("\n")
+view = int(sys.argv[2], 16)
+bad = []
+if lines[0] != "GetReadoutManagerInterface":
+    bad.append("first line %r" % lines[0])
+connects = [l.split() for l in lines if l.startswith("Connect ")]
+if len(connects) != 1:
+    bad.append("%d Connect lines" % len(connects))
+else:
+    _, record, window, message = connects[0]
+    if int(record, 16) == 0: bad.append("no display record")
+    if int(window, 16) != view: bad.append("connected to window %s, the view is %x" % (window, view))
+    if not 0xC000 <= int(message) <= 0xFFFF: bad.append("paint message %s is not a registered one" % message)
+if lines[1:4] != [" ".join(connects[0]) if connects else "", "SetMode 0", "UpdateLayout 0"]:
+    bad.append("after the interface: %r" % lines[1:4])
+if "Draw memory" not in lines or "DrawSideReadouts memory" not in lines:
+    bad.append("no paint into a memory context")
+if any(l.startswith("Draw ") and l != "Draw memory" for l in lines):
+    bad.append("a paint straight to the screen")
+print("\n".join(bad))
+sys.exit(1 if bad else 0)
+PY
+
+at() { echo "$((vl + $1)),$((vt + $2))=$3"; }
+key=16,16,16 black=0,0,0 bar=39,78,117
+pcProbes "$work/view.ppm" $(at 100 100 $key) $(at 10 100 $key) $(at 523 300 $key) $(at 100 414 $key) \
+  $(at 100 415 $black) $(at 100 430 $black) $(at 300 $((vb - vt - 1)) $black) $(at 600 300 $black) \
+  $(at 530 10 $bar) $(at 639 26 $bar) $(at 591 3 $bar) $(at 639 3 $bar) || fail "the view's colours"
+
+# Knob 1 from the front panel: the intensity readout, taken away 5 s later.
+pcPanelSend "A0101"
+waitUntil "no SetKnobActivity 1 for knob 1" grep -qx "SetKnobActivity 1" "$readouts"
+shown=$SECONDS
+waitUntil "the knob readout was never taken away" grep -qx "SetKnobActivity 0" "$readouts"
+[ $((SECONDS - shown)) -ge 4 ] || fail "the knob readout went after $((SECONDS - shown)) s, not 5"
+[ "$(grep -n "^SetKnobActivity" "$readouts" | cut -d: -f2 | tr '\n' ' ')" = "SetKnobActivity 1 SetKnobActivity 0 " ] ||
+  { cat "$readouts"; fail "the knob activity calls"; }
+
+# The strip: its colour between its first two buttons and a black line along its
+# bottom row.
+read -r sl st sr sb <<<"$(awk '$(NF-6) == 134 || $(NF-6) == 163 { print $(NF-5), $(NF-4), $(NF-3), $(NF-2); exit }' "$work/windows.txt")"
+b0=$(awk '$(NF-6) == 1000 { print $(NF-3); exit }' "$work/windows.txt")
+b1=$(awk '$(NF-6) == 1001 { print $(NF-5); exit }' "$work/windows.txt")
+[ -n "${sb:-}" ] && [ -n "$b0" ] && [ -n "$b1" ] || { cat "$work/windows.txt"; fail "no strip with its buttons"; }
+pcProbes "$work/view.ppm" "$(( (b0 + b1) / 2 )),$(( (st + sb) / 2 ))=54,108,161" "$(( (sl + sr) / 2 )),$((sb - 1))=0,0,0" \
+  || fail "the strip's colours"
+
+# The bars and knob readouts, in view coordinates: "Menu" shown, "App" hidden.
+childAt() { awk -v id="$1" '$(NF-6) == id { print $(NF-5) - l, $(NF-4) - t, $(NF-3) - l, $(NF-2) - t, $(NF-1); exit }' \
+  l="$vl" t="$vt" "$work/windows.txt"; }
+for want in "9200 591 3 640 27 1" "9201 530 3 578 27 0" "9100 526 31 639 78 1" "9101 526 83 639 130 1"; do
+  read -r id rest <<<"$want"
+  [ "$(childAt "$id")" = "$rest" ] || { cat "$work/windows.txt"; fail "control $id is at \"$(childAt "$id")\", not \"$rest\""; }
+done
+# "Menu" on the bars' colour: the caption's pixels differ from it.
+/usr/bin/python3 - "$work/view.ppm" $((vl + 591)) $((vt + 3)) $((vl + 640)) $((vt + 27)) <<'PY' || fail "the Menu bar shows no caption"
+import sys
+from PIL import Image
+img = Image.open(sys.argv[1]).convert("RGB")
+l, t, r, b = (int(v) for v in sys.argv[2:])
+ink = sum(1 for x in range(l + 8, r - 8) for y in range(t + 6, b - 6) if sum(img.getpixel((x, y))) < 60)
+sys.exit(0 if ink >= 6 else 1)
+PY
+
+# A click on "Menu": the menu bar instead of the strip, the bar reads "Buttons"
+# (its picture changes) and "BUTTON_BAR_BUTTON" is 1; another one undoes it.
+internal="[SOFTWARE\\Morvantel\\MvlScope\\Internal]"
+barFlag() {
+  awk -v key="$internal" 'tolower($0) == tolower(key) { inside = 1; next } /^\[/ { inside = 0 }
+    inside && tolower($1) == "\"button_bar_button\"" { print $3 }' "$MVL_REGISTRY_DIR/HKEY_LOCAL_MACHINE.txt"
+}
+stripShown() { scopeWindows | awk '$(NF-6) == 134 || $(NF-6) == 163 { print $(NF-1); exit }'; }
+barPixels() { /usr/bin/python3 -c '
+import sys
+from PIL import Image
+img = Image.open(sys.argv[1]).convert("RGB")
+l, t = int(sys.argv[2]), int(sys.argv[3])
+print(hash(tuple(img.getpixel((x, y)) for x in range(l, l + 49) for y in range(t, t + 24))))' "$1" "$2" "$3"; }
+[ "$(stripShown)" = 1 ] || fail "no strip at the start"
+menuBefore=$(barPixels "$work/view.ppm" $((vl + 591)) $((vt + 3)))
+pcClick $((vl + 615)) $((vt + 15))
+waitUntil "the strip stayed after a click on Menu" eval '[ "$(stripShown)" = 0 ]'
+waitUntil "no BUTTON_BAR_BUTTON 1" eval '[ "$(barFlag)" = "dword:00000001" ]'
+pcAsk scope "idle 20000" >/dev/null
+read -r ml mt <<<"$(scopeWindows | awk '$(NF-6) == 9200 { print $(NF-5), $(NF-4); exit }')"
+pcCapture "$work/menu.ppm"
+[ "$(barPixels "$work/menu.ppm" "$ml" "$mt")" != "$menuBefore" ] || fail "the bar's caption did not change"
+# Another click, away from the first one's point (not a double click), brings the strip back.
+pcClick $((ml + 10)) $((mt + 12))
+waitUntil "the strip did not come back" eval '[ "$(stripShown)" = 1 ]'
+waitUntil "no BUTTON_BAR_BUTTON 0" eval '[ "$(barFlag)" = "dword:00000000" ]'
+pcAsk scope "idle 20000" >/dev/null
+pcCapture "$work/back.ppm"
+[ "$(barPixels "$work/back.ppm" $((vl + 591)) $((vt + 3)))" = "$menuBefore" ] || fail "the bar does not read Menu again"
+echo "PASS"
