@@ -15,6 +15,8 @@
 #include "hostlink/gpib/opc_state_machine.h"
 #include "hostlink/gpib/variable_dictionary.h"
 #include "instrument_definition_source.h"
+#include "mathmeas/compiler/mathmeas_libraries.h"
+#include "mathmeas/compiler/mathmeas_tokens.h"
 #include "paramdb/change_notifier.h"
 #include "paramdb/dbms_client_name.h"
 #include "paramdb/dbms_db_object.h"
@@ -93,6 +95,10 @@ struct GpibHarness::Store {
         hwAccount.systemWfmMemSize = 0x08000000 - 0x2E00000;
         storetest::writeFile(root.startupDir() + "/MvlScope.DBF",
                              storetest::compile(storetest::instrumentDefinitionSource()));
+        // The compiler's libraries, as the start-up script builds them: the math and
+        // measurement settings compile their statements (once a process).
+        if (pitelmMathMeasIteratorLibRoot == nullptr)
+            MathMeasCreateTheMathandMeasurementLibraries();
         dlLibInit();
         ASSERT_EQ(TmgrInit(root.startupDir().c_str()), 0);
         // The earlier harness's objects stay reachable, as they do on the board.
