@@ -360,10 +360,7 @@ void CCvxMPKCtrl::SetMPK(LONG paramId, LONG paramIndex)
         ReadLabel();
         ReadValue();
     } else {
-        // Released: no parameter is bound, so none is named.
         m_armed = m_focused = false;
-        m_setName.Empty();
-        m_getName.Empty();
     }
     Shown();
 }

@@ -54,7 +54,9 @@ TEST(ControlWrappers, TheButtonBarTakesCaptionColourAndAFontByName)
     bar.DestroyWindow();
 }
 
-TEST(ControlWrappers, AReleasedKnobReadoutShowsNoParameter)
+// The names stay those of the last assignment that named a parameter; a release
+// clears what the readout shows.
+TEST(ControlWrappers, AReleasedKnobReadoutShowsNoValue)
 {
     Top top;
     CCvxMPK knob;
@@ -64,9 +66,11 @@ TEST(ControlWrappers, AReleasedKnobReadoutShowsNoParameter)
     knob.SetMPKEx("horzCmdr_mainTimePerDiv", -1, "horzCmdr_mainTimePerDiv", -1);
     pumpMessages();
     EXPECT_EQ(std::string(knob.GetParamName()), "horzCmdr_mainTimePerDiv");
+    EXPECT_NE(text(knob, 2), "");
     knob.SetMPK(0, -1);
     pumpMessages();
-    EXPECT_EQ(std::string(knob.GetParamName()), "");
+    EXPECT_EQ(text(knob, 2), "");
+    EXPECT_EQ(std::string(knob.GetParamName()), "horzCmdr_mainTimePerDiv");
     knob.DestroyWindow();
 }
 
