@@ -202,7 +202,9 @@ public:
                         type == ENUM_PREFsampleRateNoChange ? "horzCmdr_mainSpectralRecLength" : "horzCmdr_mainRecLength");
         PutWidgetLong(kResRecLength, "SetParamIndex", -1);
         PutWidgetString(kResRecLength, "Caption", "Rec Length");
-        if (!FastAcqOn()) {
+        long state = 0;
+        if (!ReadFastAcq(state)) return;
+        if (state == ENUM_OFF) {
             PutWidgetBool(kResRecLength, "ReadOnly", FALSE);
             CallWidget(kResRecLength, "AssignMPK");
         } else {
@@ -226,10 +228,12 @@ protected:
 private:
     // Without the fast-acquisition parameter the lock and the rule are left out.
     bool FastAcqKnown() const { return m_fastAcq && m_fastAcq->m_param && m_fastAcq->m_param->IsConnected(); }
-    bool FastAcqOn() { return m_fastAcq->GetLongValue(-1) != ENUM_OFF; }
+    // A state that cannot be read locks nothing.
+    bool ReadFastAcq(long& state) { return m_fastAcq->m_param->GetValue(state, -1) == 0; }
     void ApplyLock()
     {
-        if (FastAcqKnown()) PutWidgetBool(kResRecLength, "ReadOnly", FastAcqOn() ? TRUE : FALSE);
+        long state = 0;
+        if (FastAcqKnown() && ReadFastAcq(state)) PutWidgetBool(kResRecLength, "ReadOnly", state != ENUM_OFF);
     }
 
     std::unique_ptr<CParamBinding> m_fastAcq;

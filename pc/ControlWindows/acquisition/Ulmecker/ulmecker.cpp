@@ -189,8 +189,10 @@ private:
     bool FastAcqKnown() const { return m_fastAcq && m_fastAcq->m_param && m_fastAcq->m_param->IsConnected(); }
     void ApplyLock()
     {
-        if (!FastAcqKnown()) return;
-        PutWidgetBool(kRecLength, "ReadOnly", m_fastAcq->GetLongValue(-1) != ENUM_OFF ? TRUE : FALSE);
+        // A state that cannot be read locks nothing.
+        long state = 0;
+        if (!FastAcqKnown() || m_fastAcq->m_param->GetValue(state, -1) != 0) return;
+        PutWidgetBool(kRecLength, "ReadOnly", state != ENUM_OFF);
     }
     void DelayRule(long mode);
     void ComputeLines();
