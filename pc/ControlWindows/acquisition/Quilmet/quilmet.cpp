@@ -160,6 +160,9 @@ void CQuilmetDlg::InitPanel()
         PutWidgetString(kTabs, "CurrentTabLabel", kTabLabels[i]);
     }
     m_widgetsBound = true;
+    const UINT separators[] = {kSep1, kSep2, kSep3};
+    for (int i = 0; i < 3; ++i)
+        if (HWND w = ::GetDlgItem(m_hWnd, static_cast<int>(separators[i]))) m_separators[i].SubclassWindow(w);
 
     struct Binding {
         std::unique_ptr<CParamBinding>& binding;
@@ -342,9 +345,7 @@ bool CQuilmetDlg::TakeTab(MSG* pMsg)
 HBRUSH CQuilmetDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)
 {
     if (nCtlColor == kColorStatic) {
-        const int id = pWnd ? ::GetDlgCtrlID(pWnd->m_hWnd) : 0;
-        const bool separator = id == static_cast<int>(kSep1) || id == static_cast<int>(kSep2) ||
-                               id == static_cast<int>(kSep3);
+        const bool separator = pWnd && (pWnd == &m_separators[0] || pWnd == &m_separators[1] || pWnd == &m_separators[2]);
         pDC->SetTextColor(LabelColor());
         pDC->SetBkColor(separator ? kHeaderGround : kHeaderText);
         return m_headerBrush;

@@ -116,6 +116,8 @@ private:
     long m_typeValue = -1, m_delayValue = -1, m_bValue = -1;
     HBRUSH m_headerBrush = nullptr;
     CFont m_narrow;
+    // Window objects of their own, so that their colour requests name them.
+    CWnd m_separators[3];
 
     DECLARE_MESSAGE_MAP()
     DECLARE_EVENTSINK_MAP()

@@ -469,3 +469,61 @@ INSTANTIATE_TEST_SUITE_P(Models, QuilmetModelTest,
                                            ModelCase{"Bvq5110", false, true, false, true, false},
                                            ModelCase{"Zzz1000", false, false, false, false, false}),
                          [](const auto& info) { return std::string(info.param.model); });
+
+TEST_F(QuilmetTest, TabRunsFromTheTabsThroughTheLeftPageIntoTheRightPageAndBack)
+{
+    instrument("Bvq5105");
+    BenchHost host;
+    BenchPanel panel(kProgId, host, kStrip);
+    ASSERT_TRUE(panel.created());
+    panel.openAsHost();
+    panel.putLong("PersistentLong1", 1);
+    pumpMessages();
+    HWND type = typePage(panel), edge = edgePage(panel);
+    ASSERT_NE(type, nullptr);
+    ASSERT_NE(edge, nullptr);
+    // A click on a page's button reaches the button, not the tabs beneath the page.
+    for (HWND page : {type, edge})
+        for (int id : {314, 310, 333, 272}) {
+            HWND item = ::GetDlgItem(page, id);
+            if (!item) continue;
+            RECT r;
+            ::GetWindowRect(item, &r);
+            const HWND hit = ::WindowFromPoint(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+            EXPECT_TRUE(hit == item || ::IsChild(item, hit)) << id;
+        }
+    CWnd* control = CWnd::FromHandlePermanent(panel.hwnd());
+    ASSERT_NE(control, nullptr);
+    auto tab = [&] {
+        MSG m{::GetFocus(), WM_KEYDOWN, VK_TAB, 0, 0, {}};
+        return control->PreTranslateMessage(&m) != FALSE;
+    };
+    ::SetFocus(panel.item(330));
+    EXPECT_TRUE(tab());
+    EXPECT_TRUE(::IsChild(type, ::GetFocus())) << "into the left page";
+    // From the left page's last control into the right page, after its Close button.
+    ::SetFocus(::GetDlgItem(type, 318));
+    EXPECT_TRUE(tab());
+    EXPECT_EQ(::GetFocus(), ::GetNextDlgTabItem(edge, ::GetDlgItem(edge, 324), FALSE));
+    EXPECT_TRUE(::IsChild(edge, ::GetFocus()));
+    // From the right page's Close button back to the frame.
+    ::SetFocus(::GetDlgItem(edge, 324));
+    EXPECT_TRUE(tab());
+    // The frame passes it on to its own first control.
+    const HWND focus = ::GetFocus();
+    EXPECT_TRUE(focus == panel.dialog() || (::GetParent(focus) == panel.dialog() && focus != type && focus != edge));
+
+    // The header's colours: the separators on the header's dark ground, the texts on its lighter one.
+    HWND dlg = panel.dialog();
+    HDC dc = ::GetDC(dlg);
+    for (int id : {378, 379, 380, 381, 514}) {
+        ::SendMessageA(dlg, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(panel.item(id)));
+        EXPECT_EQ(::GetBkColor(dc), RGB(54, 108, 161)) << id;
+    }
+    for (int id : {420, 421, 422}) {
+        ::SendMessageA(dlg, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(panel.item(id)));
+        EXPECT_EQ(::GetBkColor(dc), RGB(17, 34, 51)) << id;
+    }
+    ::ReleaseDC(dlg, dc);
+    panel.closeAsHost();
+}
