@@ -7,6 +7,7 @@
 #include "entry_points.h"
 #include "ostrivel.h"
 #include "quilmet.h"
+#include "server_list.h"
 #include "ui_style.h"
 
 namespace {
@@ -169,6 +170,9 @@ void CQuilmetDlg::InitPanel()
         long& cache;
         const char* name;
     };
+    // A user of the library of its own: its bindings may be the only ones.
+    ScopeServerInit();
+    m_libraryUser = true;
     Binding bindings[] = {{m_type, m_typeValue, "trigMgr_uiMainType"},
                           {m_delayMode, m_delayValue, "tposMgr_mainDelayMode"},
                           {m_bTrigger, m_bValue, "trigMgr_UIBTrigger"}};
@@ -374,6 +378,8 @@ void CQuilmetDlg::OnDestroy()
     m_type.reset();
     m_delayMode.reset();
     m_bTrigger.reset();
+    if (m_libraryUser) ScopeServerClose();
+    m_libraryUser = false;
     if (m_headerBrush) ::DeleteObject(m_headerBrush);
     m_headerBrush = nullptr;
     m_narrow.DeleteObject();

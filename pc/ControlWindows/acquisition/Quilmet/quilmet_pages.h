@@ -114,6 +114,7 @@ private:
     CTriggerPageDlg* m_right = nullptr;
     std::unique_ptr<CParamBinding> m_type, m_delayMode, m_bTrigger;
     long m_typeValue = -1, m_delayValue = -1, m_bValue = -1;
+    bool m_libraryUser = false;
     HBRUSH m_headerBrush = nullptr;
     CFont m_narrow;
     // Window objects of their own, so that their colour requests name them.
