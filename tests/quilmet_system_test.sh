@@ -2,9 +2,9 @@
 # The trigger control window on a booted board, in MvlScope on an X server of
 # its own, with the build's registry as ./run.sh has it: the strip's trigger
 # button opens "Quilmet.TriggerCntrl" in the strip slot with the "A Event" tab
-# selected, the type buttons on the left and the edge page on the right. A click
-# on Timeout sets trigMgr_uiMainType to the timeout enumerator in the kernel
-# shell and removes the edge page; the type set back to edge from the shell
+# selected, the type buttons on the left (Edge pressed) and the edge page on the
+# right. A click on Timeout sets trigMgr_uiMainType to the timeout enumerator in
+# the kernel shell, shows Timeout pressed and Edge released and removes the edge page; the type set back to edge from the shell
 # brings the edge page back; a level typed into its Level display with Enter is
 # the shell's trigMgr_UImainTriggerLevel. The header shows "A:Edge" and
 # "Acquire" on the header ground with the B fields hidden, and the slope's
@@ -24,7 +24,7 @@ mainType=0x012AC2F0   # trigMgr_uiMainType
 level=0x017100DC      # trigMgr_UImainTriggerLevel
 slope=0x00DC8070      # trigMgr_mainSlope
 trigEdge=0x008C0004 trigTimeout=0x0093C004 slopeNegative=0x003AC004 slopePositive=0x003B0004
-headerGround=17,34,51 label=228,228,228
+headerGround=17,34,51 label=228,228,228 pressedFace=255,255,255 releasedFace=192,192,192
 
 scopeWindows() { pcAsk scope windows; }
 # childRect ID: "L T R B" (screen) of the program's first window of that id.
@@ -66,6 +66,21 @@ setEnum() {
   sendSet "$1" -1 4 "w$3"
 }
 pressCentre() { pcClick $(read -r l t r b <<<"$1"; echo $(( (l + r) / 2 )) $(( (t + b) / 2 ))); }
+# faceShare ID COLOUR: the colour's share of the lower three quarters of a select button (its face).
+faceShare() {
+  local l t r b
+  read -r l t r b <<<"$(panelItem "$1")"
+  /usr/bin/python3 "$screenTool" share "$work/screen.ppm" $l $(( t + (b - t) / 4 )) $r $b "$2"
+}
+more() { python3 -c "import sys; sys.exit(0 if float('$1') > float('$2') else 1)"; }
+# pressedButton PRESSED RELEASED: of two select buttons the first shows pressed (more of the
+# pressed face's white, less of the released face's grey) and the second released.
+pressedButton() {
+  settle
+  pcCapture "$work/screen.ppm"
+  more "$(faceShare "$1" $pressedFace)" "$(faceShare "$2" $pressedFace)" &&
+    more "$(faceShare "$2" $releasedFace)" "$(faceShare "$1" $releasedFace)"
+}
 # crop FILE L T R B: a digest of the capture's pixels in the rectangle.
 crop() {
   /usr/bin/python3 -c '
@@ -111,6 +126,7 @@ waitItem 314
 waitItem 333
 settle
 windowLine 9000 | grep -qiF '"Quilmet.TriggerCntrl"' || fail "the strip's control is not the trigger window: $(windowLine 9000)"
+waitUntil "the Edge button does not show pressed beside a released Timeout" pressedButton 310 314
 read -r tl tt tr tb <<<"$(panelItem 330)"
 pcCapture "$work/screen.ppm"
 [ "$(/usr/bin/python3 "$screenTool" tabs "$work/screen.ppm" $tl $tt $tr $tb | head -n 1)" = "4 0" ] ||
@@ -145,6 +161,7 @@ pcClick $(( (l + r) / 2 )) $(( t + (b - t) * 3 / 4 ))
 waitUntil "the type never became timeout (it is $(shellValue $mainType))" sameEnum $mainType $trigTimeout
 waitUntil "the edge page stayed" eval '[ -z "$(panelItem 333)" ]'
 panelLine 378 | grep -qF '"A:Timeout"' || fail "the header's A event is not A:Timeout: $(panelLine 378)"
+waitUntil "the Timeout button does not show pressed beside a released Edge" pressedButton 314 310
 
 # --- Edge set from the shell: the edge page is back. ---
 setEnum $mainType $trigEdge 3
