@@ -10,6 +10,7 @@
 
 #include "ostrivel.h"
 #include "panel_bench.h"
+#include "params/readout.h"
 #include "ulvastra.h"
 #include "user/paint.h"
 #include "controls/controls.h"
@@ -213,7 +214,11 @@ TEST_F(QuilmetTest, AHostNameSetWhileOpenReachesOnlyPagesMadeAfterwards)
     pumpMessages();
     HWND edge = edgePage(panel);
     ASSERT_NE(edge, nullptr);
-    panel.putText("Hostname", "scope2");
+    // The machine's own name: local, so the new pages' widgets connect at once
+    // instead of waiting out an unreachable host for each parameter.
+    const std::string name(static_cast<const char*>(LocalHostName()));
+    ASSERT_FALSE(name.empty());
+    panel.putText("Hostname", name.c_str());
     pumpMessages();
     EXPECT_EQ(pageText(typePage(panel), 314, "HostName"), "");
     EXPECT_EQ(pageText(edge, 272, "HostName"), "");
@@ -222,11 +227,11 @@ TEST_F(QuilmetTest, AHostNameSetWhileOpenReachesOnlyPagesMadeAfterwards)
     pumpMessages();
     HWND bEdge = edgePage(panel);
     ASSERT_NE(bEdge, nullptr);
-    EXPECT_EQ(pageText(bEdge, 272, "HostName"), "scope2");
-    EXPECT_EQ(pageText(bEdge, 333, "HostName"), "scope2");
+    EXPECT_EQ(pageText(bEdge, 272, "HostName"), name);
+    EXPECT_EQ(pageText(bEdge, 333, "HostName"), name);
     // The B event page's own button is not told.
     EXPECT_EQ(pageText(bEventPage(panel), 377, "HostName"), "");
-    EXPECT_EQ(panel.text("Hostname"), "scope2");
+    EXPECT_EQ(panel.text("Hostname"), name);
     panel.closeAsHost();
 }
 
