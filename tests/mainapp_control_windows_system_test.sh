@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # MvlScope's control windows on a booted board, on an X server of its own. First
-# with the build's registry alone (as ./run.sh has it): the strip's Trig button
-# opens nothing and the program runs on. Then with the test panel registered into
+# with the build's registry alone (as ./run.sh has it): the strip's button of a
+# control window no file of the build serves (1005) opens nothing and the
+# program runs on. Then with the test panel registered into
 # the test's registry: Trig docks a bar titled "Trigger Setup Control Window" at
 # the frame's bottom holding the panel created as "Quilmet.TriggerCntrl" (id
 # 9000), given PersistentLong1 0 and no other start value, the view above it
@@ -67,15 +68,16 @@ startBoard
 waitFor "topScriptComplete" "^value = 1 " "the start-up script did not complete"
 waitFor "tmgrPowerupComplete" "^value = 1 " "the power-up transaction did not complete"
 
-# --- The build's registry alone: no panel is registered, Trig opens nothing. ---
+# --- The build's registry alone: the button of an unregistered panel opens nothing. ---
 startScope
 view=$(childRect 59648)
 [ -n "$view" ] || { scopeWindows; fail "no view"; }
-pcClick $(centre "$(childRect 1002)")
+[ -n "$(childRect 1005)" ] || { scopeWindows; fail "no strip button 1005"; }
+pcClick $(centre "$(childRect 1005)")
 settle
 [ -z "$(childRect 9000)" ] || fail "a control window opened with no panel registered"
 [ "$(childRect 59648)" = "$view" ] || fail "the view changed: $(childRect 59648), was $view"
-kill -0 "$pcPid_scope" 2>/dev/null || fail "MvlScope ended after Trig with no panel"
+kill -0 "$pcPid_scope" 2>/dev/null || fail "MvlScope ended after a button with no panel"
 [ ! -s "$panelCalls" ] || fail "a panel was called: $(cat "$panelCalls")"
 stopScope
 
