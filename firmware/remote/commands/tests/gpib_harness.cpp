@@ -15,6 +15,8 @@
 #include "hostlink/gpib/opc_state_machine.h"
 #include "hostlink/gpib/variable_dictionary.h"
 #include "instrument_definition_source.h"
+#include "mathmeas/compiler/mathmeas_libraries.h"
+#include "mathmeas/compiler/mathmeas_tokens.h"
 #include "paramdb/change_notifier.h"
 #include "paramdb/dbms_client_name.h"
 #include "paramdb/dbms_db_object.h"
@@ -91,6 +93,10 @@ struct GpibHarness::Store {
         hwAccount.Acq_boardID = 7;
         hwAccount.Cpu_memActual = 0x08000000;
         hwAccount.systemWfmMemSize = 0x08000000 - 0x2E00000;
+        // The compiler's libraries, as the start-up script builds them before "tmgr"
+        // compiles anything (once per program).
+        if (pitelmMathMeasIteratorLibRoot == nullptr)
+            MathMeasCreateTheMathandMeasurementLibraries();
         storetest::writeFile(root.startupDir() + "/MvlScope.DBF",
                              storetest::compile(storetest::instrumentDefinitionSource()));
         dlLibInit();
