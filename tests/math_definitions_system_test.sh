@@ -6,7 +6,8 @@
 # refused with index 0; with math 2 = "MATH1" on, math 1 = "MATH2" (the two read
 # each other) is refused with error 99. An immediate rise on channel 1, started,
 # compiles slot 0, and an immediate executor runs it and is stopped. "tmgr" keeps
-# running and no assertion fails.
+# running and no assertion fails. A snapshot on channel 1 compiles slot 0 anew;
+# one on channel 3, which is off, is refused with 102.
 # Usage: math_definitions_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4
@@ -89,6 +90,20 @@ sendSet 0x00E54070 -1 4 pStart  # measMgr_doImmedMeas = START
 # which it stops once its one execution is over.
 waitPrinted "MathExec Immed 13: stopSlotUse: stopProc Begin" "no immediate executor ran the compiled slot 0"
 answerMatches "mathSdtDebug = 0" "value = " || fail "mathSdtDebug: $answer"
+
+# A snapshot on channel 1 prepares slot 0 anew; on channel 3, which is off, it is
+# refused with 102 and slot 0 keeps its program.
+immediate=$(long 0x00AAC054 0)
+printf '%s\n' "done = 0x000B8004" "pDone = calloc 1, 4" "memcpy pDone, &done, 4" \
+  "ch3 = 0x00450004" "pCh3 = calloc 1, 4" "memcpy pCh3, &ch3, 4" >&3
+sendSet 0x0046C0F0 -1 4 pStart  # measMgr_snapshot = START
+snapshot=$(long 0x00AAC054 0)
+[ "$snapshot" != 0 ] && [ "$snapshot" != "$immediate" ] || fail "the snapshot compiled no program into slot 0"
+sendSet 0x0046C0F0 -1 4 pDone
+sendSet 0x0042C070 0 4 pCh3     # measMgr_source1 element 0 = WFMch3
+sendSet 0x0046C0F0 -1 4 pStart
+[ "$(firstError)" = 102 ] || fail "a snapshot of channel 3: error $(firstError), not 102"
+[ "$(long 0x00AAC054 0)" = "$snapshot" ] || fail "the refused snapshot replaced slot 0's program"
 
 ask "i"
 grep -qE "^ *tmgr " <<<"$answer" || fail "no \"tmgr\" in the task list: $answer"

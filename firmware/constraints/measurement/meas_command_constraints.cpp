@@ -3,12 +3,13 @@
 #include "constraints/measurement/meas_constraints.h"
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include "constraints/constraint_support.h"
 #include "display/zoom_constraint_lib.h"
 #include "mathmeas/compiler/code_gen_order.h"
 #include "mathmeas/compiler/definition_bridge.h"
-#include "mathmeas/compiler/meas_activation.h"
 #include "mathmeas/compiler/meas_settings.h"
 #include "mathmeas/runtime/math_program_handles.h"
 #include "paramdb/constraint_manager.h"
@@ -147,23 +148,46 @@ int32_t measMgrDoImmediateMeas(int32_t, void** args)
 }
 
 // In/out: measMgr_snapshot. Outputs: measMgr_snapshotActive,
-// measMgr_snapResults (23). Inputs: the source (measMgr_source1 element 0),
+// measMgr_snapResults (23 records), measMgr_parsedExprMeasPtr (9; slot 0 takes
+// the snapshot's program). Inputs: the source (measMgr_source1 element 0),
 // wfmMgr_activationState (26).
 int32_t measMgrSnapshot(int32_t, void** args)
 {
     uint32_t* command = ptr<uint32_t>(args, 2);
     uint32_t* active = ptr<uint32_t>(args, 3);
-    double* results = ptr<double>(args, 4);
-    const uint32_t source = *ptr<const uint32_t>(args, 5);
-    const int16_t* activation = ptr<const int16_t>(args, 6);
+    dbmsBlock* records = ptr<dbmsBlock>(args, 4);
+    int32_t* programs = ptr<int32_t>(args, 5);
+    const uint32_t source = *ptr<const uint32_t>(args, 6);
     if (*command != kStart && *command != kStartComm) {
         *active = kOff;
         return 0;
     }
-    if (setupForMeasSnapshot(*command, source, activation, results) != 0) {
+    // The bridge writes one contiguous block; the database keeps a record per row.
+    std::vector<uint8_t> results(MEAS_SNAPSHOT_RECORDS * MEAS_SNAPSHOT_RECORD_BYTES, 0);
+    for (int32_t i = 0; i < MEAS_SNAPSHOT_RECORDS; ++i) {
+        const dbmsBlock& r = records[i];
+        if (r.data != nullptr && r.length > 0)
+            std::memcpy(results.data() + i * MEAS_SNAPSHOT_RECORD_BYTES, r.data,
+                        static_cast<size_t>(std::min<int32_t>(r.length, MEAS_SNAPSHOT_RECORD_BYTES)));
+    }
+    int32_t program = 0;
+    const int32_t failed = setupForMeasSnapshot(*command, results.data(), source, &program);
+    for (int32_t i = 0; i < MEAS_SNAPSHOT_RECORDS; ++i) {
+        dbmsBlock& r = records[i];
+        if (r.data == nullptr)
+            continue;
+        std::memcpy(r.data, results.data() + i * MEAS_SNAPSHOT_RECORD_BYTES, MEAS_SNAPSHOT_RECORD_BYTES);
+        r.length = MEAS_SNAPSHOT_RECORD_BYTES;
+    }
+    if (failed != 0) {
         *command = kDone;
         return 1;
     }
+    // The committed database keeps one of the two programs; the other goes.
+    const int32_t old = programs[0];
+    programs[0] = program;
+    registerForAllocatedMemoryCleanup(deleteMathMeasCode, mathmeasHandleAsPointer(old), deleteMathMeasCode,
+                                      mathmeasHandleAsPointer(program));
     *active = kOn;
     return 0;
 }

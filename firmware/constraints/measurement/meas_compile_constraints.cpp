@@ -11,7 +11,7 @@
 #include "display/meas_indicators.h"
 #include "mathmeas/compiler/code_gen_order.h"
 #include "mathmeas/compiler/definition_bridge.h"
-#include "mathmeas/compiler/meas_activation.h"
+#include "mathmeas/compiler/math_activation.h"
 #include "mathmeas/compiler/mathmeas_db_headers.h"
 #include "mathmeas/compiler/mathmeas_status.h"
 #include "mathmeas/compiler/meas_settings.h"
@@ -255,11 +255,11 @@ int32_t measHistZizIrMskCSetActState(int32_t, void** args)
             if (e <= kMeasRowLast) {
                 if (*format != kYt && activation[e] != 0)
                     *format = kYt;
-                set_Meas_Histo_ZizIR_MaskC_ActivationState(e, view);
+                mathRecountResources(view);
                 queueSwitchedOn(e);
                 continue;
             }
-            set_Meas_Histo_ZizIR_MaskC_ActivationState(e, view);
+            mathRecountResources(view);
             if (*format == kXyz && !(activation[0] == activation[1] && activation[1] == activation[2])) {
                 ErrorReporterPtr->addError(kXyzError);
                 return 1;

@@ -2,9 +2,35 @@
 
 #include <string>
 
-#include "mathmeas/compiler/meas_type_names.h"
-
 namespace {
+
+// The measurement types with readable names. The first MEAS_SNAPSHOT_ENTRIES
+// entries are the snapshot's measurements, in its order.
+struct MeasTypeName {
+    uint32_t id;   // enumerator of measMgr_type
+    const char* name;
+    bool twoSources;
+};
+constexpr MeasTypeName measTypeNames[] = {
+    {0x001D8084u, "Amplitude", false},    {0x001DC084u, "Area", false},
+    {0x001E0084u, "Burst Width", false},  {0x001E4084u, "Cycle Area", false},
+    {0x001E8084u, "Cycle Mean", false},   {0x001EC084u, "Cycle RMS", false},
+    {0x00210084u, "Fall", false},         {0x00214084u, "Frequency", false},
+    {0x00218084u, "High", false},         {0x00224084u, "Low", false},
+    {0x00228084u, "Max", false},          {0x0022C084u, "Mean", false},
+    {0x00230084u, "Min", false},          {0x00234084u, "Neg Duty", false},
+    {0x00238084u, "Neg Overshoot", false}, {0x0023C084u, "Neg Width", false},
+    {0x00240084u, "Pos Duty", false},     {0x00244084u, "Pos Overshoot", false},
+    {0x00248084u, "Pos Width", false},    {0x0024C084u, "Pk-Pk", false},
+    {0x00250084u, "Period", false},       {0x0025C084u, "Rise", false},
+    {0x00260084u, "RMS", false},
+    // Beyond the snapshot.
+    {0x0050C084u, "Median", false},       {0x00534084u, "Std Dev", false},
+    {0x006E8084u, "Eye Height", false},   {0x006EC084u, "Eye Width", false},
+    {0x006F0084u, "Gain", true},
+};
+
+constexpr int measTypeNameCount = static_cast<int>(sizeof measTypeNames / sizeof measTypeNames[0]);
 
 constexpr uint32_t kGatingZoom = 0x00C60004u;   // MEASgatingZoom, the older form of ZOOM1
 constexpr uint32_t kZoom[4] = {0x01704004u, 0x01708004u, 0x0170C004u, 0x01710004u};

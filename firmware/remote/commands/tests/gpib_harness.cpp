@@ -93,6 +93,10 @@ struct GpibHarness::Store {
         hwAccount.Acq_boardID = 7;
         hwAccount.Cpu_memActual = 0x08000000;
         hwAccount.systemWfmMemSize = 0x08000000 - 0x2E00000;
+        // The compiler's libraries, as the start-up script builds them before "tmgr"
+        // compiles anything (once per program).
+        if (pitelmMathMeasIteratorLibRoot == nullptr)
+            MathMeasCreateTheMathandMeasurementLibraries();
         storetest::writeFile(root.startupDir() + "/MvlScope.DBF",
                              storetest::compile(storetest::instrumentDefinitionSource()));
         // The compiler's libraries, as the start-up script builds them: the math and
