@@ -99,10 +99,6 @@ struct GpibHarness::Store {
             MathMeasCreateTheMathandMeasurementLibraries();
         storetest::writeFile(root.startupDir() + "/MvlScope.DBF",
                              storetest::compile(storetest::instrumentDefinitionSource()));
-        // The compiler's libraries, as the start-up script builds them: the math and
-        // measurement settings compile their statements (once a process).
-        if (pitelmMathMeasIteratorLibRoot == nullptr)
-            MathMeasCreateTheMathandMeasurementLibraries();
         dlLibInit();
         ASSERT_EQ(TmgrInit(root.startupDir().c_str()), 0);
         // The earlier harness's objects stay reachable, as they do on the board.
