@@ -148,37 +148,29 @@ int32_t measMgrDoImmediateMeas(int32_t, void** args)
 }
 
 // In/out: measMgr_snapshot. Outputs: measMgr_snapshotActive,
-// measMgr_snapResults (23 records), measMgr_parsedExprMeasPtr (9; slot 0 takes
+// measMgr_snapResults (23), measMgr_parsedExprMeasPtr (9; slot 0 takes
 // the snapshot's program). Inputs: the source (measMgr_source1 element 0),
 // wfmMgr_activationState (26).
 int32_t measMgrSnapshot(int32_t, void** args)
 {
     uint32_t* command = ptr<uint32_t>(args, 2);
     uint32_t* active = ptr<uint32_t>(args, 3);
-    dbmsBlock* records = ptr<dbmsBlock>(args, 4);
+    double* values = ptr<double>(args, 4);
     int32_t* programs = ptr<int32_t>(args, 5);
     const uint32_t source = *ptr<const uint32_t>(args, 6);
     if (*command != kStart && *command != kStartComm) {
         *active = kOff;
         return 0;
     }
-    // The bridge writes one contiguous block; the database keeps a record per row.
+    // The bridge fills the parameter's typed records (the value at byte 0); the
+    // database hands this constraint the 23 values alone.
     std::vector<uint8_t> results(MEAS_SNAPSHOT_RECORDS * MEAS_SNAPSHOT_RECORD_BYTES, 0);
-    for (int32_t i = 0; i < MEAS_SNAPSHOT_RECORDS; ++i) {
-        const dbmsBlock& r = records[i];
-        if (r.data != nullptr && r.length > 0)
-            std::memcpy(results.data() + i * MEAS_SNAPSHOT_RECORD_BYTES, r.data,
-                        static_cast<size_t>(std::min<int32_t>(r.length, MEAS_SNAPSHOT_RECORD_BYTES)));
-    }
+    for (int32_t i = 0; i < MEAS_SNAPSHOT_RECORDS; ++i)
+        std::memcpy(results.data() + i * MEAS_SNAPSHOT_RECORD_BYTES, &values[i], sizeof values[i]);
     int32_t program = 0;
     const int32_t failed = setupForMeasSnapshot(*command, results.data(), source, &program);
-    for (int32_t i = 0; i < MEAS_SNAPSHOT_RECORDS; ++i) {
-        dbmsBlock& r = records[i];
-        if (r.data == nullptr)
-            continue;
-        std::memcpy(r.data, results.data() + i * MEAS_SNAPSHOT_RECORD_BYTES, MEAS_SNAPSHOT_RECORD_BYTES);
-        r.length = MEAS_SNAPSHOT_RECORD_BYTES;
-    }
+    for (int32_t i = 0; i < MEAS_SNAPSHOT_RECORDS; ++i)
+        std::memcpy(&values[i], results.data() + i * MEAS_SNAPSHOT_RECORD_BYTES, sizeof values[i]);
     if (failed != 0) {
         *command = kDone;
         return 1;

@@ -270,70 +270,32 @@ TEST_F(MeasCommands, ImmediateMeasurementNeedsActiveSources)
     EXPECT_TRUE(hasShapeOf(program, "MEAS0=Amplitude(CH1)"));
 }
 
-// A snapshot record as a client reads it: the value at byte 0, the units from byte 32.
-struct SnapRecord {
-    double value = 0;
-    std::string units;
-};
-
 TEST_F(MeasCommands, SnapshotNeedsAnActiveSource)
 {
     constexpr uint32_t kSnapshot = 0x0046C0F0, kSnapshotActive = 0x00470070;
-    constexpr uint32_t kSnapResults = 0x012E806C, kSnapStrings = 0x01430068;
+    constexpr uint32_t kSnapResults = 0x012E8060, kSnapStrings = 0x01430068;
     constexpr uint32_t kStartComm = 0x011BC004;
-    constexpr int32_t kRecordBytes = 1048;
-    const auto record = [&](int32_t elem) {
-        dbmsBlock b{0, nullptr};   // the store hands over a malloc'ed copy
-        EXPECT_EQ(store->dbmsGetCurrentValue(36, kSnapResults, &b, elem), 0);
-        SnapRecord r;
-        EXPECT_EQ(b.length, kRecordBytes);
-        if (b.data != nullptr && b.length == kRecordBytes) {
-            std::memcpy(&r.value, b.data, sizeof r.value);
-            r.units = std::string(reinterpret_cast<const char*>(b.data) + 32);
-        }
-        std::free(b.data);
-        return r;
-    };
-    std::vector<uint8_t> seed(kRecordBytes, 0);
-    const double one = 1.0;
-    std::memcpy(seed.data(), &one, sizeof one);
-    const auto seeded = [&](int32_t elem) {
-        auto* data = static_cast<uint8_t*>(std::malloc(kRecordBytes));
-        std::memcpy(data, seed.data(), kRecordBytes);
-        Set s = set(kSnapResults, dbmsBlock{kRecordBytes, data}, elem);
-        s.owned = data;
-        return s;
-    };
 
     // Channel 3 is off: refused with 102; the 9.9e37 fill rolls back with it.
-    ASSERT_EQ(transaction({set(kSource1, kCh3, 0), seeded(5)}), 0);
+    ASSERT_EQ(transaction({set(kSource1, kCh3, 0), set(kSnapResults, 1.0, 5)}), 0);
     const int32_t before = value<int32_t>(kMeasProgram, 0);
     EXPECT_EQ(transaction({set(kSnapshot, kStart)}), 1);
     EXPECT_EQ(errors, std::set<uint32_t>{102});
     EXPECT_EQ(value<uint32_t>(kSnapshot), kDone);
     EXPECT_EQ(value<uint32_t>(kSnapshotActive), kOff);
-    EXPECT_EQ(record(5).value, 1.0);
+    EXPECT_EQ(value<double>(kSnapResults, 5), 1.0);
     EXPECT_EQ(value<int32_t>(kMeasProgram, 0), before);
 
     ASSERT_EQ(transaction({set(kSource1, kCh1, 0)}), 0);
-    const struct {
-        uint32_t command;
-        int32_t row;
-        const char* units;
-    } cases[] = {
-        {kStart, 12, "Hz"},
-        {kStartComm, 11, "dB"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.units);
-        ASSERT_EQ(transaction({set(kSnapshot, kDone), seeded(5)}), 0);
+    for (uint32_t command : {kStart, kStartComm}) {
+        SCOPED_TRACE(command);
+        ASSERT_EQ(transaction({set(kSnapshot, kDone), set(kSnapResults, 1.0, 5)}), 0);
         EXPECT_EQ(value<uint32_t>(kSnapshotActive), kOff);
-        ASSERT_EQ(transaction({set(kSnapshot, c.command)}), 0);
+        ASSERT_EQ(transaction({set(kSnapshot, command)}), 0);
         EXPECT_EQ(value<uint32_t>(kSnapshotActive), kOn);
-        // The values stay until the snapshot's code writes them; the units are in,
-        // and slot 0 holds a program over channel 1 as an immediate one would.
-        EXPECT_EQ(record(5).value, 1.0);
-        EXPECT_EQ(record(c.row).units, c.units);
+        // The values stay until the snapshot's code writes them, and slot 0 holds
+        // a program over channel 1 as an immediate one would.
+        EXPECT_EQ(value<double>(kSnapResults, 5), 1.0);
         const MathMeas_RTL_Data* program = mathProgramFind(static_cast<uint32_t>(value<int32_t>(kMeasProgram, 0)));
         ASSERT_NE(program, nullptr);
         EXPECT_TRUE(hasShapeOf(program, "MEAS0=Amplitude(CH1)"));
