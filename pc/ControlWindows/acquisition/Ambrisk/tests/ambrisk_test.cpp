@@ -273,40 +273,55 @@ TEST_F(AmbriskTest, AModelWithoutTheWaveformDatabaseShowsNeitherItsButtonNorItsL
     panel.closeAsHost();
 }
 
-TEST_F(AmbriskTest, WithAutoConnectionOffTheHostNameReachesTheWidgetsOnlyThroughHostname)
+struct HostNamePanel {
+    const char* progId;
+    std::vector<int> widgets;
+};
+void PrintTo(const HostNamePanel& p, std::ostream* os) { *os << p.progId; }
+std::string hostNameCaseName(const ::testing::TestParamInfo<HostNamePanel>& info)
 {
-    struct Panel {
-        const char* progId;
-        std::vector<int> widgets;
-    };
-    const Panel panels[] = {{kPos, {kDelayMode, kPosition, kScale}},
-                            {kSmpl, {kDuration, kSampleRate, kResolution, kRecLength}},
-                            {kAqmd, {kAverage, kEnvelope, kHiRes, kPkDetect, kSample, kCount}}};
-    for (const Panel& p : panels) {
-        SCOPED_TRACE(p.progId);
-        instrument();
-        BenchHost host;
-        BenchPanel panel(p.progId, host, kLowerRight);
-        ASSERT_TRUE(panel.created());
-        pumpMessages();
-        const std::string name = localName();
-        panel.putText("Hostname", name.c_str());
-        for (int id : p.widgets) EXPECT_EQ(panel.itemText(id, "HostName"), name) << id;
-        // Forgotten by the widgets: AutoConnection off does not bring it back, on does.
-        for (int id : p.widgets) putItemText(panel, id, "HostName", "");
-        panel.putFlag("AutoConnection", false);
-        for (int id : p.widgets) EXPECT_EQ(panel.itemText(id, "HostName"), "") << id;
-        panel.putFlag("AutoConnection", true);
-        for (int id : p.widgets) EXPECT_EQ(panel.itemText(id, "HostName"), name) << id;
-        if (std::string(p.progId) == kAqmd) {
-            EXPECT_EQ(panel.itemText(kWfmDB, "HostName"), "");
-        }
-        // The empty name leaves the widgets where they are.
-        panel.putText("Hostname", "");
-        EXPECT_EQ(panel.itemText(p.widgets[0], "HostName"), name);
-        panel.closeAsHost();
-    }
+    static const char* const names[] = {"Position", "Resolution", "AcquisitionMode"};
+    return names[info.index];
 }
+
+// One panel a process: loading the three in turn in one process with a host name
+// set made LeakSanitizer's tracer fault on a dynamic-TLS entry at exit.
+class AmbriskHostNameTest : public ::testing::TestWithParam<HostNamePanel> {
+protected:
+    void TearDown() override { pumpMessages(); }
+};
+
+TEST_P(AmbriskHostNameTest, WithAutoConnectionOffTheHostNameReachesTheWidgetsOnlyThroughHostname)
+{
+    const HostNamePanel& p = GetParam();
+    instrument();
+    BenchHost host;
+    BenchPanel panel(p.progId, host, kLowerRight);
+    ASSERT_TRUE(panel.created());
+    pumpMessages();
+    const std::string name = localName();
+    panel.putText("Hostname", name.c_str());
+    for (int id : p.widgets) EXPECT_EQ(panel.itemText(id, "HostName"), name) << id;
+    // Forgotten by the widgets: AutoConnection off does not bring it back, on does.
+    for (int id : p.widgets) putItemText(panel, id, "HostName", "");
+    panel.putFlag("AutoConnection", false);
+    for (int id : p.widgets) EXPECT_EQ(panel.itemText(id, "HostName"), "") << id;
+    panel.putFlag("AutoConnection", true);
+    for (int id : p.widgets) EXPECT_EQ(panel.itemText(id, "HostName"), name) << id;
+    if (std::string(p.progId) == kAqmd) {
+        EXPECT_EQ(panel.itemText(kWfmDB, "HostName"), "");
+    }
+    // The empty name leaves the widgets where they are.
+    panel.putText("Hostname", "");
+    EXPECT_EQ(panel.itemText(p.widgets[0], "HostName"), name);
+    panel.closeAsHost();
+}
+
+INSTANTIATE_TEST_SUITE_P(Panels, AmbriskHostNameTest,
+                         ::testing::Values(HostNamePanel{kPos, {kDelayMode, kPosition, kScale}},
+                                           HostNamePanel{kSmpl, {kDuration, kSampleRate, kResolution, kRecLength}},
+                                           HostNamePanel{kAqmd, {kAverage, kEnvelope, kHiRes, kPkDetect, kSample, kCount}}),
+                         hostNameCaseName);
 
 TEST_F(AmbriskTest, EachPanelHasItsMembersCloseOnlyOffTheWebPageAndRaisesCloseControl)
 {
