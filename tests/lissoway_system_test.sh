@@ -24,24 +24,11 @@ selected=0x00E78070   # wfmMgr_lastSelectedCHAN
 wfmCh2=0x44C004       # its enumerator WFMch2
 background=39,78,117
 
-scopeWindows() { pcAsk scope windows; }
-# childRect ID: "L T R B" (screen) of the program's first window of that id.
-childRect() { scopeWindows | awk -v id="$1" 'NF >= 8 && $(NF-6) == id { print $(NF-5), $(NF-4), $(NF-3), $(NF-2); exit }'; }
-windowLine() { scopeWindows | awk -v id="$1" 'NF >= 8 && $(NF-6) == id { print; exit }'; }
 # panelItem ID: "L T R B" of the panel's window of that id (its top left inside the panel;
 # heights scale by the width factor, so the lowest items may reach past its bottom).
 panelItem() {
-  scopeWindows | awk -v id="$1" -v l="$pl" -v t="$pt" -v r="$pr" -v b="$pb" \
+  pcScopeWindows | awk -v id="$1" -v l="$pl" -v t="$pt" -v r="$pr" -v b="$pb" \
     'NF >= 8 && $(NF-6) == id && $(NF-5) >= l && $(NF-5) < r && $(NF-4) >= t && $(NF-4) < b { print $(NF-5), $(NF-4), $(NF-3), $(NF-2); exit }'
-}
-settle() { pcAsk scope "idle 20000" >/dev/null; }
-waitWindow() {
-  local start=$SECONDS
-  until [ -n "$(childRect "$1")" ]; do
-    kill -0 "$pcPid_scope" 2>/dev/null || { cat "$work/scope.out"; fail "MvlScope ended waiting for window $1"; }
-    [ $((SECONDS - start)) -lt 90 ] || { scopeWindows; fail "window $1 never came"; }
-    pause 0.1
-  done
 }
 # shownGain CHANNEL(0-3): the channel's scale as the shell reads it.
 shownGain() {
@@ -55,7 +42,7 @@ shownSelection() {
 near() { python3 -c "import sys; sys.exit(0 if abs(float('$1') - float('$2')) < 1e-9 else 1)" 2>/dev/null; }
 # selectedTab: "COUNT SELECTED" of the tab widget in a fresh capture.
 selectedTab() {
-  settle
+  pcSettle
   pcCapture "$work/screen.ppm"
   /usr/bin/python3 "$screenTool" tabs "$work/screen.ppm" $tabRect | head -n 1
 }
@@ -66,7 +53,7 @@ waitTab() {
     pause 0.2
   done
 }
-pressVert() { pcClick $(read -r l t r b <<<"$(childRect 1000)"; echo $(( (l + r) / 2 )) $(( (t + b) / 2 ))); }
+pressVert() { pcClick $(read -r l t r b <<<"$(pcChildRect 1000)"; echo $(( (l + r) / 2 )) $(( (t + b) / 2 ))); }
 
 "$rtboard" $(boot) --no-shell >"$work/first-boot.out" 2>&1 || fail "the first start failed: $(tail -n 20 "$work/first-boot.out")"
 pcXvfb
@@ -85,25 +72,25 @@ for c in 0 1 2 3; do near "${before[$c]}" 0.2 && fail "channel $((c + 1)) has th
 
 pcScope scope "$scope"
 start=$SECONDS
-until scopeWindows | grep -F "$frameClass" | grep -q ' 0 0 640 480 1 '; do
+until pcScopeWindows | grep -F "$frameClass" | grep -q ' 0 0 640 480 1 '; do
   kill -0 "$pcPid_scope" 2>/dev/null || { cat "$work/scope.out"; fail "MvlScope ended before its main window"; }
-  [ $((SECONDS - start)) -lt 200 ] || { scopeWindows; cat "$work/scope.out"; fail "no main window"; }
+  [ $((SECONDS - start)) -lt 200 ] || { pcScopeWindows; cat "$work/scope.out"; fail "no main window"; }
   pause 0.2
 done
 pcAdopt $(pcServerPids Ostrivel)
 waitUntil "the stand-in never saw the init command" pcPanelLogged Offde
-settle
+pcSettle
 
 # --- Vert opens the panel in the strip slot. ---
 pressVert
-waitWindow 9000
-waitWindow 251
-settle
-windowLine 9000 | grep -qiF '"Lissoway.ChanSelCtrl"' || fail "the strip's control is not the channel selector: $(windowLine 9000)"
-read -r pl pt pr pb <<<"$(childRect 9000)"
+pcWaitWindow 9000
+pcWaitWindow 251
+pcSettle
+pcWindowLine 9000 | grep -qiF '"Lissoway.ChanSelCtrl"' || fail "the strip's control is not the channel selector: $(pcWindowLine 9000)"
+read -r pl pt pr pb <<<"$(pcChildRect 9000)"
 # The dialog fills the control: a child dialog window with the control's rectangle.
-scopeWindows | grep -F '#32770' | grep -qF " $pl $pt $pr $pb 1 " || { scopeWindows; fail "no dialog at the panel's $pl $pt $pr $pb"; }
-tabRect=$(childRect 251)
+pcScopeWindows | grep -F '#32770' | grep -qF " $pl $pt $pr $pb 1 " || { pcScopeWindows; fail "no dialog at the panel's $pl $pt $pr $pb"; }
+tabRect=$(pcChildRect 251)
 read -r tl tt tr tb <<<"$tabRect"
 [ "$tl" -ge "$pl" ] && [ "$tr" -le "$pr" ] && [ "$tt" -ge "$pt" ] || fail "the tabs ($tabRect) are not in the panel"
 waitTab "4 0"
@@ -115,7 +102,7 @@ waitTab "4 0"
 probes=()
 for id in 252 253 254 256; do
   read -r xl xt xr xb <<<"$(panelItem $id)"
-  [ -n "${xl:-}" ] || { scopeWindows; fail "no separator static $id in the panel"; }
+  [ -n "${xl:-}" ] || { pcScopeWindows; fail "no separator static $id in the panel"; }
   y=$(( (xt + xb) / 2 ))
   if [ "$id" = 256 ]; then probes+=("$xl,$y=54,108,161"); else probes+=("$xl,$y=0,0,0" "$((xl + 1)),$((y + 1))=125,162,197"); fi
 done
@@ -127,14 +114,14 @@ python3 -c "import sys; sys.exit(0 if float('$share') > 0.3 else 1)" || fail "th
 read -r x0 x1 y <<<"$(/usr/bin/python3 "$screenTool" tabs "$work/screen.ppm" $tabRect | sed -n 4p)"
 pcClick $(( (x0 + x1) / 2 )) "$y"
 waitTab "4 2"
-read -r sl st sr sb <<<"$(childRect 224)"
+read -r sl st sr sb <<<"$(pcChildRect 224)"
 # The display's edit child (101) inside its rectangle.
-editRect=$(scopeWindows | awk -v l="$sl" -v t="$st" -v r="$sr" -v b="$sb" \
+editRect=$(pcScopeWindows | awk -v l="$sl" -v t="$st" -v r="$sr" -v b="$sb" \
   'NF >= 8 && $(NF-6) == 101 && $(NF-5) >= l && $(NF-3) <= r && $(NF-4) >= t && $(NF-2) <= b { print $(NF-5), $(NF-4), $(NF-3), $(NF-2); exit }')
-[ -n "$editRect" ] || { scopeWindows; fail "no edit box in the Scale display ($sl $st $sr $sb)"; }
+[ -n "$editRect" ] || { pcScopeWindows; fail "no edit box in the Scale display ($sl $st $sr $sb)"; }
 read -r el et er eb <<<"$editRect"
 pcClick $(( (el + er) / 2 )) $(( (et + eb) / 2 ))
-settle
+pcSettle
 xwin=$(xdotool search --onlyvisible --name . 2>/dev/null | tail -n 1)
 [ -n "$xwin" ] && xdotool windowfocus --sync "$xwin" 2>/dev/null
 xdotool key --delay 20 End shift+Home
@@ -154,7 +141,7 @@ memcpy w, &sel, 4
 INPUT
 sendSet $selected -1 4 w
 waitUntil "the selection never became channel 2" eval '[ "$(printf "%d" "$(shownSelection)" 2>/dev/null)" = "$((wfmCh2))" ]'
-settle
+pcSettle
 [ "$(selectedTab)" = "4 2" ] || fail "the tab moved without the host's notification: $(selectedTab)"
 pressVert
 waitTab "4 1"

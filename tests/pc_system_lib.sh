@@ -128,6 +128,24 @@ pcScope() {
   pcStart "$name" env MVL_TEST_SOCKET="$work/$name.sock" "$@" "$program"
 }
 
+# The main program's windows, a line each, from its test socket ("scope").
+pcScopeWindows() { pcAsk scope windows; }
+# pcChildRect ID: "L T R B" (screen) of the main program's first window of that id.
+pcChildRect() { pcScopeWindows | awk -v id="$1" 'NF >= 8 && $(NF-6) == id { print $(NF-5), $(NF-4), $(NF-3), $(NF-2); exit }'; }
+# pcWindowLine ID: the whole line of that window.
+pcWindowLine() { pcScopeWindows | awk -v id="$1" 'NF >= 8 && $(NF-6) == id { print; exit }'; }
+# pcSettle: the main program has handled what was posted to it.
+pcSettle() { pcAsk scope "idle 20000" >/dev/null; }
+# pcWaitWindow ID: waits up to 90 s for the main program's window of that id.
+pcWaitWindow() {
+  local start=$SECONDS
+  until [ -n "$(pcChildRect "$1")" ]; do
+    kill -0 "$pcPid_scope" 2>/dev/null || { cat "$work/scope.out"; fail "MvlScope ended waiting for window $1"; }
+    [ $((SECONDS - start)) -lt 90 ] || { pcScopeWindows; fail "window $1 never came"; }
+    pause 0.1
+  done
+}
+
 # pcAsk NAME COMMAND: the answer of the program's test socket (multi-line answers
 # up to "end"), waiting for the socket up to two minutes.
 pcAsk() {

@@ -26,13 +26,9 @@ slope=0x00DC8070      # trigMgr_mainSlope
 trigEdge=0x008C0004 trigTimeout=0x0093C004 slopeNegative=0x003AC004 slopePositive=0x003B0004
 headerGround=17,34,51 label=228,228,228 pressedFace=255,255,255 releasedFace=192,192,192
 
-scopeWindows() { pcAsk scope windows; }
-# childRect ID: "L T R B" (screen) of the program's first window of that id.
-childRect() { scopeWindows | awk -v id="$1" 'NF >= 8 && $(NF-6) == id { print $(NF-5), $(NF-4), $(NF-3), $(NF-2); exit }'; }
-windowLine() { scopeWindows | awk -v id="$1" 'NF >= 8 && $(NF-6) == id { print; exit }'; }
 # panelLine ID: the listing's line of the panel's window of that id (its top left inside the panel).
 panelLine() {
-  scopeWindows | awk -v id="$1" -v l="$pl" -v t="$pt" -v r="$pr" -v b="$pb" \
+  pcScopeWindows | awk -v id="$1" -v l="$pl" -v t="$pt" -v r="$pr" -v b="$pb" \
     'NF >= 8 && $(NF-6) == id && $(NF-5) >= l && $(NF-5) < r && $(NF-4) >= t && $(NF-4) < b { print; exit }'
 }
 panelItem() { panelLine "$1" | awk '{ print $(NF-5), $(NF-4), $(NF-3), $(NF-2) }'; }
@@ -41,16 +37,7 @@ shown() { panelLine "$1" | awk '{ print $(NF-1) }'; }
 waitItem() {
   local start=$SECONDS
   until [ -n "$(panelItem "$1")" ]; do
-    [ $((SECONDS - start)) -lt 60 ] || { scopeWindows; fail "the panel's window $1 never came"; }
-    pause 0.1
-  done
-}
-settle() { pcAsk scope "idle 20000" >/dev/null; }
-waitWindow() {
-  local start=$SECONDS
-  until [ -n "$(childRect "$1")" ]; do
-    kill -0 "$pcPid_scope" 2>/dev/null || { cat "$work/scope.out"; fail "MvlScope ended waiting for window $1"; }
-    [ $((SECONDS - start)) -lt 90 ] || { scopeWindows; fail "window $1 never came"; }
+    [ $((SECONDS - start)) -lt 60 ] || { pcScopeWindows; fail "the panel's window $1 never came"; }
     pause 0.1
   done
 }
@@ -76,7 +63,7 @@ more() { python3 -c "import sys; sys.exit(0 if float('$1') > float('$2') else 1)
 # pressedButton PRESSED RELEASED: of two select buttons the first shows pressed (more of the
 # pressed face's white, less of the released face's grey) and the second released.
 pressedButton() {
-  settle
+  pcSettle
   pcCapture "$work/screen.ppm"
   more "$(faceShare "$1" $pressedFace)" "$(faceShare "$2" $pressedFace)" &&
     more "$(faceShare "$2" $releasedFace)" "$(faceShare "$1" $releasedFace)"
@@ -91,7 +78,7 @@ l, t, r, b = (int(v) for v in sys.argv[2:6])
 print(hashlib.sha1(img.crop((l, t, r, b)).tobytes()).hexdigest())' "$@"
 }
 pictureDigest() {
-  settle
+  pcSettle
   pcCapture "$work/screen.ppm"
   crop "$work/screen.ppm" $(panelItem 207)
 }
@@ -108,24 +95,24 @@ sameEnum $slope $slopePositive || fail "the slope is $(shellValue $slope), not p
 
 pcScope scope "$scope"
 start=$SECONDS
-until scopeWindows | grep -F "$frameClass" | grep -q ' 0 0 640 480 1 '; do
+until pcScopeWindows | grep -F "$frameClass" | grep -q ' 0 0 640 480 1 '; do
   kill -0 "$pcPid_scope" 2>/dev/null || { cat "$work/scope.out"; fail "MvlScope ended before its main window"; }
-  [ $((SECONDS - start)) -lt 200 ] || { scopeWindows; cat "$work/scope.out"; fail "no main window"; }
+  [ $((SECONDS - start)) -lt 200 ] || { pcScopeWindows; cat "$work/scope.out"; fail "no main window"; }
   pause 0.2
 done
 pcAdopt $(pcServerPids Ostrivel)
 waitUntil "the stand-in never saw the init command" pcPanelLogged Offde
-settle
+pcSettle
 
 # --- The trigger button opens the window on "A Event" with the edge page. ---
-pressCentre "$(childRect 1002)"
-waitWindow 9000
-read -r pl pt pr pb <<<"$(childRect 9000)"
+pressCentre "$(pcChildRect 1002)"
+pcWaitWindow 9000
+read -r pl pt pr pb <<<"$(pcChildRect 9000)"
 waitItem 330
 waitItem 314
 waitItem 333
-settle
-windowLine 9000 | grep -qiF '"Quilmet.TriggerCntrl"' || fail "the strip's control is not the trigger window: $(windowLine 9000)"
+pcSettle
+pcWindowLine 9000 | grep -qiF '"Quilmet.TriggerCntrl"' || fail "the strip's control is not the trigger window: $(pcWindowLine 9000)"
 waitUntil "the Edge button does not show pressed beside a released Timeout" pressedButton 310 314
 read -r tl tt tr tb <<<"$(panelItem 330)"
 pcCapture "$work/screen.ppm"
@@ -171,12 +158,12 @@ waitItem 272
 
 # --- A level typed into the Level display. ---
 read -r sl st sr sb <<<"$(panelItem 272)"
-editRect=$(scopeWindows | awk -v l="$sl" -v t="$st" -v r="$sr" -v b="$sb" \
+editRect=$(pcScopeWindows | awk -v l="$sl" -v t="$st" -v r="$sr" -v b="$sb" \
   'NF >= 8 && $(NF-6) == 101 && $(NF-5) >= l && $(NF-3) <= r && $(NF-4) >= t && $(NF-2) <= b { print $(NF-5), $(NF-4), $(NF-3), $(NF-2); exit }')
-[ -n "$editRect" ] || { scopeWindows; fail "no edit box in the Level display ($sl $st $sr $sb)"; }
+[ -n "$editRect" ] || { pcScopeWindows; fail "no edit box in the Level display ($sl $st $sr $sb)"; }
 read -r el et er eb <<<"$editRect"
 pcClick $(( (el + er) / 2 )) $(( (et + eb) / 2 ))
-settle
+pcSettle
 xwin=$(xdotool search --onlyvisible --name . 2>/dev/null | tail -n 1)
 [ -n "$xwin" ] && xdotool windowfocus --sync "$xwin" 2>/dev/null
 xdotool key --delay 20 End shift+Home

@@ -28,24 +28,11 @@ on=0x00268004         # enumerator ON
 green=85,255,24       # the connector lines
 background=39,78,117
 
-scopeWindows() { pcAsk scope windows; }
-# childRect ID: "L T R B" (screen) of the program's first window of that id.
-childRect() { scopeWindows | awk -v id="$1" 'NF >= 8 && $(NF-6) == id { print $(NF-5), $(NF-4), $(NF-3), $(NF-2); exit }'; }
-windowLine() { scopeWindows | awk -v id="$1" 'NF >= 8 && $(NF-6) == id { print; exit }'; }
 # panelItem ID: "L T R B" of the panel's window of that id (its top left inside the panel;
 # heights scale by the width factor, so the lowest items may reach past its bottom).
 panelItem() {
-  scopeWindows | awk -v id="$1" -v l="$pl" -v t="$pt" -v r="$pr" -v b="$pb" \
+  pcScopeWindows | awk -v id="$1" -v l="$pl" -v t="$pt" -v r="$pr" -v b="$pb" \
     'NF >= 8 && $(NF-6) == id && $(NF-5) >= l && $(NF-5) < r && $(NF-4) >= t && $(NF-4) < b { print $(NF-5), $(NF-4), $(NF-3), $(NF-2); exit }'
-}
-settle() { pcAsk scope "idle 20000" >/dev/null; }
-waitWindow() {
-  local start=$SECONDS
-  until [ -n "$(childRect "$1")" ]; do
-    kill -0 "$pcPid_scope" 2>/dev/null || { cat "$work/scope.out"; fail "MvlScope ended waiting for window $1"; }
-    [ $((SECONDS - start)) -lt 90 ] || { scopeWindows; fail "window $1 never came"; }
-    pause 0.1
-  done
 }
 # shown PARAM: its committed value as the shell reads it.
 shown() {
@@ -68,7 +55,7 @@ print(len(outer), idx)
 for o in outer: print(*o)'
 }
 selectedTab() {
-  settle
+  pcSettle
   pcCapture "$work/screen.ppm"
   tabRuns | head -n 1
 }
@@ -79,8 +66,8 @@ waitTab() {
     pause 0.2
   done
 }
-pressHoriz() { pcClick $(read -r l t r b <<<"$(childRect 1001)"; echo $(( (l + r) / 2 )) $(( (t + b) / 2 ))); }
-clickItem() { read -r l t r b <<<"$(panelItem "$1")"; [ -n "${l:-}" ] || { scopeWindows; fail "no item $1 in the panel"; }; pcClick $(( (l + r) / 2 )) $(( (t + b) / 2 )); }
+pressHoriz() { pcClick $(read -r l t r b <<<"$(pcChildRect 1001)"; echo $(( (l + r) / 2 )) $(( (t + b) / 2 ))); }
+clickItem() { read -r l t r b <<<"$(panelItem "$1")"; [ -n "${l:-}" ] || { pcScopeWindows; fail "no item $1 in the panel"; }; pcClick $(( (l + r) / 2 )) $(( (t + b) / 2 )); }
 # clickTab N: the tab strip's tab N (0, 1) in the last capture.
 clickTab() {
   read -r x0 x1 y <<<"$(tabRuns | sed -n "$(($1 + 2))p")"
@@ -88,7 +75,7 @@ clickTab() {
 }
 # shownItem ID: the visibility column of the panel's item.
 shownItem() {
-  scopeWindows | awk -v id="$1" -v l="$pl" -v t="$pt" -v r="$pr" -v b="$pb" \
+  pcScopeWindows | awk -v id="$1" -v l="$pl" -v t="$pt" -v r="$pr" -v b="$pb" \
     'NF >= 8 && $(NF-6) == id && $(NF-5) >= l && $(NF-5) < r && $(NF-4) >= t && $(NF-4) < b { print $(NF-1); exit }'
 }
 # lineProbes ANCHOR DISPLAY: probes on the vertical runs of the connector line from
@@ -97,7 +84,7 @@ lineProbes() {
   local al at ar ab dl dt dr db
   read -r al at ar ab <<<"$(panelItem "$1")"
   read -r dl dt dr db <<<"$(panelItem "$2")"
-  [ -n "${al:-}" ] && [ -n "${dl:-}" ] || { scopeWindows; fail "no anchor $1 or display $2"; }
+  [ -n "${al:-}" ] && [ -n "${dl:-}" ] || { pcScopeWindows; fail "no anchor $1 or display $2"; }
   local h=$(( (dt - at) / 2 )) xc=$(( (dl + dr) / 2 ))
   echo "$al,$(( at + h / 2 ))=$green $xc,$(( dt - h / 2 ))=$green"
 }
@@ -117,24 +104,24 @@ printf '\n[SOFTWARE\\Morvantel\\MvlScope]\n' >>"$MVL_REGISTRY_DIR/HKEY_LOCAL_MAC
 
 pcScope scope "$scope"
 start=$SECONDS
-until scopeWindows | grep -F "$frameClass" | grep -q ' 0 0 640 480 1 '; do
+until pcScopeWindows | grep -F "$frameClass" | grep -q ' 0 0 640 480 1 '; do
   kill -0 "$pcPid_scope" 2>/dev/null || { cat "$work/scope.out"; fail "MvlScope ended before its main window"; }
-  [ $((SECONDS - start)) -lt 200 ] || { scopeWindows; cat "$work/scope.out"; fail "no main window"; }
+  [ $((SECONDS - start)) -lt 200 ] || { pcScopeWindows; cat "$work/scope.out"; fail "no main window"; }
   pause 0.2
 done
 pcAdopt $(pcServerPids Ostrivel)
 waitUntil "the stand-in never saw the init command" pcPanelLogged Offde
-settle
+pcSettle
 
 
 # --- Horiz opens the panel in the strip slot, on the Horizontal tab. ---
 pressHoriz
-waitWindow 9000
-waitWindow 249
-settle
-windowLine 9000 | grep -qiF '"Ulmecker.Horizontal"' || fail "the strip's control is not the horizontal set-up: $(windowLine 9000)"
-read -r pl pt pr pb <<<"$(childRect 9000)"
-tabRect=$(childRect 249)
+pcWaitWindow 9000
+pcWaitWindow 249
+pcSettle
+pcWindowLine 9000 | grep -qiF '"Ulmecker.Horizontal"' || fail "the strip's control is not the horizontal set-up: $(pcWindowLine 9000)"
+read -r pl pt pr pb <<<"$(pcChildRect 9000)"
+tabRect=$(pcChildRect 249)
 waitTab "2 0"
 [ "$(shownItem 250)" = 1 ] && [ "$(shownItem 251)" = 0 ] || fail "the position picture is not the one shown"
 /usr/bin/python3 "$screenTool" probe "$work/screen.ppm" $(lineProbes 252 233) || fail "no connector line to Position"
@@ -144,16 +131,16 @@ clickTab 1
 waitTab "2 1"
 clickItem 240
 waitUntil "the acquisition mode never became Average (it is $(shown $acqMode))" eval 'same "$(shown $acqMode)" $average'
-settle
+pcSettle
 read -r sl st sr sb <<<"$(panelItem 226)"
-[ -n "${sl:-}" ] || { scopeWindows; fail "no count display"; }
-editRect=$(scopeWindows | awk -v l="$sl" -v t="$st" -v r="$sr" -v b="$sb" \
+[ -n "${sl:-}" ] || { pcScopeWindows; fail "no count display"; }
+editRect=$(pcScopeWindows | awk -v l="$sl" -v t="$st" -v r="$sr" -v b="$sb" \
   'NF >= 8 && $(NF-6) == 101 && $(NF-5) >= l && $(NF-3) <= r && $(NF-4) >= t && $(NF-2) <= b { print $(NF-5), $(NF-4), $(NF-3), $(NF-2); exit }')
-[ -n "$editRect" ] || { scopeWindows; fail "no edit box in the count display ($sl $st $sr $sb)"; }
+[ -n "$editRect" ] || { pcScopeWindows; fail "no edit box in the count display ($sl $st $sr $sb)"; }
 read -r el et er eb <<<"$editRect"
 [ "$(shown $numAverages)" = 37 ] && fail "the number of averages is 37 already"
 pcClick $(( (el + er) / 2 )) $(( (et + eb) / 2 ))
-settle
+pcSettle
 xwin=$(xdotool search --onlyvisible --name . 2>/dev/null | tail -n 1)
 [ -n "$xwin" ] && xdotool windowfocus --sync "$xwin" 2>/dev/null
 xdotool key --delay 20 End shift+Home
@@ -162,10 +149,10 @@ xdotool key Return
 waitUntil "the number of averages never became 37 (it is $(shown $numAverages))" eval '[ "$(shown $numAverages)" = 37 ]'
 
 # --- Close, Horiz again: the Acquisition tab, kept in the registry's file. ---
-settle
+pcSettle
 clickItem 209
 start=$SECONDS
-while [ -n "$(childRect 249)" ]; do
+while [ -n "$(pcChildRect 249)" ]; do
   [ $((SECONDS - start)) -lt 60 ] || fail "the panel did not close"
   pause 0.1
 done
@@ -183,10 +170,10 @@ PY
 }
 waitUntil "the registry never held the tab (it holds \"$(storedTab)\")" eval '[ "$(storedTab)" = dword:00000001 ]'
 pressHoriz
-waitWindow 249
-settle
-read -r pl pt pr pb <<<"$(childRect 9000)"
-tabRect=$(childRect 249)
+pcWaitWindow 249
+pcSettle
+read -r pl pt pr pb <<<"$(pcChildRect 9000)"
+tabRect=$(pcChildRect 249)
 waitTab "2 1"
 
 # --- Delay mode on from the shell: the delay picture and both lines. ---
@@ -202,7 +189,7 @@ clickTab 0
 waitTab "2 0"
 waitUntil "the delay picture never showed" eval '[ "$(shownItem 251)" = 1 ] && [ "$(shownItem 250)" = 0 ]'
 [ "$(shownItem 230)" = 1 ] && [ "$(shownItem 231)" = 1 ] && [ "$(shownItem 233)" = 0 ] || fail "Horiz Delay and Ref Point are not the displays shown"
-settle
+pcSettle
 pcCapture "$work/screen.ppm"
 /usr/bin/python3 "$screenTool" probe "$work/screen.ppm" $(lineProbes 253 230) $(lineProbes 252 231) \
   || fail "the connector lines to Horiz Delay and Ref Point are not painted"
