@@ -16,8 +16,10 @@
 //   cfRefuseRelativeStep() (pseudo_set_relative.h).
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 #include "paramdb/change_notify_records.h"
+#include "paramdb/dbms_records.h"
 #include "platform/sys_assert.h"
 
 // Number of notices of a constraint call.
@@ -33,3 +35,14 @@ inline const dbmsParameterChangeNoticeType* cfNotices(void** args)
 
 // The line a force-notify function logs for a notice it does not expect.
 void cfLogUnexpectedForceNotify(uint32_t paramId);
+
+// A block the compiler writes holds its whole layout first: what lies past its
+// length reads as zero.
+inline void cfGrowBlock(dbmsBlock* block, int32_t size)
+{
+    if (block->data != nullptr && block->length < size) {
+        const int32_t from = block->length > 0 ? block->length : 0;
+        std::memset(block->data + from, 0, static_cast<size_t>(size - from));
+        block->length = size;
+    }
+}

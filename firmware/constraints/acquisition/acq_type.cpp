@@ -44,22 +44,6 @@ bool fullScreenRealTimeNode(int32_t chanComb, int32_t row, int32_t column, uint3
     return false;
 }
 
-// A change of the record length or of the sample kind: every active math, and
-// every active user reading a channel, joins the order to be recompiled. A
-// table shorter than its layout reads as zero beyond its end.
-void recompileMathForRecordLength(dbmsBlock* order, const dbmsBlock* table, const int16_t* states)
-{
-    if (order->data == nullptr || table->data == nullptr)
-        return;
-    if (order->length < CODE_GEN_ORDER_SIZE) {
-        const int32_t from = order->length > 0 ? order->length : 0;
-        std::memset(order->data + from, 0, CODE_GEN_ORDER_SIZE - from);
-        order->length = CODE_GEN_ORDER_SIZE;
-    }
-    uint8_t cells[RESOURCE_TABLE_BYTES] = {};
-    std::memcpy(cells, table->data, static_cast<size_t>(std::clamp<int32_t>(table->length, 0, RESOURCE_TABLE_BYTES)));
-    recordLengthChangePropogationInMath(order->data, cells, 1, states);
-}
 
 }  // namespace
 
@@ -142,7 +126,7 @@ int32_t acqMgrSetAcqType(int32_t, void** args)
 
     const uint32_t lastMode = dbCheckPoint->getEnum(kAcqMode, dbErrorAssert, 0);
     if (peakOrEnvelope(lastMode) != peakOrEnvelope(acqMode) || (lastMode == kDigWfmDB && acqMode != kDigWfmDB))
-        recompileMathForRecordLength(order, table, states);
+        recordLengthChangeInOrderBlock(order, table, states);
     return 0;
 }
 

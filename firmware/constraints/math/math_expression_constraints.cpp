@@ -35,16 +35,6 @@ T* ptr(void** args, int i)
     return static_cast<T*>(args[i]);
 }
 
-// Blocks the compiler writes hold their whole layout first.
-void grow(dbmsBlock* block, int32_t size)
-{
-    if (block->data != nullptr && block->length < size) {
-        const int32_t from = block->length > 0 ? block->length : 0;
-        std::memset(block->data + from, 0, size - from);
-        block->length = size;
-    }
-}
-
 }  // namespace
 
 // Outputs: mathWfmMgr_tokenStackPtr (4), wfmMgr_resourceTable,
@@ -84,8 +74,8 @@ int32_t mathMgrNewMathString(int32_t, void** args)
         }
     }
 
-    grow(table, RESOURCE_TABLE_BYTES);
-    grow(order, CODE_GEN_ORDER_SIZE);
+    cfGrowBlock(table, RESOURCE_TABLE_BYTES);
+    cfGrowBlock(order, CODE_GEN_ORDER_SIZE);
     if (table->data == nullptr || order->data == nullptr)
         return 1;
     for (int m = 0; m < kMaths; ++m) {

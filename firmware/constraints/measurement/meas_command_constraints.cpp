@@ -131,11 +131,7 @@ int32_t measMgrDoImmediateMeas(int32_t, void** args)
         *inProgress = kOff;
         return 0;
     }
-    if (order->data != nullptr && order->length < CODE_GEN_ORDER_SIZE) {
-        const int32_t from = order->length > 0 ? order->length : 0;
-        std::fill(order->data + from, order->data + CODE_GEN_ORDER_SIZE, 0);
-        order->length = CODE_GEN_ORDER_SIZE;
-    }
+    cfGrowBlock(order, CODE_GEN_ORDER_SIZE);
     // No measurement, or a source that is off (102 posted): not measured.
     if (types[0] == MEAS_TYPE_NONE || order->data == nullptr || prepareForImmedMeas(order->data) != 0) {
         errorStates[0] = kNotMeasured;

@@ -80,16 +80,6 @@ using Parse = int32_t (*)(int32_t, uint32_t, uint32_t, uint32_t, int32_t*, uint8
 // Far from both ends of a count, whatever a definition adds or takes.
 constexpr uint8_t kScratchCount = 64;
 
-// Blocks the compiler writes hold their whole layout first.
-void grow(dbmsBlock* block, int32_t size)
-{
-    if (block->data != nullptr && block->length < size) {
-        const int32_t from = block->length > 0 ? block->length : 0;
-        std::memset(block->data + from, 0, size - from);
-        block->length = size;
-    }
-}
-
 void resetIndicators(uint32_t type)
 {
     for (int i = 0; i <= 17; ++i)
@@ -121,8 +111,8 @@ int32_t redefine(void** args, uint32_t param, Parse parse)
     const int32_t annotated = *ptr<const int32_t>(args, 16);
     const MathResourceView view{table, ptr<const uint32_t>(args, 13), ptr<const uint32_t>(args, 14),
                                 *ptr<const uint32_t>(args, 15), activation, counters};
-    grow(table, RESOURCE_TABLE_BYTES);
-    grow(order, CODE_GEN_ORDER_SIZE);
+    cfGrowBlock(table, RESOURCE_TABLE_BYTES);
+    cfGrowBlock(order, CODE_GEN_ORDER_SIZE);
     if (table->data == nullptr || order->data == nullptr)
         return 1;
     const dbmsParameterChangeNoticeType* notices = cfNotices(args);
@@ -237,7 +227,7 @@ int32_t measHistZizIrMskCSetActState(int32_t, void** args)
     const MathResourceView view{ptr<const dbmsBlock>(args, 6), ptr<const uint32_t>(args, 7),
                                 ptr<const uint32_t>(args, 8), *ptr<const uint32_t>(args, 9), activation,
                                 ptr<dbmsBlock>(args, 4)};
-    grow(order, CODE_GEN_ORDER_SIZE);
+    cfGrowBlock(order, CODE_GEN_ORDER_SIZE);
     const auto queueSwitchedOn = [&](int e) {
         if (order->data != nullptr && activation[e] == 1 && checkpoint[e] == 0)
             may_addToCodeGenQueueOrStack(order->data, e, 1);

@@ -35,11 +35,7 @@ int32_t spectralCheckForRecompile(int32_t, void** args)
     Marks marks;
     if (!markMaths(args, {kSampleRate}, 0, &marks))
         return 1;
-    if (codeGenOrder->data != nullptr && codeGenOrder->length < CODE_GEN_ORDER_SIZE) {
-        const int32_t from = codeGenOrder->length > 0 ? codeGenOrder->length : 0;
-        std::memset(codeGenOrder->data + from, 0, CODE_GEN_ORDER_SIZE - from);
-        codeGenOrder->length = CODE_GEN_ORDER_SIZE;
-    }
+    cfGrowBlock(codeGenOrder, CODE_GEN_ORDER_SIZE);
     for (int k = 0; k < kMaths; ++k) {
         if (!marks.math[k] || activation[kMathWfmFirst + k] != 1)
             continue;

@@ -106,27 +106,6 @@ int32_t trevanishCountConstraint(int32_t, void** args)
     return 0;
 }
 
-namespace {
-
-// A change of the record length or of the sample kind: every active math, and
-// every active user reading a channel, joins the order to be recompiled. A
-// table shorter than its layout reads as zero beyond its end.
-void recompileMathForRecordLength(dbmsBlock* order, const dbmsBlock* table, const int16_t* states)
-{
-    if (order->data == nullptr || table->data == nullptr)
-        return;
-    if (order->length < CODE_GEN_ORDER_SIZE) {
-        const int32_t from = order->length > 0 ? order->length : 0;
-        std::memset(order->data + from, 0, CODE_GEN_ORDER_SIZE - from);
-        order->length = CODE_GEN_ORDER_SIZE;
-    }
-    uint8_t cells[RESOURCE_TABLE_BYTES] = {};
-    std::memcpy(cells, table->data, static_cast<size_t>(std::clamp<int32_t>(table->length, 0, RESOURCE_TABLE_BYTES)));
-    recordLengthChangePropogationInMath(order->data, cells, 1, states);
-}
-
-}  // namespace
-
 // Output: the code-generation order. Inputs: mode, its committed value,
 // acquisition type, the order, math count (neither read), the resource table,
 // the activation states.
@@ -149,7 +128,7 @@ int32_t trevanishAffectsMath(int32_t, void** args)
         }
     }
     if (noted)
-        recompileMathForRecordLength(static_cast<dbmsBlock*>(args[2]), static_cast<const dbmsBlock*>(args[8]),
+        recordLengthChangeInOrderBlock(static_cast<dbmsBlock*>(args[2]), static_cast<const dbmsBlock*>(args[8]),
                                      static_cast<const int16_t*>(args[9]));
     return 0;
 }

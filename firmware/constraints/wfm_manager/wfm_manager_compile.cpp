@@ -46,16 +46,6 @@ constexpr uint32_t kHistogramSource = 0x00AA00F0u;   // histogram_source
 // Far from both ends of a count, whatever a definition adds or takes.
 constexpr uint8_t kScratchCount = 64;
 
-// Blocks the compiler writes hold their whole layout first.
-void grow(dbmsBlock* block, int32_t size)
-{
-    if (block->data != nullptr && block->length < size) {
-        const int32_t from = block->length > 0 ? block->length : 0;
-        std::memset(block->data + from, 0, size - from);
-        block->length = size;
-    }
-}
-
 }  // namespace
 
 // Outputs: mathWfmMgr_parsedExprMathPtr (4), wfmMgr_codeGenOrder,
@@ -68,8 +58,8 @@ int32_t wfmMgrCompileInCodeGenOrder(int32_t, void** args)
     dbmsBlock* table = ptr<dbmsBlock>(args, 4);
     if (order->data == nullptr || order->length <= 0 || order->data[0] == 0)
         return 0;
-    grow(order, CODE_GEN_ORDER_SIZE);
-    grow(table, RESOURCE_TABLE_BYTES);
+    cfGrowBlock(order, CODE_GEN_ORDER_SIZE);
+    cfGrowBlock(table, RESOURCE_TABLE_BYTES);
     MathMeasStatus status;
     MathMeasDBptrs pointers{};
     const int32_t result = compileInCodeGenOrder(
@@ -106,8 +96,8 @@ int32_t wfmMgrRecLenChangePropInMath(int32_t, void** args)
 {
     dbmsBlock* order = ptr<dbmsBlock>(args, 2);
     dbmsBlock* table = ptr<dbmsBlock>(args, 3);
-    grow(order, CODE_GEN_ORDER_SIZE);
-    grow(table, RESOURCE_TABLE_BYTES);
+    cfGrowBlock(order, CODE_GEN_ORDER_SIZE);
+    cfGrowBlock(table, RESOURCE_TABLE_BYTES);
     if (order->data == nullptr || table->data == nullptr)
         return 0;
     recordLengthChangePropogationInMath(order->data, table->data, 1, ptr<const int16_t>(args, 4));
@@ -121,8 +111,8 @@ int32_t wfmMgrSourceChangePropInMath(int32_t, void** args)
     dbmsBlock* order = ptr<dbmsBlock>(args, 2);
     dbmsBlock* table = ptr<dbmsBlock>(args, 3);
     const int16_t* activation = ptr<const int16_t>(args, 4);
-    grow(order, CODE_GEN_ORDER_SIZE);
-    grow(table, RESOURCE_TABLE_BYTES);
+    cfGrowBlock(order, CODE_GEN_ORDER_SIZE);
+    cfGrowBlock(table, RESOURCE_TABLE_BYTES);
     if (order->data == nullptr || table->data == nullptr)
         return 0;
     const dbmsParameterChangeNoticeType* notices = cfNotices(args);
@@ -163,7 +153,7 @@ int32_t wfmMgrSourceChangePropInMath(int32_t, void** args)
 int32_t wfmMgrNewHistoFunction(int32_t, void** args)
 {
     dbmsBlock* order = ptr<dbmsBlock>(args, 2);
-    grow(order, CODE_GEN_ORDER_SIZE);
+    cfGrowBlock(order, CODE_GEN_ORDER_SIZE);
     if (order->data == nullptr)
         return 1;
     newHistoFunction(*ptr<const uint32_t>(args, 3), ptr<const int16_t>(args, 4), order->data);
@@ -183,8 +173,8 @@ int32_t wfmMgrNewHistoSource(int32_t, void** args)
     dbmsBlock* order = ptr<dbmsBlock>(args, 5);
     const MathResourceView view{table, ptr<const uint32_t>(args, 7), ptr<const uint32_t>(args, 8),
                                 *ptr<const uint32_t>(args, 9), activation, ptr<dbmsBlock>(args, 4)};
-    grow(table, RESOURCE_TABLE_BYTES);
-    grow(order, CODE_GEN_ORDER_SIZE);
+    cfGrowBlock(table, RESOURCE_TABLE_BYTES);
+    cfGrowBlock(order, CODE_GEN_ORDER_SIZE);
     if (table->data == nullptr || order->data == nullptr)
         return 1;
     // What is in use is still recounted from the table and the user states: the

@@ -1,5 +1,6 @@
 #include "mathmeas/compiler/code_gen_order.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -275,6 +276,20 @@ void recordLengthChangePropogationInMath(uint8_t* order, const uint8_t* table, i
         if (checkForRecompile(table, column, value, -1, order) == 0 && row >= kMathFirstRow && row < kRefFirstRow)
             may_addToCodeGenQueue1st_orStack(order, row, value);
     }
+}
+
+void recordLengthChangeInOrderBlock(dbmsBlock* order, const dbmsBlock* table, const int16_t* states)
+{
+    if (order->data == nullptr || table->data == nullptr)
+        return;
+    if (order->length < CODE_GEN_ORDER_SIZE) {
+        const int32_t from = order->length > 0 ? order->length : 0;
+        std::memset(order->data + from, 0, static_cast<size_t>(CODE_GEN_ORDER_SIZE - from));
+        order->length = CODE_GEN_ORDER_SIZE;
+    }
+    uint8_t cells[RESOURCE_TABLE_BYTES] = {};
+    std::memcpy(cells, table->data, static_cast<size_t>(std::clamp<int32_t>(table->length, 0, RESOURCE_TABLE_BYTES)));
+    recordLengthChangePropogationInMath(order->data, cells, 1, states);
 }
 
 int32_t circularDependencyCheck(const uint8_t* table, const int16_t* states)

@@ -40,6 +40,10 @@ void sourceChangePropogationInMath(int32_t changedRow, uint8_t* order, const uin
                                    const int16_t* states);
 void recordLengthChangePropogationInMath(uint8_t* order, const uint8_t* table, int32_t value,
                                          const int16_t* states);
+// The same on the database's blocks, for the constraints that change the record
+// length or the sample kind: the order grown to its layout, a table shorter than
+// its layout read as zero beyond its end (the table is not written).
+void recordLengthChangeInOrderBlock(dbmsBlock* order, const dbmsBlock* table, const int16_t* states);
 
 // 1, after posting 99, when the active users read each other in a circle.
 int32_t circularDependencyCheck(const uint8_t* table, const int16_t* states);
