@@ -360,7 +360,12 @@ void PcClock(WatcherHost& h)
 void FrontPanelLock(WatcherHost& h)
 {
     const bool locked = h.Value("utilityMgr_frontPanelAccess", -1) == ENUM_LOCK;
-    h.LockUserInput(locked);
+    // Only a change of the lock touches the window: a repeated "unlocked" report must
+    // not enable a frame that an autoset keeps disabled.
+    if (locked != g_watchers.inputLocked) {
+        g_watchers.inputLocked = locked;
+        h.LockUserInput(locked);
+    }
     if (locked && !h.LedLit(61)) {
         h.Led(61, true);
         h.WriteDevice("Q");

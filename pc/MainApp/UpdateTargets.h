@@ -68,6 +68,8 @@ struct WatcherState {
     bool suppressHardcopy = false;
     // A hardcopy or export runs; cleared when the frame has done it.
     bool hardcopyBusy = false;
+    // The front-panel lock has disabled the user's input (and only it enables it again).
+    bool inputLocked = false;
 };
 extern WatcherState g_watchers;
 

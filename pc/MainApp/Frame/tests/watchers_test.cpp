@@ -306,14 +306,21 @@ TEST_F(Watchers, PcClockStaysBefore2038)
     EXPECT_EQ(h.notifications.size(), 1u);
 }
 
-TEST_F(Watchers, FrontPanelLockWritesOnlyOnAChange)
+TEST_F(Watchers, FrontPanelLockActsOnlyOnAChange)
 {
+    // Unlocked at start: an "unlocked" report leaves the input as it is.
+    h.set("utilityMgr_frontPanelAccess", ENUM_UNLOCK);
+    watch::FrontPanelLock(h);
+    EXPECT_TRUE(h.log.empty());
     h.set("utilityMgr_frontPanelAccess", ENUM_LOCK);
     watch::FrontPanelLock(h);
     watch::FrontPanelLock(h);
+    EXPECT_TRUE(h.LedLit(61));
     h.set("utilityMgr_frontPanelAccess", ENUM_UNLOCK);
     watch::FrontPanelLock(h);
-    EXPECT_EQ(h.log, (std::vector<std::string>{"locked", "write Q", "locked", "unlocked", "write Q"}));
+    // A late second report of the unlock (another command may have disabled the frame meanwhile).
+    watch::FrontPanelLock(h);
+    EXPECT_EQ(h.log, (std::vector<std::string>{"locked", "write Q", "unlocked", "write Q"}));
     EXPECT_FALSE(h.LedLit(61));
 }
 
