@@ -212,6 +212,14 @@ protected:
     void TearDown() override
     {
         if (tid != 0) {
+            // A batch some other task queued late may still be running: deleting the
+            // manager inside it would lose its request list. It stops on its own
+            // exit request between batches (not when a test holds it suspended).
+            if (!tmgr->hasStopped() && !taskIsSuspended(tid)) {
+                tmgr->setExitRequestReceived();
+                for (int k = 0; k < 5 * sysClkRateGet() && !tmgr->hasStopped(); ++k)
+                    taskDelay(1);
+            }
             taskDelete(tid);
             vxsimTaskWait(tid, 5000);
         }
