@@ -9,6 +9,7 @@
 # the shell's trigMgr_UImainTriggerLevel. The header shows "A:Edge" and
 # "Acquire" on the header ground with the B fields hidden, and the slope's
 # picture changes with a slope set from the shell and comes back with it.
+# The timeout page shows its title.
 # Usage: quilmet_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR BUILD_REGISTRY MVLSCOPE FRONTPANEL WINTOOL
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4 registry=$5 scope=$6 panel=$7 wintool=$8
@@ -147,6 +148,8 @@ read -r l t r b <<<"$(panelItem 314)"
 pcClick $(( (l + r) / 2 )) $(( t + (b - t) * 3 / 4 ))
 waitUntil "the type never became timeout (it is $(shellValue $mainType))" sameEnum $mainType $trigTimeout
 waitUntil "the edge page stayed" eval '[ -z "$(panelItem 333)" ]'
+waitItem 407
+panelLine 407 | grep -qF '"Timeout Trigger"' || fail "the right page is not the timeout page: $(panelLine 407)"
 panelLine 378 | grep -qF '"A:Timeout"' || fail "the header's A event is not A:Timeout: $(panelLine 378)"
 waitUntil "the Timeout button does not show pressed beside a released Edge" pressedButton 314 310
 

@@ -130,3 +130,16 @@ CTriggerPageDlg* MakeABSequencePage(CQuilmetDlg& frame, const RECT& place);
 CTriggerPageDlg* MakeBEventPage(CQuilmetDlg& frame, const RECT& place);
 // The edge page, of the A event or (bEvent) of the B event.
 CTriggerPageDlg* MakeEdgePage(CQuilmetDlg& frame, const RECT& place, bool bEvent);
+// The other per-type pages of the A event.
+CTriggerPageDlg* MakeGlitchPage(CQuilmetDlg& frame, const RECT& place);
+CTriggerPageDlg* MakeWidthPage(CQuilmetDlg& frame, const RECT& place);
+CTriggerPageDlg* MakeTimeoutPage(CQuilmetDlg& frame, const RECT& place);
+CTriggerPageDlg* MakeRuntPage(CQuilmetDlg& frame, const RECT& place);
+CTriggerPageDlg* MakeTransitionPage(CQuilmetDlg& frame, const RECT& place);
+CTriggerPageDlg* MakeWindowPage(CQuilmetDlg& frame, const RECT& place);
+CTriggerPageDlg* MakePatternPage(CQuilmetDlg& frame, const RECT& place);
+CTriggerPageDlg* MakeStatePage(CQuilmetDlg& frame, const RECT& place);
+CTriggerPageDlg* MakeSetupHoldPage(CQuilmetDlg& frame, const RECT& place);
+CTriggerPageDlg* MakeVideoPage(CQuilmetDlg& frame, const RECT& place);
+CTriggerPageDlg* MakeCommPage(CQuilmetDlg& frame, const RECT& place);
+CTriggerPageDlg* MakeSerialPage(CQuilmetDlg& frame, const RECT& place);
