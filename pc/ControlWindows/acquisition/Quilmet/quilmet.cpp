@@ -278,7 +278,7 @@ void CQuilmetDlg::SelectTab(long tab)
     case 0: page = MakeTypeSelectionPage(*this, place); break;
     case 1: page = MakeABSequencePage(*this, place); break;
     case 2: page = MakeBEventPage(*this, place); break;
-    default: break;  // the mode pages plug in here
+    default: page = MakeModePage(*this, place); break;
     }
     m_tab = tab;
     if (!page) return;

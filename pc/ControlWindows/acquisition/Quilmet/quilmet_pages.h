@@ -128,6 +128,7 @@ private:
 CTriggerPageDlg* MakeTypeSelectionPage(CQuilmetDlg& frame, const RECT& place);
 CTriggerPageDlg* MakeABSequencePage(CQuilmetDlg& frame, const RECT& place);
 CTriggerPageDlg* MakeBEventPage(CQuilmetDlg& frame, const RECT& place);
+CTriggerPageDlg* MakeModePage(CQuilmetDlg& frame, const RECT& place);
 // The edge page, of the A event or (bEvent) of the B event.
 CTriggerPageDlg* MakeEdgePage(CQuilmetDlg& frame, const RECT& place, bool bEvent);
 // The other per-type pages of the A event.

@@ -464,6 +464,60 @@ TEST_F(QuilmetTest, TheABSequencePagesFollowTheBModeAndTheDelay)
     panel.closeAsHost();
 }
 
+TEST_F(QuilmetTest, TheModeTabShowsTheModePageAndTheHoldoffPage)
+{
+    instrument("Bvq5105");
+    offer("trigMgr_UImode", {ENUM_TRIGauto, ENUM_TRIGnormal});
+    fake().setLong("trigMgr_UImode", -1, ENUM_TRIGauto);
+    BenchHost host;
+    BenchPanel panel(kProgId, host, kStrip);
+    ASSERT_TRUE(panel.created());
+    panel.openAsHost();
+    panel.putLong("PersistentLong1", 15);
+    pumpMessages();
+    ASSERT_NE(edgePage(panel), nullptr);
+    const std::string name(static_cast<const char*>(LocalHostName()));
+    panel.putText("Hostname", name.c_str());
+    host.events.clear();
+
+    panel.putItemLong(330, "CurrentTab", 3);
+    pumpMessages();
+    HWND mode = pageWith(panel, 307, 324), holdoff = pageWith(panel, 511);
+    ASSERT_NE(mode, nullptr);
+    ASSERT_NE(holdoff, nullptr);
+    EXPECT_EQ(edgePage(panel), nullptr);
+    EXPECT_EQ(bEventPage(panel), nullptr);
+    EXPECT_EQ(host.events, std::vector<std::string>{"UnassignMPK 0"}) << "the B event's edge page went";
+    EXPECT_EQ(panel.helpId(), 393518);
+    EXPECT_EQ(pageText(mode, 307, "SetParamID"), "trigMgr_UImode");
+    EXPECT_EQ(pageText(mode, 307, "Name"), "Trigger:HSCW:Setup:Mode:Trigger_Mode");
+    EXPECT_EQ(pageText(mode, 307, "HostName"), name);
+    EXPECT_TRUE(shownIn(holdoff, 324));
+
+    // Tab from the list goes on into the holdoff page.
+    CWnd* control = CWnd::FromHandlePermanent(panel.hwnd());
+    ASSERT_NE(control, nullptr);
+    ::SetFocus(::GetDlgItem(mode, 307));
+    MSG m{::GetFocus(), WM_KEYDOWN, VK_TAB, 0, 0, {}};
+    EXPECT_TRUE(control->PreTranslateMessage(&m));
+    EXPECT_TRUE(::IsChild(holdoff, ::GetFocus()));
+    // Its Close button closes the window.
+    host.events.clear();
+    ::SendMessageA(::GetDlgItem(holdoff, 324), WM_KEYDOWN, VK_RETURN, 0);
+    pumpMessages();
+    EXPECT_EQ(host.events, std::vector<std::string>{"CloseControl"});
+
+    // Back to "A Event": the holdoff page makes room for the edge page.
+    host.events.clear();
+    panel.putItemLong(330, "CurrentTab", 0);
+    pumpMessages();
+    EXPECT_NE(edgePage(panel), nullptr);
+    EXPECT_EQ(pageWith(panel, 511), nullptr);
+    EXPECT_EQ(releases(host), 1u);
+    EXPECT_EQ(panel.helpId(), 393500);
+    panel.closeAsHost();
+}
+
 // The type page's buttons by model; each case runs in a process of its own
 // (the model is read once per process).
 struct ModelCase {
