@@ -93,6 +93,10 @@ public:
     bool RemoveRightPage();
     void SelectTab(long tab);
     void SuppressActivation(short suppress);
+    // The serial pattern editor, a child of this dialog while its page has
+    // one (null otherwise); the window's hiding notice hides it.
+    void SetPatternEditor(CWnd* editor) { m_patternEditor = editor; }
+    void WindowStatus(long shown);
 
 protected:
     void InitPanel() override;
@@ -112,6 +116,7 @@ private:
     long m_tab = -1;
     CTriggerPageDlg* m_left = nullptr;
     CTriggerPageDlg* m_right = nullptr;
+    CWnd* m_patternEditor = nullptr;
     std::unique_ptr<CParamBinding> m_type, m_delayMode, m_bTrigger;
     long m_typeValue = -1, m_delayValue = -1, m_bValue = -1;
     bool m_libraryUser = false;

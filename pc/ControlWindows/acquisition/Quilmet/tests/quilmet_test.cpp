@@ -507,6 +507,14 @@ TEST_F(QuilmetTest, TheModeTabShowsTheModePageAndTheHoldoffPage)
     pumpMessages();
     EXPECT_EQ(host.events, std::vector<std::string>{"CloseControl"});
 
+    // The window's hiding notice touches none of the pages, the one from the
+    // main program (5) neither.
+    for (long shown : {0L, 5L}) {
+        panel.callLong("WindowStatusNotify", shown);
+        pumpMessages();
+        EXPECT_TRUE(::IsWindowVisible(mode));
+        EXPECT_TRUE(::IsWindowVisible(holdoff));
+    }
     // Back to "A Event": the holdoff page makes room for the edge page.
     host.events.clear();
     panel.putItemLong(330, "CurrentTab", 0);
