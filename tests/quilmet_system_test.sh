@@ -9,6 +9,8 @@
 # the shell's trigMgr_UImainTriggerLevel. The header shows "A:Edge" and
 # "Acquire" on the header ground with the B fields hidden, and the slope's
 # picture changes with a slope set from the shell and comes back with it.
+# The timeout page shows its title; the "Mode" tab shows the trigger mode list
+# and the holdoff page in place of the edge page.
 # Usage: quilmet_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR BUILD_REGISTRY MVLSCOPE FRONTPANEL WINTOOL
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4 registry=$5 scope=$6 panel=$7 wintool=$8
@@ -147,6 +149,8 @@ read -r l t r b <<<"$(panelItem 314)"
 pcClick $(( (l + r) / 2 )) $(( t + (b - t) * 3 / 4 ))
 waitUntil "the type never became timeout (it is $(shellValue $mainType))" sameEnum $mainType $trigTimeout
 waitUntil "the edge page stayed" eval '[ -z "$(panelItem 333)" ]'
+waitItem 407
+panelLine 407 | grep -qF '"Timeout Trigger"' || fail "the right page is not the timeout page: $(panelLine 407)"
 panelLine 378 | grep -qF '"A:Timeout"' || fail "the header's A event is not A:Timeout: $(panelLine 378)"
 waitUntil "the Timeout button does not show pressed beside a released Edge" pressedButton 314 310
 
@@ -170,6 +174,19 @@ xdotool key --delay 20 End shift+Home
 xdotool type --delay 50 "0.25"
 xdotool key Return
 waitUntil "the level never became 0.25 (it is $(shellValue $level))" eval 'near "$(shellValue $level)" 0.25'
+kill -0 "$pcPid_scope" 2>/dev/null || fail "MvlScope ended"
+
+# --- The "Mode" tab: the mode page's list on the left, the holdoff page on the right. ---
+pcCapture "$work/screen.ppm"
+read -r x0 x1 y <<<"$(/usr/bin/python3 "$screenTool" tabs "$work/screen.ppm" $tl $tt $tr $tb | sed -n 5p)"
+[ -n "${y:-}" ] || fail "no fourth tab in $tl $tt $tr $tb"
+pcClick $(( (x0 + x1) / 2 )) "$y"
+waitItem 307
+waitItem 511
+waitUntil "the edge page stayed beside the holdoff page" eval '[ -z "$(panelItem 333)" ]'
+tabsNow() { pcSettle; pcCapture "$work/screen.ppm"; /usr/bin/python3 "$screenTool" tabs "$work/screen.ppm" $tl $tt $tr $tb | head -n 1; }
+waitUntil "the tabs do not show the fourth selected ($(tabsNow))" eval '[ "$(tabsNow)" = "4 3" ]'
+[ "$(shown 307)" = 1 ] || fail "the trigger mode list is hidden"
 kill -0 "$pcPid_scope" 2>/dev/null || fail "MvlScope ended"
 
 [ "$("$wintool" close "$frameClass" 120)" = closed ] || fail "the main window did not close"

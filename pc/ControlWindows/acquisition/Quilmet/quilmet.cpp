@@ -278,7 +278,7 @@ void CQuilmetDlg::SelectTab(long tab)
     case 0: page = MakeTypeSelectionPage(*this, place); break;
     case 1: page = MakeABSequencePage(*this, place); break;
     case 2: page = MakeBEventPage(*this, place); break;
-    default: break;  // the mode pages plug in here
+    default: page = MakeModePage(*this, place); break;
     }
     m_tab = tab;
     if (!page) return;
@@ -300,6 +300,8 @@ bool CQuilmetDlg::RemoveRightPage()
     if (hadWindow) m_right->DestroyWindow();
     delete m_right;
     m_right = nullptr;
+    // The editor belongs to the serial page and went with it.
+    m_patternEditor = nullptr;
     if (hadWindow) m_ctrl.FireUnassignMPK(0);
     return hadWindow;
 }
@@ -326,6 +328,11 @@ CTriggerPageDlg* CQuilmetDlg::InstallRightPage(const PageMaker& make, const std:
 void CQuilmetDlg::SuppressActivation(short suppress)
 {
     if (m_right && m_right->m_hWnd) m_right->DiscardActivation(suppress);
+}
+
+void CQuilmetDlg::WindowStatus(long shown)
+{
+    if (shown == 0 && m_patternEditor && m_patternEditor->m_hWnd) ::ShowWindow(m_patternEditor->m_hWnd, SW_HIDE);
 }
 
 bool CQuilmetDlg::TakeTab(MSG* pMsg)
@@ -375,6 +382,7 @@ void CQuilmetDlg::OnDestroy()
         delete *page;
         *page = nullptr;
     }
+    m_patternEditor = nullptr;
     m_type.reset();
     m_delayMode.reset();
     m_bTrigger.reset();
@@ -431,7 +439,10 @@ protected:
         SetModifiedFlag();
     }
     LONG GetGeneralHelpID() { return DialogOpen() ? Frame()->HelpId() : 0; }
-    void WindowStatusNotify(LONG) {}
+    void WindowStatusNotify(LONG shown)
+    {
+        if (DialogOpen()) Frame()->WindowStatus(shown);
+    }
     void SuppressDisplayCtrlsActivation(short suppress)
     {
         if (DialogOpen()) Frame()->SuppressActivation(suppress);

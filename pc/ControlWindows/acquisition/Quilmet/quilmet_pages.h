@@ -93,6 +93,10 @@ public:
     bool RemoveRightPage();
     void SelectTab(long tab);
     void SuppressActivation(short suppress);
+    // The serial pattern editor, a child of this dialog while its page has
+    // one (null otherwise); the window's hiding notice hides it.
+    void SetPatternEditor(CWnd* editor) { m_patternEditor = editor; }
+    void WindowStatus(long shown);
 
 protected:
     void InitPanel() override;
@@ -112,6 +116,7 @@ private:
     long m_tab = -1;
     CTriggerPageDlg* m_left = nullptr;
     CTriggerPageDlg* m_right = nullptr;
+    CWnd* m_patternEditor = nullptr;
     std::unique_ptr<CParamBinding> m_type, m_delayMode, m_bTrigger;
     long m_typeValue = -1, m_delayValue = -1, m_bValue = -1;
     bool m_libraryUser = false;
@@ -128,5 +133,19 @@ private:
 CTriggerPageDlg* MakeTypeSelectionPage(CQuilmetDlg& frame, const RECT& place);
 CTriggerPageDlg* MakeABSequencePage(CQuilmetDlg& frame, const RECT& place);
 CTriggerPageDlg* MakeBEventPage(CQuilmetDlg& frame, const RECT& place);
+CTriggerPageDlg* MakeModePage(CQuilmetDlg& frame, const RECT& place);
 // The edge page, of the A event or (bEvent) of the B event.
 CTriggerPageDlg* MakeEdgePage(CQuilmetDlg& frame, const RECT& place, bool bEvent);
+// The other per-type pages of the A event.
+CTriggerPageDlg* MakeGlitchPage(CQuilmetDlg& frame, const RECT& place);
+CTriggerPageDlg* MakeWidthPage(CQuilmetDlg& frame, const RECT& place);
+CTriggerPageDlg* MakeTimeoutPage(CQuilmetDlg& frame, const RECT& place);
+CTriggerPageDlg* MakeRuntPage(CQuilmetDlg& frame, const RECT& place);
+CTriggerPageDlg* MakeTransitionPage(CQuilmetDlg& frame, const RECT& place);
+CTriggerPageDlg* MakeWindowPage(CQuilmetDlg& frame, const RECT& place);
+CTriggerPageDlg* MakePatternPage(CQuilmetDlg& frame, const RECT& place);
+CTriggerPageDlg* MakeStatePage(CQuilmetDlg& frame, const RECT& place);
+CTriggerPageDlg* MakeSetupHoldPage(CQuilmetDlg& frame, const RECT& place);
+CTriggerPageDlg* MakeVideoPage(CQuilmetDlg& frame, const RECT& place);
+CTriggerPageDlg* MakeCommPage(CQuilmetDlg& frame, const RECT& place);
+CTriggerPageDlg* MakeSerialPage(CQuilmetDlg& frame, const RECT& place);

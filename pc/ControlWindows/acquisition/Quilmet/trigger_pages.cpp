@@ -107,8 +107,7 @@ END_EVENTSINK_MAP()
 
 // ---- the type selection page -------------------------------------------------------------
 
-// The per-type pages: one row per value of the type parameter. A row without a
-// maker has no page yet: the old page goes, the help follows, nothing shows.
+// The per-type pages: one row per value of the type parameter.
 struct TypePage {
     long value;
     UINT dialog;
@@ -117,13 +116,19 @@ struct TypePage {
 };
 CTriggerPageDlg* makeEdgeA(CQuilmetDlg& f, const RECT& r) { return MakeEdgePage(f, r, false); }
 const TypePage kTypePages[] = {
-    {ENUM_TRIGedge, 202, 393500, &makeEdgeA},     {ENUM_TRIGglitch, 219, 393501, nullptr},
-    {ENUM_TRIGwidth, 223, 393502, nullptr},       {ENUM_TRIGrunt, 221, 393503, nullptr},
-    {ENUM_TRIGtimeout, 227, 393504, nullptr},     {ENUM_TRIGtransition, 225, 393505, nullptr},
-    {ENUM_TRIGsetupHold, 255, 393506, nullptr},   {ENUM_TRIGpattern, 229, 393507, nullptr},
-    {ENUM_TRIGstate, 231, 393508, nullptr},       {ENUM_TRIGcomm, 334, 394215, nullptr},
-    {ENUM_TRIGserial, 340, 394216, nullptr},      {ENUM_TRIGvideoType, 316, 0, nullptr},
-    {0, 315, 0, nullptr},
+    {ENUM_TRIGedge, 202, 393500, &makeEdgeA},
+    {ENUM_TRIGglitch, 219, 393501, &MakeGlitchPage},
+    {ENUM_TRIGwidth, 223, 393502, &MakeWidthPage},
+    {ENUM_TRIGrunt, 221, 393503, &MakeRuntPage},
+    {ENUM_TRIGtimeout, 227, 393504, &MakeTimeoutPage},
+    {ENUM_TRIGtransition, 225, 393505, &MakeTransitionPage},
+    {ENUM_TRIGsetupHold, 255, 393506, &MakeSetupHoldPage},
+    {ENUM_TRIGpattern, 229, 393507, &MakePatternPage},
+    {ENUM_TRIGstate, 231, 393508, &MakeStatePage},
+    {ENUM_TRIGcomm, 334, 394215, &MakeCommPage},
+    {ENUM_TRIGserial, 340, 394216, &MakeSerialPage},
+    {ENUM_TRIGvideoType, 316, 0, &MakeVideoPage},
+    {0, 315, 0, &MakeWindowPage},
 };
 
 // The small series' Comm place carries a value no enumerator of the instrument
@@ -201,7 +206,7 @@ protected:
     {
         CQuilmetDlg& frame = m_frame;
         frame.InstallRightPage(
-            [&frame, &p](const RECT& place) { return p.make ? p.make(frame, place) : nullptr; },
+            [&frame, &p](const RECT& place) { return p.make(frame, place); },
             [&frame, &p] { frame.SetHelpId(p.help); });
     }
 

@@ -308,16 +308,49 @@ TEST_F(QuilmetTest, TheTypeButtonsAndChangesFromElsewhereSwitchTheRightPage)
     EXPECT_EQ(panel.helpId(), 393500);
     EXPECT_EQ(releases(host), was);
 
+    // Every type has its page: made anew at each switch (the old one goes with
+    // a knob release), titled in bold, closed by its Close button.
     struct Case {
         long value;
         long help;
+        int mark;    // an item only this page has
+        int title;   // its bold title, 0: none
+        int close;   // its Close button
+        bool closeOnWeb;  // the Close button shows on a web page too
     };
-    const Case cases[] = {{0, 0}, {ENUM_TRIGglitch, 393501}, {ENUM_TRIGvideoType, 0}, {ENUM_TRIGserial, 394216},
-                          {ENUM_TRIGcomm, 394215}, {ENUM_TRIGstate, 393508}};
-    for (const Case& c : cases) {
-        changeElsewhere("trigMgr_uiMainType", c.value);
-        EXPECT_EQ(panel.helpId(), c.help) << c.value;
+    const Case cases[] = {
+        {0, 0, 448, 446, 441, false},                       {ENUM_TRIGglitch, 393501, 402, 402, 324, false},
+        {ENUM_TRIGwidth, 393502, 405, 405, 324, false},     {ENUM_TRIGrunt, 393503, 404, 404, 324, false},
+        {ENUM_TRIGtimeout, 393504, 407, 407, 324, false},   {ENUM_TRIGtransition, 393505, 406, 406, 324, false},
+        {ENUM_TRIGsetupHold, 393506, 413, 413, 324, false}, {ENUM_TRIGpattern, 393507, 324, 0, 324, false},
+        {ENUM_TRIGstate, 393508, 400, 400, 324, false},     {ENUM_TRIGcomm, 394215, 460, 0, 324, true},
+        {ENUM_TRIGserial, 394216, 499, 499, 324, false},    {ENUM_TRIGvideoType, 0, 447, 446, 433, false},
+    };
+    for (bool web : {false, true}) {
+        panel.putFlag("OnWebPage", web);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(c.value) + (web ? " on a web page" : ""));
+            const size_t was = releases(host);
+            changeElsewhere("trigMgr_uiMainType", c.value);
+            EXPECT_EQ(panel.helpId(), c.help);
+            EXPECT_EQ(releases(host) - was, 1u);
+            HWND page = pageWith(panel, c.mark, kTypePage);
+            ASSERT_NE(page, nullptr);
+            EXPECT_EQ(pageWith(panel, kEdgePage), nullptr);
+            EXPECT_TRUE(::IsWindowVisible(page));
+            if (c.title) {
+                EXPECT_NE(::SendMessageA(::GetDlgItem(page, c.title), WM_GETFONT, 0, 0),
+                          ::SendMessageA(page, WM_GETFONT, 0, 0))
+                    << "bold title";
+            }
+            EXPECT_EQ(shownIn(page, c.close), !web || c.closeOnWeb);
+            host.events.clear();
+            ::SendMessageA(::GetDlgItem(page, c.close), WM_KEYDOWN, VK_RETURN, 0);
+            pumpMessages();
+            EXPECT_EQ(host.events, std::vector<std::string>{"CloseControl"});
+        }
     }
+    panel.putFlag("OnWebPage", false);
     // The edge page again, then Enter in it closes the window.
     press(type, 310);
     HWND edge = edgePage(panel);
@@ -428,6 +461,68 @@ TEST_F(QuilmetTest, TheABSequencePagesFollowTheBModeAndTheDelay)
     pumpMessages();
     ::SendMessageA(ab, WM_COMMAND, IDOK, 0);
     EXPECT_EQ(host.events, (std::vector<std::string>{"CloseControl", "CloseControl"}));
+    panel.closeAsHost();
+}
+
+TEST_F(QuilmetTest, TheModeTabShowsTheModePageAndTheHoldoffPage)
+{
+    instrument("Bvq5105");
+    offer("trigMgr_UImode", {ENUM_TRIGauto, ENUM_TRIGnormal});
+    fake().setLong("trigMgr_UImode", -1, ENUM_TRIGauto);
+    BenchHost host;
+    BenchPanel panel(kProgId, host, kStrip);
+    ASSERT_TRUE(panel.created());
+    panel.openAsHost();
+    panel.putLong("PersistentLong1", 15);
+    pumpMessages();
+    ASSERT_NE(edgePage(panel), nullptr);
+    const std::string name(static_cast<const char*>(LocalHostName()));
+    panel.putText("Hostname", name.c_str());
+    host.events.clear();
+
+    panel.putItemLong(330, "CurrentTab", 3);
+    pumpMessages();
+    HWND mode = pageWith(panel, 307, 324), holdoff = pageWith(panel, 511);
+    ASSERT_NE(mode, nullptr);
+    ASSERT_NE(holdoff, nullptr);
+    EXPECT_EQ(edgePage(panel), nullptr);
+    EXPECT_EQ(bEventPage(panel), nullptr);
+    EXPECT_EQ(host.events, std::vector<std::string>{"UnassignMPK 0"}) << "the B event's edge page went";
+    EXPECT_EQ(panel.helpId(), 393518);
+    EXPECT_EQ(pageText(mode, 307, "SetParamID"), "trigMgr_UImode");
+    EXPECT_EQ(pageText(mode, 307, "Name"), "Trigger:HSCW:Setup:Mode:Trigger_Mode");
+    EXPECT_EQ(pageText(mode, 307, "HostName"), name);
+    EXPECT_TRUE(shownIn(holdoff, 324));
+
+    // Tab from the list goes on into the holdoff page.
+    CWnd* control = CWnd::FromHandlePermanent(panel.hwnd());
+    ASSERT_NE(control, nullptr);
+    ::SetFocus(::GetDlgItem(mode, 307));
+    MSG m{::GetFocus(), WM_KEYDOWN, VK_TAB, 0, 0, {}};
+    EXPECT_TRUE(control->PreTranslateMessage(&m));
+    EXPECT_TRUE(::IsChild(holdoff, ::GetFocus()));
+    // Its Close button closes the window.
+    host.events.clear();
+    ::SendMessageA(::GetDlgItem(holdoff, 324), WM_KEYDOWN, VK_RETURN, 0);
+    pumpMessages();
+    EXPECT_EQ(host.events, std::vector<std::string>{"CloseControl"});
+
+    // The window's hiding notice touches none of the pages, the one from the
+    // main program (5) neither.
+    for (long shown : {0L, 5L}) {
+        panel.callLong("WindowStatusNotify", shown);
+        pumpMessages();
+        EXPECT_TRUE(::IsWindowVisible(mode));
+        EXPECT_TRUE(::IsWindowVisible(holdoff));
+    }
+    // Back to "A Event": the holdoff page makes room for the edge page.
+    host.events.clear();
+    panel.putItemLong(330, "CurrentTab", 0);
+    pumpMessages();
+    EXPECT_NE(edgePage(panel), nullptr);
+    EXPECT_EQ(pageWith(panel, 511), nullptr);
+    EXPECT_EQ(releases(host), 1u);
+    EXPECT_EQ(panel.helpId(), 393500);
     panel.closeAsHost();
 }
 
