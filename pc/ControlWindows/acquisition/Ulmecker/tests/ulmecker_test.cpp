@@ -325,6 +325,52 @@ TEST_F(UlmeckerTest, FastAcquisitionLocksRecLengthAtOnce)
     panel.closeAsHost();
 }
 
+// An instrument that does not serve the fast-acquisition state: the page
+// leaves the lock and the record-length rule out and keeps working; once the
+// state is served, the host's next 5 applies both.
+TEST_F(UlmeckerTest, WithoutTheFastAcquisitionStateTheLockAndTheRecordLengthRuleAreLeftOut)
+{
+    programKeys(true);
+    instrument("Qrs5105", ENUM_OFF, ENUM_ON, ENUM_PREFsampleRateNoChange);
+    fake().setAbsent("acqMgr_zvhState");
+    BenchHost host;
+    BenchPanel panel(kProgId, host, kStrip);
+    ASSERT_TRUE(panel.created());
+    pumpMessages();
+    HWND page = horizontal(panel);
+    const std::string buddy = text(page, kScale, "SetBuddyParamID");
+    panel.openAsHost();
+    pumpMessages();
+    auto asTemplate = [&] {
+        EXPECT_EQ(text(page, kRecLength, "SetParamID"), "horzCmdr_mainRecLength");
+        EXPECT_EQ(text(page, kScale, "SetBuddyParamID"), buddy);
+        EXPECT_FALSE(flag(page, kRecLength, "ReadOnly"));
+    };
+    asTemplate();
+    change("acqMgr_zvhState", ENUM_ON);
+    panel.callLong("WindowStatusNotify", 5);
+    pumpMessages();
+    asTemplate();
+    // The rest of the panel works as ever.
+    change("tposMgr_mainDelayMode", ENUM_ON);
+    EXPECT_TRUE(shown(page, kHorizDelay));
+    EXPECT_FALSE(shown(page, kPosition));
+    panel.putItemLong(kTab, "CurrentTab", 1);
+    pumpMessages();
+    EXPECT_EQ(shownTab(panel), 1);
+    change("horzCmdr_acqMode", ENUM_DIGaverage);
+    EXPECT_TRUE(shown(acquisition(panel), kCount));
+    EXPECT_EQ(text(acquisition(panel), kCount, "SetParamID"), "horzCmdr_numAverages");
+
+    fake().setAbsent("acqMgr_zvhState", false);
+    panel.callLong("WindowStatusNotify", 5);
+    pumpMessages();
+    EXPECT_EQ(text(page, kRecLength, "SetParamID"), "horzCmdr_mainSpectralRecLength");
+    EXPECT_EQ(text(page, kScale, "SetBuddyParamID"), "horzCmdr_mainSpectralRecLength");
+    EXPECT_TRUE(flag(page, kRecLength, "ReadOnly"));
+    panel.closeAsHost();
+}
+
 TEST_F(UlmeckerTest, DelayModeSwapsPositionForHorizDelayAndRefPointWithTheirPicture)
 {
     for (long start : {ENUM_ON, ENUM_OFF}) {
