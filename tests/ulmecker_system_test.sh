@@ -8,7 +8,8 @@
 # averages. Close and Horiz again open the panel on Acquisition, and the
 # registry's file holds the tab as a REG_DWORD 1. With the delay mode set on
 # from the shell, the Horizontal page shows the delay picture and both
-# connector lines at their pixels.
+# connector lines at their pixels. The key above the tab's is the one the
+# program makes at its start.
 # Usage: ulmecker_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR BUILD_REGISTRY MVLSCOPE FRONTPANEL WINTOOL
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4 registry=$5 scope=$6 panel=$7 wintool=$8
@@ -126,8 +127,6 @@ waitFor "tmgrPowerupComplete" "^value = 1 " "the power-up transaction did not co
 mode0=$(shown $acqMode)
 [ -n "$mode0" ] || fail "the shell read no acquisition mode"
 same "$mode0" $average && fail "the acquisition mode is Average already"
-# The program's key above the panels' tab key (its installation makes it).
-printf '\n[SOFTWARE\\Morvantel\\MvlScope]\n' >>"$MVL_REGISTRY_DIR/HKEY_LOCAL_MACHINE.txt"
 
 pcScope scope "$scope"
 start=$SECONDS
