@@ -2,13 +2,14 @@
 # The horizontal set-up panel on a booted board, in MvlScope on an X server of
 # its own, with the build's registry as ./run.sh has it: the strip's Horiz
 # button opens "Ulmecker.Horizontal" on its Horizontal tab (no tab kept yet),
-# with the position layout's connector line. A click on the Acquisition tab
+# with the position picture and its connector line. A click on the Acquisition tab
 # and then on the Average button sets the acquisition mode (read back in the
 # kernel shell); a count typed into "# of Wfms" with Enter is the number of
 # averages. Close and Horiz again open the panel on Acquisition, and the
 # registry's file holds the tab as a REG_DWORD 1. With the delay mode set on
 # from the shell, the Horizontal page shows the delay picture and both
-# connector lines at their pixels.
+# connector lines at their pixels. The key above the tab's is the one the
+# program makes at its start.
 # Usage: ulmecker_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR BUILD_REGISTRY MVLSCOPE FRONTPANEL WINTOOL
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4 registry=$5 scope=$6 panel=$7 wintool=$8
@@ -19,6 +20,7 @@ pcSystemSetup "$registry"
 unset MVL_COM_TCP
 frameClass="{BEA99CC0-E5E3-11d3-AA7E-009027B36348}"
 screenTool=$(dirname "$0")/../pc/ControlWindows/acquisition/testing/panel_screen.py
+pictures=$(dirname "$0")/../pc/ControlWindows/acquisition/Ulmecker/pictures
 boot() { echo --firmware "$firmware" --startup-dir "$startup" --script "$startup/startup.cmd" --data-root "$work/data"; }
 acqMode=0x00194170    # horzCmdr_acqMode
 average=0x0009C004    # its enumerator DIGaverage
@@ -78,6 +80,32 @@ shownItem() {
   pcScopeWindows | awk -v id="$1" -v l="$pl" -v t="$pt" -v r="$pr" -v b="$pb" \
     'NF >= 8 && $(NF-6) == id && $(NF-5) >= l && $(NF-5) < r && $(NF-4) >= t && $(NF-4) < b { print $(NF-1); exit }'
 }
+# pictureShare ITEM PNG: of the picture file's drawn pixels (those not in its
+# corner's colour, the background), the share that the last capture shows at the
+# item's place, the picture drawn from the item's top left.
+pictureShare() {
+  local l t r b
+  read -r l t r b <<<"$(panelItem "$1")"
+  [ -n "${l:-}" ] || { pcScopeWindows; fail "no picture $1"; }
+  /usr/bin/python3 - "$work/screen.ppm" "$2" "$l" "$t" "$r" "$b" <<'PY'
+import sys
+from PIL import Image
+shot = Image.open(sys.argv[1]).convert("RGB")
+pic = Image.open(sys.argv[2]).convert("RGB")
+l, t, r, b = map(int, sys.argv[3:7])
+w, h = min(r - l, pic.width), min(b - t, pic.height)
+ground = pic.getpixel((0, 0))
+drawn = [(x, y) for y in range(h) for x in range(w) if pic.getpixel((x, y)) != ground]
+same = sum(shot.getpixel((l + x, t + y)) == pic.getpixel((x, y)) for x, y in drawn)
+print(same / len(drawn) if drawn else 0)
+PY
+}
+# pictureShown ITEM PNG: at least 95% of the picture is on the screen.
+pictureShown() {
+  local share
+  share=$(pictureShare "$1" "$2")
+  python3 -c "import sys; sys.exit(0 if float('$share') >= 0.95 else 1)" || fail "picture $1 matches $(basename "$2") at $share of its place"
+}
 # lineProbes ANCHOR DISPLAY: probes on the vertical runs of the connector line from
 # the anchor's top-left corner to the display's top centre.
 lineProbes() {
@@ -99,8 +127,6 @@ waitFor "tmgrPowerupComplete" "^value = 1 " "the power-up transaction did not co
 mode0=$(shown $acqMode)
 [ -n "$mode0" ] || fail "the shell read no acquisition mode"
 same "$mode0" $average && fail "the acquisition mode is Average already"
-# The program's key above the panels' tab key (its installation makes it).
-printf '\n[SOFTWARE\\Morvantel\\MvlScope]\n' >>"$MVL_REGISTRY_DIR/HKEY_LOCAL_MACHINE.txt"
 
 pcScope scope "$scope"
 start=$SECONDS
@@ -125,6 +151,7 @@ tabRect=$(pcChildRect 249)
 waitTab "2 0"
 [ "$(shownItem 250)" = 1 ] && [ "$(shownItem 251)" = 0 ] || fail "the position picture is not the one shown"
 /usr/bin/python3 "$screenTool" probe "$work/screen.ppm" $(lineProbes 252 233) || fail "no connector line to Position"
+pictureShown 250 "$pictures/position.png"
 
 # --- Acquisition, then Average and a count of averages. ---
 clickTab 1
@@ -193,9 +220,7 @@ pcSettle
 pcCapture "$work/screen.ppm"
 /usr/bin/python3 "$screenTool" probe "$work/screen.ppm" $(lineProbes 253 230) $(lineProbes 252 231) \
   || fail "the connector lines to Horiz Delay and Ref Point are not painted"
-read -r ql qt qr qb <<<"$(panelItem 251)"
-share=$(/usr/bin/python3 "$screenTool" share "$work/screen.ppm" $ql $qt $qr $qb 192,192,192)
-python3 -c "import sys; sys.exit(0 if float('$share') > 0.3 else 1)" || fail "picture 210 covers only $share of its place"
+pictureShown 251 "$pictures/delay.png"
 kill -0 "$pcPid_scope" 2>/dev/null || fail "MvlScope ended"
 
 [ "$("$wintool" close "$frameClass" 120)" = closed ] || fail "the main window did not close"

@@ -196,14 +196,13 @@ public:
     // acquisition off it also takes the upper knob.
     void RecordLengthRule()
     {
-        if (!FastAcqKnown()) return;
+        long state = 0;
+        if (!ReadFastAcq(state)) return;
         const long type = WidgetLong(kResRecLenType, "Value", 0);
         PutWidgetString(kResRecLength, "SetParamID",
                         type == ENUM_PREFsampleRateNoChange ? "horzCmdr_mainSpectralRecLength" : "horzCmdr_mainRecLength");
         PutWidgetLong(kResRecLength, "SetParamIndex", -1);
         PutWidgetString(kResRecLength, "Caption", "Rec Length");
-        long state = 0;
-        if (!ReadFastAcq(state)) return;
         if (state == ENUM_OFF) {
             PutWidgetBool(kResRecLength, "ReadOnly", FALSE);
             CallWidget(kResRecLength, "AssignMPK");
@@ -226,14 +225,27 @@ protected:
     }
 
 private:
-    // Without the fast-acquisition parameter the lock and the rule are left out.
-    bool FastAcqKnown() const { return m_fastAcq && m_fastAcq->m_param && m_fastAcq->m_param->IsConnected(); }
-    // A state that cannot be read locks nothing.
-    bool ReadFastAcq(long& state) { return m_fastAcq->m_param->GetValue(state, -1) == 0; }
+    // Without the fast-acquisition parameter (not bound, or an instrument that
+    // does not serve it) the lock and the rule are left out. A state that
+    // cannot be read locks nothing.
+    // Read as a VARIANT from the server: the client's enumeration cache would
+    // give 0 for a parameter it never got.
+    bool ReadFastAcq(long& state) const
+    {
+        if (!m_fastAcq || !m_fastAcq->m_param || !m_fastAcq->m_param->IsConnected()) return false;
+        VARIANT v, n;
+        VariantInit(&v);
+        VariantInit(&n);
+        if (m_fastAcq->m_param->GetValue(v, -1) != 0) return false;
+        const bool ok = SUCCEEDED(VariantChangeType(&n, &v, 0, VT_I4));
+        VariantClear(&v);
+        if (ok) state = n.lVal;
+        return ok;
+    }
     void ApplyLock()
     {
         long state = 0;
-        if (FastAcqKnown() && ReadFastAcq(state)) PutWidgetBool(kResRecLength, "ReadOnly", state != ENUM_OFF);
+        if (ReadFastAcq(state)) PutWidgetBool(kResRecLength, "ReadOnly", state != ENUM_OFF);
     }
 
     std::unique_ptr<CParamBinding> m_fastAcq;

@@ -144,7 +144,8 @@ public:
     // edits and Scale has as its buddy.
     void RecordLengthRule()
     {
-        if (!FastAcqKnown()) return;
+        long state = 0;
+        if (!ReadFastAcq(state)) return;
         const char* param = WidgetLong(kRecLenType, "Value", 0) == ENUM_PREFsampleRateNoChange
                                 ? "horzCmdr_mainSpectralRecLength"
                                 : "horzCmdr_mainRecLength";
@@ -184,15 +185,27 @@ protected:
     }
 
 private:
-    // Without the fast-acquisition parameter the lock and the rule are left
-    // out: Rec Length stays as its template has it.
-    bool FastAcqKnown() const { return m_fastAcq && m_fastAcq->m_param && m_fastAcq->m_param->IsConnected(); }
+    // Without the fast-acquisition parameter (not bound, or an instrument
+    // that does not serve it) the lock and the rule are left out: Rec Length
+    // stays as its template has it. A state that cannot be read locks nothing.
+    // Read as a VARIANT from the server: the client's enumeration cache would
+    // give 0 for a parameter it never got.
+    bool ReadFastAcq(long& state) const
+    {
+        if (!m_fastAcq || !m_fastAcq->m_param || !m_fastAcq->m_param->IsConnected()) return false;
+        VARIANT v, n;
+        VariantInit(&v);
+        VariantInit(&n);
+        if (m_fastAcq->m_param->GetValue(v, -1) != 0) return false;
+        const bool ok = SUCCEEDED(VariantChangeType(&n, &v, 0, VT_I4));
+        VariantClear(&v);
+        if (ok) state = n.lVal;
+        return ok;
+    }
     void ApplyLock()
     {
-        // A state that cannot be read locks nothing.
         long state = 0;
-        if (!FastAcqKnown() || m_fastAcq->m_param->GetValue(state, -1) != 0) return;
-        PutWidgetBool(kRecLength, "ReadOnly", state != ENUM_OFF);
+        if (ReadFastAcq(state)) PutWidgetBool(kRecLength, "ReadOnly", state != ENUM_OFF);
     }
     void DelayRule(long mode);
     void ComputeLines();

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <memory>
 #include <sstream>
 
@@ -77,6 +78,7 @@ struct TableState {
     std::map<std::pair<long, long>, Element> elements;
     std::map<int, std::vector<long>> knobs;   // set id, set index, get id, get index
     std::map<std::string, Failure> failures;
+    std::set<long> absent;
     std::vector<std::string> journal;
     std::string path;
     std::string content;
@@ -161,6 +163,7 @@ void readFile()
     s.elements.clear();
     s.knobs.clear();
     s.failures.clear();
+    s.absent.clear();
     s.state = State::Up;
     std::istringstream lines(s.content);
     std::string line, why;
@@ -203,6 +206,7 @@ HWND deliveryWindow()
 
 void post(long id, long index, long fields, bool record = true)
 {
+    if (st().absent.count(id)) return;
     HWND w = deliveryWindow();
     if (!w) return;
     auto* c = new Change{id, index, fields};
@@ -480,7 +484,8 @@ public:
     }
     HRESULT AddISDBParamNotification(LONG, LONG all, LONG id) override
     {
-        return enter("AddISDBParamNotification", std::to_string(all) + " " + hex(id));
+        HRESULT hr = enter("AddISDBParamNotification", std::to_string(all) + " " + hex(id));
+        return FAILED(hr) ? hr : missing(id);
     }
     HRESULT RemoveISDBParamNotification(LONG, LONG all, LONG id) override
     {
@@ -576,8 +581,10 @@ private:
     }
     HRESULT enter(const std::string& method, long id, long index, const std::string& more = "")
     {
-        return enter(method, hex(id) + " " + std::to_string(index) + (more.empty() ? "" : " " + more));
+        HRESULT hr = enter(method, hex(id) + " " + std::to_string(index) + (more.empty() ? "" : " " + more));
+        return FAILED(hr) ? hr : missing(id);
     }
+    static HRESULT missing(long id) { return st().absent.count(id) ? E_INVALIDARG : S_OK; }
     HRESULT none(const std::string& method)
     {
         HRESULT hr = enter(method, "");
@@ -829,6 +836,11 @@ bool parseLine(const std::string& raw, std::string& why)
         t.setKnob(knob, idOf(setName), setIndex, idOf(getName), getIndex);
         return true;
     }
+    if (word == "absent") {
+        if (!(in >> name) || idOf(name) == 0) return why = "expected a parameter name", false;
+        t.setAbsent(name);
+        return true;
+    }
     if (word == "fail") {
         std::string method, code;
         int count = -1;
@@ -905,6 +917,7 @@ void Table::reset()
     s.elements.clear();
     s.knobs.clear();
     s.failures.clear();
+    s.absent.clear();
     s.journal.clear();
     s.state = State::Up;
     s.path.clear();
@@ -1012,6 +1025,13 @@ void Table::setOffered(const std::string& name, long index, const std::vector<Of
 void Table::setKnob(int knob, long setId, long setIndex, long getId, long getIndex)
 {
     st().knobs[knob] = {setId, setIndex, getId, getIndex};
+}
+
+void Table::setAbsent(const std::string& name, bool absent)
+{
+    if (long id = idOf(name); id == 0) return;
+    else if (absent) st().absent.insert(id);
+    else st().absent.erase(id);
 }
 
 void Table::failOn(const std::string& method, HRESULT hr, int count)

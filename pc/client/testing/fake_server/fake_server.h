@@ -15,6 +15,7 @@
 //   offer NAME INDEX ENUMID[=SHORT][!]...   the offered enumerators (! unavailable now)
 //   knob 1|2 SETNAME SETINDEX GETNAME GETINDEX
 //   fail METHOD 0xHRESULT [COUNT]     the next COUNT calls (all without) fail with it
+//   absent NAME                      not in this instrument's database: its calls fail with E_INVALIDARG
 // The file is read again when its text changes.
 #pragma once
 
@@ -59,6 +60,11 @@ public:
     void setLimits(const std::string& name, long index, double min, double max, double res);
     void setOffered(const std::string& name, long index, const std::vector<Offered>& offered);
     void setKnob(int knob, long setId, long setIndex, long getId, long getIndex);
+
+    // A parameter this instrument's database lacks (or has again): every call
+    // naming it fails with E_INVALIDARG, as the services server answers an
+    // unknown identifier, and it never notifies.
+    void setAbsent(const std::string& name, bool absent = true);
 
     // The next count calls of the method (every later one when count < 0) fail with hr.
     void failOn(const std::string& method, HRESULT hr, int count = -1);

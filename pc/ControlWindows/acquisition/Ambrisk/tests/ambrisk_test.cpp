@@ -213,6 +213,35 @@ TEST_F(AmbriskTest, ResolutionLockFollowsFastAcquisitionAtOnce)
     panel.closeAsHost();
 }
 
+// Fast acquisition on an instrument that does not serve its state: no lock,
+// no rule, no knob; served again, the host's next 5 applies the rule.
+TEST_F(AmbriskTest, ResolutionWithoutTheFastAcquisitionStateLeavesTheLockAndTheRuleOut)
+{
+    instrument(ENUM_OFF, ENUM_ON, ENUM_PREFsampleRateNoChange);
+    fake().setAbsent("acqMgr_zvhState");
+    fake().setKnob(1, PARAM_tposMgr_mainHRef, -1, PARAM_tposMgr_mainHRef, -1);
+    BenchHost host;
+    BenchPanel panel(kSmpl, host, kLowerRight);
+    ASSERT_TRUE(panel.created());
+    panel.openAsHost();
+    pumpMessages();
+    EXPECT_EQ(panel.itemText(kRecLength, "SetParamID"), "horzCmdr_mainRecLength");
+    EXPECT_FALSE(panel.itemFlag(kRecLength, "ReadOnly"));
+    change("acqMgr_zvhState", ENUM_ON);
+    EXPECT_FALSE(panel.itemFlag(kRecLength, "ReadOnly"));
+    EXPECT_EQ(knobCalls(), std::vector<std::string>{});
+    EXPECT_EQ(panel.helpId(), 393403);
+
+    fake().setAbsent("acqMgr_zvhState", false);
+    fake().setLong("acqMgr_zvhState", -1, ENUM_OFF);
+    panel.callLong("WindowStatusNotify", 5);
+    pumpMessages();
+    EXPECT_EQ(panel.itemText(kRecLength, "SetParamID"), "horzCmdr_mainSpectralRecLength");
+    EXPECT_FALSE(panel.itemFlag(kRecLength, "ReadOnly"));
+    EXPECT_EQ(upperKnob().setId, PARAM_horzCmdr_mainSpectralRecLength);
+    panel.closeAsHost();
+}
+
 TEST_F(AmbriskTest, AcquisitionModeRelabelsTheCountAndReleasesTheUpperKnobOnEveryChange)
 {
     instrument(ENUM_OFF, ENUM_OFF, ENUM_PREFsampleRateChange, ENUM_DIGaverage);

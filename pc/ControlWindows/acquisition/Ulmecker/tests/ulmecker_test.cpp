@@ -1,7 +1,7 @@
 // The horizontal set-up panel on the panel bench, over the fake instrument
 // server: the last tab kept in the test's own registry, the Zoom link, the
 // record-length preference and the fast-acquisition lock, the delay mode's
-// displays and pictures, the acquisition mode's count displays, the model's
+// displays, pictures and connector lines, the acquisition mode's count displays, the model's
 // features and the web-page form.
 #include "widget_environment.h"
 
@@ -10,7 +10,9 @@
 
 #include "ostrivel.h"
 #include "panel_bench.h"
+#include "gdi/surface.h"
 #include "registry/registry.h"
+#include "user/paint.h"
 
 #include <unistd.h>
 
@@ -23,11 +25,13 @@ const char* const kProgId = "Ulmecker.Horizontal";
 constexpr int kTab = 249;
 // Horizontal page.
 constexpr int kRecLength = 223, kScale = 224, kDelayMode = 229, kHorizDelay = 230, kPosition = 233, kRefPoint = 231,
-              kZoom = 258, kZoomLabel = 262, kExtRef = 269, kClose = 209, kDelayPicture = 251, kPositionPicture = 250;
+              kZoom = 258, kZoomLabel = 262, kExtRef = 269, kClose = 209, kDelayPicture = 251, kPositionPicture = 250,
+              kDelayAnchor = 252, kHorizDelayAnchor = 253;
 // Acquisition page.
 constexpr int kSample = 237, kPkDetect = 238, kHiRes = 239, kAverage = 240, kEnvelope = 241, kWfmDB = 271,
               kCount = 226, kSamples = 272, kFastAcq = 244, kFastAcqGroup = 245, kRollMode = 236, kTrevanish = 247,
               kTrevanishLabel = 267;
+const std::uint32_t kGreen = win32::gdi::toPixel(RGB(85, 255, 24));   // the connector lines
 
 fakeisdb::Table& fake() { return fakeisdb::Table::instance(); }
 
@@ -143,6 +147,16 @@ void press(HWND page, int id)
     ::SendMessageA(::GetDlgItem(page, id), WM_KEYDOWN, VK_RETURN, 0);
     pumpMessages();
 }
+
+// An item's rectangle in its page's pixels.
+RECT inPage(HWND page, int id)
+{
+    RECT p{}, r{};
+    ::GetWindowRect(page, &p);
+    ::GetWindowRect(::GetDlgItem(page, id), &r);
+    return {r.left - p.left, r.top - p.top, r.right - p.left, r.bottom - p.top};
+}
+bool green(win32::gdi::Surface& s, int x, int y) { return x >= 0 && y >= 0 && x < s.width && y < s.height && s.at(x, y) == kGreen; }
 
 // Which page shows.
 int shownTab(const BenchPanel& p)
@@ -325,6 +339,52 @@ TEST_F(UlmeckerTest, FastAcquisitionLocksRecLengthAtOnce)
     panel.closeAsHost();
 }
 
+// An instrument that does not serve the fast-acquisition state: the page
+// leaves the lock and the record-length rule out and keeps working; once the
+// state is served, the host's next 5 applies both.
+TEST_F(UlmeckerTest, WithoutTheFastAcquisitionStateTheLockAndTheRecordLengthRuleAreLeftOut)
+{
+    programKeys(true);
+    instrument("Qrs5105", ENUM_OFF, ENUM_ON, ENUM_PREFsampleRateNoChange);
+    fake().setAbsent("acqMgr_zvhState");
+    BenchHost host;
+    BenchPanel panel(kProgId, host, kStrip);
+    ASSERT_TRUE(panel.created());
+    pumpMessages();
+    HWND page = horizontal(panel);
+    const std::string buddy = text(page, kScale, "SetBuddyParamID");
+    panel.openAsHost();
+    pumpMessages();
+    auto asTemplate = [&] {
+        EXPECT_EQ(text(page, kRecLength, "SetParamID"), "horzCmdr_mainRecLength");
+        EXPECT_EQ(text(page, kScale, "SetBuddyParamID"), buddy);
+        EXPECT_FALSE(flag(page, kRecLength, "ReadOnly"));
+    };
+    asTemplate();
+    change("acqMgr_zvhState", ENUM_ON);
+    panel.callLong("WindowStatusNotify", 5);
+    pumpMessages();
+    asTemplate();
+    // The rest of the panel works as ever.
+    change("tposMgr_mainDelayMode", ENUM_ON);
+    EXPECT_TRUE(shown(page, kHorizDelay));
+    EXPECT_FALSE(shown(page, kPosition));
+    panel.putItemLong(kTab, "CurrentTab", 1);
+    pumpMessages();
+    EXPECT_EQ(shownTab(panel), 1);
+    change("horzCmdr_acqMode", ENUM_DIGaverage);
+    EXPECT_TRUE(shown(acquisition(panel), kCount));
+    EXPECT_EQ(text(acquisition(panel), kCount, "SetParamID"), "horzCmdr_numAverages");
+
+    fake().setAbsent("acqMgr_zvhState", false);
+    panel.callLong("WindowStatusNotify", 5);
+    pumpMessages();
+    EXPECT_EQ(text(page, kRecLength, "SetParamID"), "horzCmdr_mainSpectralRecLength");
+    EXPECT_EQ(text(page, kScale, "SetBuddyParamID"), "horzCmdr_mainSpectralRecLength");
+    EXPECT_TRUE(flag(page, kRecLength, "ReadOnly"));
+    panel.closeAsHost();
+}
+
 TEST_F(UlmeckerTest, DelayModeSwapsPositionForHorizDelayAndRefPointWithTheirPicture)
 {
     for (long start : {ENUM_ON, ENUM_OFF}) {
@@ -350,6 +410,44 @@ TEST_F(UlmeckerTest, DelayModeSwapsPositionForHorizDelayAndRefPointWithTheirPict
         change("tposMgr_mainDelayMode", start);
         expect(start == ENUM_ON);
         EXPECT_TRUE(shown(page, kDelayMode));
+        panel.closeAsHost();
+    }
+}
+
+// Each connector line leaves its anchor's top-left corner straight down and
+// reaches its display's top centre straight down; only the shown displays' lines.
+TEST_F(UlmeckerTest, ConnectorLinesRunFromTheAnchorsToTheShownDisplaysOnly)
+{
+    for (long mode : {ENUM_OFF, ENUM_ON}) {
+        const bool on = mode == ENUM_ON;
+        SCOPED_TRACE(on ? "delay" : "position");
+        programKeys(true);
+        instrument("Qrs5105", mode);
+        BenchHost host;
+        BenchPanel panel(kProgId, host, kStrip);
+        ASSERT_TRUE(panel.created());
+        panel.openAsHost();
+        pumpMessages();
+        HWND page = horizontal(panel);
+        auto cap = win32::captureWindow(page);
+        ASSERT_TRUE(cap);
+        struct Line {
+            int anchor, display;
+            bool drawn;
+        };
+        const Line lines[] = {{kDelayAnchor, kPosition, !on}, {kHorizDelayAnchor, kHorizDelay, on},
+                              {kDelayAnchor, kRefPoint, on}};
+        for (const Line& l : lines) {
+            SCOPED_TRACE(l.display);
+            const RECT a = inPage(page, l.anchor), d = inPage(page, l.display);
+            const int h = (d.top - a.top) / 2, xc = (d.left + d.right) / 2;
+            ASSERT_GT(h, 4);
+            EXPECT_EQ(green(*cap, xc, d.top - h / 2), l.drawn);
+            EXPECT_FALSE(green(*cap, xc + 3, d.top - h / 2)) << "one pixel wide";
+            // The anchor's run is shared by the lines that start there.
+            const bool anchorDrawn = l.anchor == kHorizDelayAnchor ? on : true;
+            EXPECT_EQ(green(*cap, a.left, a.top + h / 2), anchorDrawn);
+        }
         panel.closeAsHost();
     }
 }

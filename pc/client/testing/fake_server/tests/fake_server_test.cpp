@@ -140,3 +140,49 @@ TEST_F(FakeServerTest, EnumerationsServeTheOfferedListAndStepThroughIt)
     delete p;
     pump();
 }
+
+namespace {
+struct CountingTarget : CParamUpdateTarget {
+    int calls = 0;
+    void ParamChanged(long, long, long, CComPtr<IChgNotifyData>, CParamBase*) override { ++calls; }
+};
+}  // namespace
+
+TEST_F(FakeServerTest, AnAbsentNameIsRefusedAndSilentWhileTheOthersAreServed)
+{
+    write(table, "absent gpibMgr_mode\nvalue gpibMgr_address -1 9\n");
+    setenv("MVL_FAKE_SERVER", table.c_str(), 1);
+    CParamBase* absent = CreateParam(CString("gpibMgr_mode"), CString(""), 3);
+    CParamBase* served = CreateParam(CString("gpibMgr_address"), CString(""), 3);
+    ASSERT_NE(absent, nullptr);
+    ASSERT_NE(served, nullptr);
+    CountingTarget absentSeen, servedSeen;
+    absent->AddUpdateTarget(&absentSeen);
+    served->AddUpdateTarget(&servedSeen);
+    long v = 0;
+    EXPECT_EQ(absent->SyncGetValue(v, -1), -1);
+    EXPECT_EQ(absent->SetValue(0x130004L, -1), -1);
+    EXPECT_EQ(served->SyncGetValue(v, -1), 0);
+    EXPECT_EQ(v, 9);
+    EXPECT_GE(fake.count("SyncGetISDBParamValue 0x15c070 -1"), 1u) << "refused calls are journalled";
+    fake.notify("gpibMgr_mode", -1);
+    fake.notify("gpibMgr_address", -1);
+    pump();
+    EXPECT_EQ(absentSeen.calls, 0);
+    EXPECT_EQ(servedSeen.calls, 1);
+
+    // A table without the line serves it again; the API takes one away.
+    write(table, "value gpibMgr_mode -1 0x130008\n");
+    EXPECT_EQ(absent->SyncGetValue(v, -1), 0);
+    EXPECT_EQ(v, 0x130008);
+    fake.setAbsent("gpibMgr_address");
+    EXPECT_EQ(served->SyncGetValue(v, -1), -1);
+    fake.setAbsent("gpibMgr_address", false);
+    EXPECT_EQ(served->SyncGetValue(v, -1), 0);
+    for (CParamBase* p : {absent, served}) {
+        p->RemoveUpdateTarget(p == absent ? static_cast<CParamUpdateTarget*>(&absentSeen) : &servedSeen);
+        p->Disconnect();
+        delete p;
+    }
+    pump();
+}
