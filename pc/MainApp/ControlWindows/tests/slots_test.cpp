@@ -188,6 +188,11 @@ TEST_F(SlotsTest, AStripWindowDocksWithItsTitleAndStartValues)
     CMyDialogBar* bar = slots_->bars[0];
     ASSERT_NE(bar, nullptr);
     EXPECT_FALSE(bar->IsFloating());
+    // The program's dialog bar: docked at its scaled default height.
+    EXPECT_TRUE(bar->IsKindOf(RUNTIME_CLASS(CMkDialogBar)));
+    CRect docked;
+    bar->GetWindowRect(&docked);
+    EXPECT_EQ(docked.Height(), bar->m_sizeDefault.cy);
     EXPECT_EQ(bar->GetDlgCtrlID(), 101);
     EXPECT_EQ(nameOf(bar), "Trigger Setup Control Window");
     ASSERT_NE(barControl(0), nullptr);
