@@ -24,10 +24,12 @@
 #include "WinActItems.h"
 #include "com/objbase.h"
 #include "fake_server.h"
+#include "gdi/surface.h"
 #include "kernel/module.h"
 #include "mfc/controlbar.h"
 #include "registry/registry.h"
 #include "server_list.h"
+#include "user/paint.h"
 
 namespace {
 
@@ -43,6 +45,24 @@ void pump()
         TranslateMessage(&m);
         DispatchMessageA(&m);
     }
+}
+
+// Whether a frame's caption shows a close box: pixels other than the caption's
+// colour at its right end.
+bool captionHasCloseBox(HWND frame)
+{
+    pump();
+    auto shot = win32::captureWindow(frame);
+    if (!shot || shot->width < 64 || shot->height < 20) {
+        ADD_FAILURE() << "no picture of the frame";
+        return false;
+    }
+    const int w = shot->width;
+    const std::uint32_t caption = shot->row(6)[w - 40];
+    for (int y = 4; y < 18; ++y)
+        for (int x = w - 24; x < w - 2; ++x)
+            if (shot->row(y)[x] != caption) return true;
+    return false;
 }
 
 CString nameOf(CWnd* w)
@@ -353,6 +373,20 @@ TEST_F(SlotsTest, APressOnAFloatingFrameCaptionMakesItsBarTheMostRecent)
     ASSERT_NE(first, nullptr);
     ASSERT_TRUE(first->IsKindOf(RUNTIME_CLASS(CMkDockFrameWnd)));
     EXPECT_EQ(first->GetStyle() & WS_SYSMENU, 0u);
+    // Opened floating, the frame has the bar inside it below its caption.
+    CRect frameRect, barRect;
+    first->GetWindowRect(&frameRect);
+    slots_->bars[0]->GetWindowRect(&barRect);
+    EXPECT_EQ(barRect.Size(), slots_->bars[0]->m_sizeDefault);
+    EXPECT_TRUE(frameRect.PtInRect(barRect.TopLeft()) && frameRect.PtInRect(CPoint(barRect.right - 1, barRect.bottom - 1)))
+        << frameRect.left << "," << frameRect.top << " " << frameRect.right << "," << frameRect.bottom;
+    EXPECT_GT(barRect.top, frameRect.top + 10);
+    EXPECT_FALSE(captionHasCloseBox(first->m_hWnd));
+    // With the system menu back, the same frame shows its close box.
+    first->ModifyStyle(0, WS_SYSMENU);
+    first->RedrawWindow(nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_TRUE(captionHasCloseBox(first->m_hWnd));
+    first->ModifyStyle(WS_SYSMENU, 0);
     ASSERT_EQ(slots_->lru[4], 1);
     // A move over the caption changes nothing; the press does.
     first->SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(first->m_hWnd), MAKELONG(HTCAPTION, WM_MOUSEMOVE));
