@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "gdi/surface.h"
 #include "kernel/module.h"
 #include "mfc/controlbar.h"
+#include "ostrivel.h"
 #include "registry/registry.h"
 #include "server_list.h"
 #include "user/paint.h"
@@ -578,6 +580,82 @@ TEST_F(SlotsTest, TheAutosetUndoWindowBringsBackWhatWasOpen)
     EXPECT_EQ(slots_->LowerRight(), nullptr) << "the multi-zoom window stays closed";
     EXPECT_FALSE(slots_->autosetSnapshotActive);
     EXPECT_TRUE(slots_->scratchProgId.IsEmpty());
+}
+
+// Help and hit tests of the view: a press over the view takes the lower control
+// window's general help id (-1 without one); the hit test names the control under
+// a point, 0 over the display.
+TEST_F(SlotsTest, APressTakesTheLowerWindowsHelpAndTheHitTestNamesItsControl)
+{
+    const auto press = [&](WORD hit, WORD mouse) {
+        view_->SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(view_->m_hWnd), MAKELONG(hit, mouse));
+    };
+    slots_->helpId = 77;
+    press(HTCLIENT, WM_LBUTTONDOWN);
+    EXPECT_EQ(slots_->helpId, -1);
+    ASSERT_EQ(list().OpenByButton(1004), 1);
+    CLowerCW* lower = slots_->LowerRight();
+    ASSERT_NE(lower, nullptr);
+    slots_->helpId = 77;
+    press(HTCLIENT, WM_MOUSEMOVE);
+    EXPECT_EQ(slots_->helpId, 77);
+    forgetPanelCalls();
+    press(HTCLIENT, WM_LBUTTONDOWN);
+    EXPECT_EQ(panelSaid(std::string(kCursors) + " GetGeneralHelpID"), 1u);
+    EXPECT_GE(slots_->helpId, 4200);
+    CRect r;
+    lower->GetWindowRect(&r);
+    view_->ScreenToClient(&r);
+    const auto hit = [&](int x, int y) { return view_->SendMessage(WM_HELPHITTEST, 0, MAKELONG(x, y)); };
+    EXPECT_EQ(hit(r.left + 5, r.top + 5), 9005);
+    EXPECT_EQ(hit(100, 100), 0);
+}
+
+// The "App" bar's press: every control window marked for closing, the outside
+// application sent to its half of the screen, its button hidden.
+TEST_F(SlotsTest, TheAppBarGivesTheScreenBackAndHidesItself)
+{
+    auto& table = fakeisdb::Table::instance();
+    view_->ShowAppBar(1);
+    EXPECT_EQ(table.longValue("extAppMgr_appButtonState", -1), ENUM_EXTAPPshow);
+    floatOffScreen();
+    for (int32_t c : {32817, 33301})
+        ASSERT_EQ(openCommand(c), 1) << c;
+    view_->EndSharedScreen();
+    EXPECT_TRUE(slots_->closePending[0] && slots_->closePending[1]);
+    EXPECT_EQ(table.longValue("extAppMgr_windowAppFullScreen", -1), ENUM_EXTAPPhalfScreen);
+    EXPECT_EQ(table.longValue("extAppMgr_appButtonState", -1), ENUM_EXTAPPhide);
+}
+
+// The context menus as the graticule's popups show them: 171 and 172 with several
+// zooms, the same items from 169 and 170 without.
+TEST_F(SlotsTest, TheContextMenusHoldTheirCommandsInOrder)
+{
+    // Each item's id, a submenu as [its items].
+    std::function<std::string(HMENU)> items = [&](HMENU m) {
+        std::string out;
+        for (int i = 0; i < GetMenuItemCount(m); ++i) {
+            if (!out.empty()) out += ' ';
+            if (HMENU sub = GetSubMenu(m, i))
+                out += "[" + items(sub) + "]";
+            else
+                out += std::to_string(GetMenuItemID(m, i));
+        }
+        return out;
+    };
+    const std::string graticule =
+        "40274 [40266 40267] 40275 [40268 40269] 40276 [40270 40271] 40277 [40272 40273] 33542 33458 "
+        "[33459 40299 40300 40301 40302] 33466 33467 33468 33394";
+    const std::string zoom =
+        "[40290 40278 40279 40280 40291] [40292 40281 40282 40283 40293] [40294 40284 40285 40286 40295] "
+        "[40296 40287 40289 40288 40297] 33541 33540 33466 33467 33468 33453";
+    for (bool multiZoom : {true, false}) {
+        SCOPED_TRACE(multiZoom);
+        ASSERT_TRUE(view_->LoadContextMenus(multiZoom));
+        ASSERT_NE(GetSubMenu(view_->ContextMenu(0).m_hMenu, 0), nullptr);
+        EXPECT_EQ(items(GetSubMenu(view_->ContextMenu(0).m_hMenu, 0)), graticule);
+        EXPECT_EQ(items(GetSubMenu(view_->ContextMenu(1).m_hMenu, 0)), zoom);
+    }
 }
 
 }  // namespace
