@@ -68,6 +68,7 @@ void CMarbleckView::OnInitialUpdate()
     CView::OnInitialUpdate();
     SendFrontPanelInit();
     CreateBars();
+    if (m_statusLine.Create(this)) m_statusLine.timerId = m_statusLine.SetTimer(47, 1000, nullptr);
     LoadContextMenus(CUIModelSpecificFeatures::TestFeature(0x800000) != FALSE);
     CreateKnobs();
     if (ControlWindowSlots* slots = ControlWindowSlots::Current())

@@ -8,6 +8,7 @@
 
 #include "ActionItems.h"
 #include "ControlWrappers.h"
+#include "StatusLine.h"
 
 class CGraticuleAreaManager;
 class CLowerCW;
@@ -67,6 +68,7 @@ public:
     CLunvarrow& MenuBar() { return m_menuBar; }
     CLunvarrow& AppBar() { return m_appBar; }
     CCvxMPK& Knob(int which) { return which == 2 ? m_mpk2 : m_mpk1; }
+    CStatusLineWnd& StatusLine() { return m_statusLine; }
     // The graticule's (0) and the zoom graticule's (1) context menus as loaded.
     CMenu& ContextMenu(int which) { return which == 1 ? m_zoomMenu : m_graticuleMenu; }
     // 1 shows the "App" bar of a running outside application, 0 hides it; the
@@ -107,6 +109,7 @@ private:
     CLunvarrow m_appBar;
     CCvxMPK m_mpk1;
     CCvxMPK m_mpk2;
+    CStatusLineWnd m_statusLine;
     CMenu m_graticuleMenu;
     CMenu m_zoomMenu;
     // Set after each front-panel print or export request; the front panel waits on it.
