@@ -231,9 +231,9 @@ LRESULT CMarbleckView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     if (message == WM_HELPHITTEST) {
-        // The control under the point, 0 over the display itself.
+        // The shown control under the point, 0 over the display itself.
         const POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-        HWND child = ::ChildWindowFromPoint(m_hWnd, at);
+        HWND child = ::ChildWindowFromPointEx(m_hWnd, at, CWP_SKIPINVISIBLE);
         return child && child != m_hWnd ? ::GetDlgCtrlID(child) : 0;
     }
     if (message == WM_SETCURSOR && HIWORD(lParam) == WM_LBUTTONDOWN && LOWORD(lParam) == HTCLIENT)

@@ -609,6 +609,15 @@ TEST_F(SlotsTest, APressTakesTheLowerWindowsHelpAndTheHitTestNamesItsControl)
     const auto hit = [&](int x, int y) { return view_->SendMessage(WM_HELPHITTEST, 0, MAKELONG(x, y)); };
     EXPECT_EQ(hit(r.left + 5, r.top + 5), 9005);
     EXPECT_EQ(hit(100, 100), 0);
+    // Keys to the view go to the lower window's object first: the panel's own is taken there.
+    MSG key{view_->m_hWnd, WM_KEYDOWN, VK_F2, 0, 0, {0, 0}};
+    EXPECT_TRUE(view_->PreTranslateMessage(&key));
+    EXPECT_EQ(panelSaid(std::string(kCursors) + " takes F2"), 1u);
+    key.wParam = VK_F3;
+    EXPECT_FALSE(view_->PreTranslateMessage(&key));
+    // A hidden control is not under the point.
+    lower->ShowWindow(SW_HIDE);
+    EXPECT_EQ(hit(r.left + 5, r.top + 5), 0);
 }
 
 // The "App" bar's press: every control window marked for closing, the outside
