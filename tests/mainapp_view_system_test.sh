@@ -83,7 +83,8 @@ at() { echo "$((vl + $1)),$((vt + $2))=$3"; }
 key=16,16,16 black=0,0,0 bar=39,78,117
 pcProbes "$work/view.ppm" $(at 100 100 $key) $(at 10 100 $key) $(at 523 300 $key) $(at 100 414 $key) \
   $(at 100 415 $black) $(at 100 430 $black) $(at 300 $((vb - vt - 1)) $black) $(at 600 300 $black) \
-  $(at 530 10 $bar) $(at 639 26 $bar) $(at 591 3 $bar) $(at 639 3 $bar) || fail "the view's colours"
+  $(at 530 10 $bar) $(at 639 26 $bar) $(at 591 3 $bar) $(at 639 3 $bar) \
+  $(at 0 0 $bar) $(at 300 7 $bar) $(at 523 13 $bar) $(at 300 14 $key) || fail "the view's colours"
 
 # Knob 1 from the front panel: the intensity readout, taken away 5 s later.
 pcPanelSend "A0101"

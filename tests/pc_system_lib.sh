@@ -87,12 +87,14 @@ pcEndAll() {
 
 # --- The main program (MvlScope) on a screen of its own ---
 
-# pcXvfb: a private X server (640x480x24, no TCP) as DISPLAY, ended with the test.
+# pcXvfb [WxH]: a private X server (640x480 unless given, 24 bits, no TCP) as
+# DISPLAY, ended with the test.
 pcXvfb() {
+  local size=${1:-640x480}
   local fifo=$work/xvfb.display
   rm -f "$fifo"
   mkfifo "$fifo"
-  Xvfb -displayfd 9 -screen 0 640x480x24 -nolisten tcp 9>"$fifo" >"$work/xvfb.out" 2>&1 &
+  Xvfb -displayfd 9 -screen 0 "${size}x24" -nolisten tcp 9>"$fifo" >"$work/xvfb.out" 2>&1 &
   pcAdopt $!
   local number=""
   read -r -t 60 number <"$fifo" || fail "Xvfb did not start: $(cat "$work/xvfb.out")"

@@ -16,6 +16,12 @@
 #include "UpdateTargets.h"
 #include "kernel/event.h"
 #include "kernel/handle.h"
+#include "entry_points.h"
+#include "ostrivel.h"
+#include "param_base.h"
+#include "ulvastra.h"
+
+#include <memory>
 
 IMPLEMENT_DYNCREATE(CMarbleckView, CView)
 
@@ -26,6 +32,7 @@ END_MESSAGE_MAP()
 
 BEGIN_EVENTSINK_MAP(CMarbleckView, CView)
 ON_EVENT(CMarbleckView, 9200, 1, OnMenuBarPush, VTS_I2)
+ON_EVENT(CMarbleckView, 9201, 1, OnAppBarPush, VTS_I2)
 ON_EVENT(CMarbleckView, 9005, 1, OnLowerRightClose, VTS_NONE)
 ON_EVENT(CMarbleckView, 9005, 2, OnLowerRightLink, VTS_BSTR VTS_I4)
 ON_EVENT(CMarbleckView, 9005, 3, OnLowerRightUnassign, VTS_I4)
@@ -61,6 +68,8 @@ void CMarbleckView::OnInitialUpdate()
     CView::OnInitialUpdate();
     SendFrontPanelInit();
     CreateBars();
+    if (m_statusLine.Create(this)) m_statusLine.timerId = m_statusLine.SetTimer(47, 1000, nullptr);
+    LoadContextMenus(CUIModelSpecificFeatures::TestFeature(0x800000) != FALSE);
     CreateKnobs();
     if (ControlWindowSlots* slots = ControlWindowSlots::Current())
         slots->Attach(GetParentFrame(), this);
@@ -71,6 +80,62 @@ void CMarbleckView::OnInitialUpdate()
         g_frontPanel->userInterfaceReady = 1;
     SetFullHeight(1);
     SyncCursorKnobs();
+    // The "App" bar shows while an outside application runs.
+    long appState = -1;
+    if (std::unique_ptr<CParamBase> state{CreateParam("extAppMgr_extensionAppState", "", 3)}; state)
+        if (state->GetValue(appState, -1) != 0) appState = -1;
+    ShowAppBar(appState == ENUM_EXTAPPrunning ? 1 : 0);
+    // Nothing to undo yet.
+    EnableAutosetUndoCommands(false);
+}
+
+bool CMarbleckView::LoadContextMenus(bool multiZoom)
+{
+    m_graticuleMenu.DestroyMenu();
+    m_zoomMenu.DestroyMenu();
+    const bool graticule = m_graticuleMenu.LoadMenu(multiZoom ? 171 : 169) != FALSE;
+    const bool zoom = m_zoomMenu.LoadMenu(multiZoom ? 172 : 170) != FALSE;
+    return graticule && zoom;
+}
+
+void CMarbleckView::ShowAppBar(int show)
+{
+    if (m_appBar.m_hWnd) m_appBar.ShowWindow(show ? SW_SHOW : SW_HIDE);
+    if (std::unique_ptr<CParamBase> state{CreateParam("extAppMgr_appButtonState", "", 3)}; state)
+        state->SetValue(static_cast<long>(show ? ENUM_EXTAPPshow : ENUM_EXTAPPhide), -1);
+}
+
+void CMarbleckView::OnAppBarPush(short) { EndSharedScreen(); }
+
+void CMarbleckView::EndSharedScreen()
+{
+    if (ControlWindowSlots* slots = ControlWindowSlots::Current()) slots->MarkForClose(-1);
+    if (auto* frame = dynamic_cast<CMainFrame*>(GetParentFrame())) CloseTransients(*frame, true, true);
+    if (std::unique_ptr<CParamBase> share{CreateParam("extAppMgr_windowAppFullScreen", "", 3)}; share)
+        share->SetValue(static_cast<long>(ENUM_EXTAPPhalfScreen), -1);
+    ShowAppBar(0);
+}
+
+BOOL CMarbleckView::PreTranslateMessage(MSG* msg)
+{
+    // The lower control window's in-place object sees keys first (its Tab and arrows).
+    if (lowerRight && lowerRight->m_hWnd)
+        if (COleControlSite* site = win32::activex::siteOfWindow(lowerRight->m_hWnd); site && site->m_pObject) {
+            IOleInPlaceActiveObject* active = nullptr;
+            if (SUCCEEDED(site->m_pObject->QueryInterface(IID_IOleInPlaceActiveObject,
+                                                          reinterpret_cast<void**>(&active)))) {
+                const HRESULT hr = active->TranslateAccelerator(msg);
+                active->Release();
+                if (hr == S_OK) return TRUE;
+            }
+        }
+    return CView::PreTranslateMessage(msg);
+}
+
+void CMarbleckView::OnActivateFrame(UINT state, CFrameWnd* deactivated)
+{
+    if (CFrameWnd* frame = GetParentFrame()) frame->DrawMenuBar();
+    CView::OnActivateFrame(state, deactivated);
 }
 
 void CMarbleckView::CreateBars()
@@ -165,6 +230,16 @@ LRESULT CMarbleckView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
                                                                    reinterpret_cast<int32_t*>(lParam));
         return 0;
     }
+    if (message == WM_HELPHITTEST) {
+        // The shown control under the point, 0 over the display itself.
+        const POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+        HWND child = ::ChildWindowFromPointEx(m_hWnd, at, CWP_SKIPINVISIBLE);
+        return child && child != m_hWnd ? ::GetDlgCtrlID(child) : 0;
+    }
+    if (message == WM_SETCURSOR && HIWORD(lParam) == WM_LBUTTONDOWN && LOWORD(lParam) == HTCLIENT)
+        // Help for what the user presses next: the lower control window's, if one is open.
+        if (ControlWindowSlots* slots = ControlWindowSlots::Current())
+            slots->helpId = lowerRight && lowerRight->m_hWnd ? lowerright::GetGeneralHelpID(*lowerRight) : -1;
     return CView::WindowProc(message, wParam, lParam);
 }
 

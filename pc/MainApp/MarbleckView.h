@@ -3,10 +3,12 @@
 
 #include "activex/afxocc.h"
 #include "mfc/doc.h"
+#include "mfc/menu.h"
 #include "mfc/string.h"
 
 #include "ActionItems.h"
 #include "ControlWrappers.h"
+#include "StatusLine.h"
 
 class CGraticuleAreaManager;
 class CLowerCW;
@@ -66,6 +68,19 @@ public:
     CLunvarrow& MenuBar() { return m_menuBar; }
     CLunvarrow& AppBar() { return m_appBar; }
     CCvxMPK& Knob(int which) { return which == 2 ? m_mpk2 : m_mpk1; }
+    CStatusLineWnd& StatusLine() { return m_statusLine; }
+    // The graticule's (0) and the zoom graticule's (1) context menus as loaded.
+    CMenu& ContextMenu(int which) { return which == 1 ? m_zoomMenu : m_graticuleMenu; }
+    // 1 shows the "App" bar of a running outside application, 0 hides it; the
+    // instrument is told which.
+    void ShowAppBar(int show);
+    // The outside application gives the screen back: every control window is
+    // marked for closing and closed, the application goes to its half of the
+    // screen and the "App" bar is hidden.
+    void EndSharedScreen();
+    // Loads the two context menus: 171 and 172 with several zooms, else 169 and 170.
+    bool LoadContextMenus(bool multiZoom);
+    BOOL PreTranslateMessage(MSG* msg) override;
 
 protected:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
@@ -79,6 +94,9 @@ protected:
     void OnLowerRightEnableUndo(short flag);
     // The "Menu" bar: between the menu bar and the button strip.
     void OnMenuBarPush(short state);
+    // The "App" bar: the outside application no longer shares the screen.
+    void OnAppBarPush(short state);
+    void OnActivateFrame(UINT state, CFrameWnd* deactivated) override;
     DECLARE_MESSAGE_MAP()
     DECLARE_EVENTSINK_MAP()
 
@@ -91,6 +109,9 @@ private:
     CLunvarrow m_appBar;
     CCvxMPK m_mpk1;
     CCvxMPK m_mpk2;
+    CStatusLineWnd m_statusLine;
+    CMenu m_graticuleMenu;
+    CMenu m_zoomMenu;
     // Set after each front-panel print or export request; the front panel waits on it.
     HANDLE m_printWait = nullptr;
     ExportRecord m_lastExport;

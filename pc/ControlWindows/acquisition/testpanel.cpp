@@ -150,6 +150,14 @@ protected:
     }
     void Note(const std::string& what) { logLine(Name() + " " + what); }
 
+    // Its host offers it keys first: F2 is the panel's own (noted and taken).
+    BOOL PreTranslateMessage(MSG* msg) override
+    {
+        if (msg->message != WM_KEYDOWN || msg->wParam != VK_F2) return COleControl::PreTranslateMessage(msg);
+        Note("takes F2");
+        return TRUE;
+    }
+
     void OnLButtonDown(UINT, CPoint point)
     {
         CRect client;

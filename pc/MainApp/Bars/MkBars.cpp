@@ -77,7 +77,10 @@ BOOL CMkDialogBar::Create(CWnd* parent, LPCSTR templateName, UINT style, UINT id
     m_dwStyle = style & CBRS_ALL;
     AfxRegisterControlBarClass();
     SetDockSite(parent);
-    if (!CreateDlg(templateName, parent)) return FALSE;
+    m_lpszTemplateName = templateName;
+    const BOOL made = CreateDlg(templateName, parent);
+    m_lpszTemplateName = nullptr;
+    if (!made) return FALSE;
     SetDlgCtrlID(static_cast<int>(id));
     CRect rect;
     GetWindowRect(&rect);

@@ -45,6 +45,8 @@ public:
     static CSize ScaledDefaultSize(const RECT& window, double sx, double sy);
 
     CSize m_sizeDefault;
+    // The template while the dialog is made (its ActiveX items come with it).
+    LPCSTR m_lpszTemplateName = nullptr;
 };
 
 // The small frame of a floating bar: no system menu (so no close box), and a

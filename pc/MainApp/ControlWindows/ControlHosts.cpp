@@ -142,12 +142,12 @@ bool validIndex(int n) { return n >= 1 && n <= 4; }
 
 // ---- the dialog bar ----------------------------------------------------------------
 
-BEGIN_MESSAGE_MAP(CMyDialogBar, CDialogBar)
+BEGIN_MESSAGE_MAP(CMyDialogBar, CMkDialogBar)
 ON_WM_CTLCOLOR()
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
-BEGIN_EVENTSINK_MAP(CMyDialogBar, CDialogBar)
+BEGIN_EVENTSINK_MAP(CMyDialogBar, CMkDialogBar)
 ON_EVENT_RANGE(CMyDialogBar, 9000, 9004, 1, OnCloseControl, VTS_NONE)
 ON_EVENT_RANGE(CMyDialogBar, 9000, 9004, 2, OnCloseAndLink, VTS_BSTR VTS_I4)
 ON_EVENT_RANGE(CMyDialogBar, 9000, 9004, 3, OnUnassignMPKs, VTS_I4)
@@ -168,7 +168,7 @@ BOOL CMyDialogBar::Create(CWnd* parentFrame, UINT templateId, UINT barStyle, UIN
                           UINT id)
 {
     controlId = id;
-    if (!CDialogBar::Create(parentFrame, templateId, barStyle, barId))
+    if (!CMkDialogBar::Create(parentFrame, templateId, barStyle, barId))
         return FALSE;
     return CreateHostedControl(progId);
 }

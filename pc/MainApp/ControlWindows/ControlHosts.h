@@ -2,6 +2,7 @@
 // lower-right window of the view, with the panel calls both make by dispatch name.
 #pragma once
 
+#include "MkBars.h"
 #include "activex/afxocc.h"
 #include "mfc/controlbar.h"
 #include "mfc/gdi.h"
@@ -29,7 +30,7 @@ void CallWithLong(CWnd& control, const char* name, LONG value);
 void CallWithShort(CWnd& control, const char* name, short value);
 }  // namespace panelcall
 
-class CMyDialogBar : public CDialogBar {
+class CMyDialogBar : public CMkDialogBar {
 public:
     CMyDialogBar();
     ~CMyDialogBar() override;

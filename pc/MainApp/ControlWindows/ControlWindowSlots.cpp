@@ -268,9 +268,13 @@ int ControlWindowSlots::OpenBar(int slot, int32_t commandId, const char* progId)
     bar->SetTitle();
     if (floating) {
         m_frame->FloatControlBar(bar, CPoint(floatPos[slot].left, floatPos[slot].top), CBRS_ALIGN_LEFT);
-        if (CMiniDockFrameWnd* mini = miniFrameOf(bar))
+        CMiniDockFrameWnd* mini = miniFrameOf(bar);
+        if (mini)
             mini->ShowWindow(SW_SHOW);
         bar->ShowWindow(SW_SHOW);
+        // The frame was laid out around the hidden bar: it takes the bar's size now.
+        if (mini)
+            mini->RecalcLayout();
         if (CWnd* control = bar->Control())
             control->SetFocus();
     }

@@ -12,5 +12,10 @@ public:
     // The strip's colour, a black line along its bottom row and raised frames at
     // the two separators.
     void DoPaint(CDC* dc) override;
+
+protected:
+    // Places the strip at its scaled size and scales its buttons with it.
+    LRESULT OnInitDialog(WPARAM, LPARAM);
+    DECLARE_MESSAGE_MAP()
     DECLARE_EVENTSINK_MAP()
 };

@@ -11,6 +11,7 @@
 #include "KnobCoalescing.h"
 #include "MainMenu.h"
 #include "MarbleckView.h"
+#include "MkBars.h"
 #include "OpenByCommand.h"
 #include "StatusLine.h"
 #include "UpdateTargets.h"
@@ -176,7 +177,13 @@ ON_MESSAGE(kPowerBroadcast, OnPowerBroadcast)
 END_MESSAGE_MAP()
 
 // Registered at construction so that other threads can post to the frame.
-CMainFrame::CMainFrame() { s_frame = this; }
+CMainFrame::CMainFrame()
+{
+    s_frame = this;
+    // The program's dock bars and floating frames, not the framework's.
+    m_pDockBarClass = RUNTIME_CLASS(CMkDockBar);
+    m_pFloatingFrameClass = RUNTIME_CLASS(CMkDockFrameWnd);
+}
 
 CMainFrame::~CMainFrame()
 {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,10 +25,13 @@
 #include "WinActItems.h"
 #include "com/objbase.h"
 #include "fake_server.h"
+#include "gdi/surface.h"
 #include "kernel/module.h"
 #include "mfc/controlbar.h"
+#include "ostrivel.h"
 #include "registry/registry.h"
 #include "server_list.h"
+#include "user/paint.h"
 
 namespace {
 
@@ -43,6 +47,24 @@ void pump()
         TranslateMessage(&m);
         DispatchMessageA(&m);
     }
+}
+
+// Whether a frame's caption shows a close box: pixels other than the caption's
+// colour at its right end.
+bool captionHasCloseBox(HWND frame)
+{
+    pump();
+    auto shot = win32::captureWindow(frame);
+    if (!shot || shot->width < 64 || shot->height < 20) {
+        ADD_FAILURE() << "no picture of the frame";
+        return false;
+    }
+    const int w = shot->width;
+    const std::uint32_t caption = shot->row(6)[w - 40];
+    for (int y = 4; y < 18; ++y)
+        for (int x = w - 24; x < w - 2; ++x)
+            if (shot->row(y)[x] != caption) return true;
+    return false;
 }
 
 CString nameOf(CWnd* w)
@@ -188,6 +210,11 @@ TEST_F(SlotsTest, AStripWindowDocksWithItsTitleAndStartValues)
     CMyDialogBar* bar = slots_->bars[0];
     ASSERT_NE(bar, nullptr);
     EXPECT_FALSE(bar->IsFloating());
+    // The program's dialog bar: docked at its scaled default height.
+    EXPECT_TRUE(bar->IsKindOf(RUNTIME_CLASS(CMkDialogBar)));
+    CRect docked;
+    bar->GetWindowRect(&docked);
+    EXPECT_EQ(docked.Height(), bar->m_sizeDefault.cy);
     EXPECT_EQ(bar->GetDlgCtrlID(), 101);
     EXPECT_EQ(nameOf(bar), "Trigger Setup Control Window");
     ASSERT_NE(barControl(0), nullptr);
@@ -348,6 +375,20 @@ TEST_F(SlotsTest, APressOnAFloatingFrameCaptionMakesItsBarTheMostRecent)
     ASSERT_NE(first, nullptr);
     ASSERT_TRUE(first->IsKindOf(RUNTIME_CLASS(CMkDockFrameWnd)));
     EXPECT_EQ(first->GetStyle() & WS_SYSMENU, 0u);
+    // Opened floating, the frame has the bar inside it below its caption.
+    CRect frameRect, barRect;
+    first->GetWindowRect(&frameRect);
+    slots_->bars[0]->GetWindowRect(&barRect);
+    EXPECT_EQ(barRect.Size(), slots_->bars[0]->m_sizeDefault);
+    EXPECT_TRUE(frameRect.PtInRect(barRect.TopLeft()) && frameRect.PtInRect(CPoint(barRect.right - 1, barRect.bottom - 1)))
+        << frameRect.left << "," << frameRect.top << " " << frameRect.right << "," << frameRect.bottom;
+    EXPECT_GT(barRect.top, frameRect.top + 10);
+    EXPECT_FALSE(captionHasCloseBox(first->m_hWnd));
+    // With the system menu back, the same frame shows its close box.
+    first->ModifyStyle(0, WS_SYSMENU);
+    first->RedrawWindow(nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_TRUE(captionHasCloseBox(first->m_hWnd));
+    first->ModifyStyle(WS_SYSMENU, 0);
     ASSERT_EQ(slots_->lru[4], 1);
     // A move over the caption changes nothing; the press does.
     first->SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(first->m_hWnd), MAKELONG(HTCAPTION, WM_MOUSEMOVE));
@@ -539,6 +580,91 @@ TEST_F(SlotsTest, TheAutosetUndoWindowBringsBackWhatWasOpen)
     EXPECT_EQ(slots_->LowerRight(), nullptr) << "the multi-zoom window stays closed";
     EXPECT_FALSE(slots_->autosetSnapshotActive);
     EXPECT_TRUE(slots_->scratchProgId.IsEmpty());
+}
+
+// Help and hit tests of the view: a press over the view takes the lower control
+// window's general help id (-1 without one); the hit test names the control under
+// a point, 0 over the display.
+TEST_F(SlotsTest, APressTakesTheLowerWindowsHelpAndTheHitTestNamesItsControl)
+{
+    const auto press = [&](WORD hit, WORD mouse) {
+        view_->SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(view_->m_hWnd), MAKELONG(hit, mouse));
+    };
+    slots_->helpId = 77;
+    press(HTCLIENT, WM_LBUTTONDOWN);
+    EXPECT_EQ(slots_->helpId, -1);
+    ASSERT_EQ(list().OpenByButton(1004), 1);
+    CLowerCW* lower = slots_->LowerRight();
+    ASSERT_NE(lower, nullptr);
+    slots_->helpId = 77;
+    press(HTCLIENT, WM_MOUSEMOVE);
+    EXPECT_EQ(slots_->helpId, 77);
+    forgetPanelCalls();
+    press(HTCLIENT, WM_LBUTTONDOWN);
+    EXPECT_EQ(panelSaid(std::string(kCursors) + " GetGeneralHelpID"), 1u);
+    EXPECT_GE(slots_->helpId, 4200);
+    CRect r;
+    lower->GetWindowRect(&r);
+    view_->ScreenToClient(&r);
+    const auto hit = [&](int x, int y) { return view_->SendMessage(WM_HELPHITTEST, 0, MAKELONG(x, y)); };
+    EXPECT_EQ(hit(r.left + 5, r.top + 5), 9005);
+    EXPECT_EQ(hit(100, 100), 0);
+    // Keys to the view go to the lower window's object first: the panel's own is taken there.
+    MSG key{view_->m_hWnd, WM_KEYDOWN, VK_F2, 0, 0, {0, 0}};
+    EXPECT_TRUE(view_->PreTranslateMessage(&key));
+    EXPECT_EQ(panelSaid(std::string(kCursors) + " takes F2"), 1u);
+    key.wParam = VK_F3;
+    EXPECT_FALSE(view_->PreTranslateMessage(&key));
+    // A hidden control is not under the point.
+    lower->ShowWindow(SW_HIDE);
+    EXPECT_EQ(hit(r.left + 5, r.top + 5), 0);
+}
+
+// The "App" bar's press: every control window marked for closing, the outside
+// application sent to its half of the screen, its button hidden.
+TEST_F(SlotsTest, TheAppBarGivesTheScreenBackAndHidesItself)
+{
+    auto& table = fakeisdb::Table::instance();
+    view_->ShowAppBar(1);
+    EXPECT_EQ(table.longValue("extAppMgr_appButtonState", -1), ENUM_EXTAPPshow);
+    floatOffScreen();
+    for (int32_t c : {32817, 33301})
+        ASSERT_EQ(openCommand(c), 1) << c;
+    view_->EndSharedScreen();
+    EXPECT_TRUE(slots_->closePending[0] && slots_->closePending[1]);
+    EXPECT_EQ(table.longValue("extAppMgr_windowAppFullScreen", -1), ENUM_EXTAPPhalfScreen);
+    EXPECT_EQ(table.longValue("extAppMgr_appButtonState", -1), ENUM_EXTAPPhide);
+}
+
+// The context menus as the graticule's popups show them: 171 and 172 with several
+// zooms, the same items from 169 and 170 without.
+TEST_F(SlotsTest, TheContextMenusHoldTheirCommandsInOrder)
+{
+    // Each item's id, a submenu as [its items].
+    std::function<std::string(HMENU)> items = [&](HMENU m) {
+        std::string out;
+        for (int i = 0; i < GetMenuItemCount(m); ++i) {
+            if (!out.empty()) out += ' ';
+            if (HMENU sub = GetSubMenu(m, i))
+                out += "[" + items(sub) + "]";
+            else
+                out += std::to_string(GetMenuItemID(m, i));
+        }
+        return out;
+    };
+    const std::string graticule =
+        "40274 [40266 40267] 40275 [40268 40269] 40276 [40270 40271] 40277 [40272 40273] 33542 33458 "
+        "[33459 40299 40300 40301 40302] 33466 33467 33468 33394";
+    const std::string zoom =
+        "[40290 40278 40279 40280 40291] [40292 40281 40282 40283 40293] [40294 40284 40285 40286 40295] "
+        "[40296 40287 40289 40288 40297] 33541 33540 33466 33467 33468 33453";
+    for (bool multiZoom : {true, false}) {
+        SCOPED_TRACE(multiZoom);
+        ASSERT_TRUE(view_->LoadContextMenus(multiZoom));
+        ASSERT_NE(GetSubMenu(view_->ContextMenu(0).m_hMenu, 0), nullptr);
+        EXPECT_EQ(items(GetSubMenu(view_->ContextMenu(0).m_hMenu, 0)), graticule);
+        EXPECT_EQ(items(GetSubMenu(view_->ContextMenu(1).m_hMenu, 0)), zoom);
+    }
 }
 
 }  // namespace

@@ -197,6 +197,13 @@ void CMiniDockFrameWnd::RecalcLayout(BOOL)
     RECT window, client;
     GetWindowRect(&window);
     GetClientRect(&client);
+    if ((client.right <= 0 || client.bottom <= 0) && s.cx > 0 && s.cy > 0) {
+        // Too small for its own frame (made while its bar was hidden): the frame's
+        // border and caption are measured on a window that has room for them.
+        SetWindowPos(nullptr, 0, 0, 256, 256, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        GetWindowRect(&window);
+        GetClientRect(&client);
+    }
     int cx = s.cx + (window.right - window.left) - client.right;
     int cy = s.cy + (window.bottom - window.top) - client.bottom;
     if (cx != window.right - window.left || cy != window.bottom - window.top)

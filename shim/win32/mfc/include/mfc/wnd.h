@@ -16,6 +16,8 @@
 // disable what no handler answers), a view's initial update.
 #define WM_IDLEUPDATECMDUI 0x0363
 #define WM_INITIALUPDATE 0x0364
+// Context help asks a window which control lies at a client point (lParam); the answer is its help id.
+#define WM_HELPHITTEST 0x0366
 
 // Command codes of OnCmdMsg: a command (menu, accelerator or a control's
 // notification code), the command-UI update of an id.
