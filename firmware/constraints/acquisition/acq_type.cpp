@@ -10,7 +10,6 @@
 #include "constraints/horizontal/horz_cons_utility.h"
 #include "diagnostics/error_reporter.h"
 #include "mathmeas/compiler/code_gen_order.h"
-#include "mathmeas/compiler/math_activation.h"
 #include "mathmeas/compiler/resource_table.h"
 #include "paramdb/constraint_manager.h"
 #include "paramdb/isdb_facade.h"
@@ -43,7 +42,6 @@ bool fullScreenRealTimeNode(int32_t chanComb, int32_t row, int32_t column, uint3
     }
     return false;
 }
-
 
 }  // namespace
 
@@ -190,12 +188,11 @@ int32_t acqMgrDeactivateMathForPixmaps(int32_t, void** args)
     auto* measStates = static_cast<uint32_t*>(args[7]);
     auto* measTypes = static_cast<uint32_t*>(args[8]);
     uint32_t& histogram = arg<uint32_t>(args, 9);
-    auto* counters = static_cast<dbmsBlock*>(args[10]);
-    auto* deactivations = static_cast<dbmsBlock*>(args[11]);
+    const auto* counters = static_cast<const dbmsBlock*>(args[10]);
     const uint32_t histogramBefore = histogram;
-    // Counts first match what this transaction switched so far.
-    mathRecountResources(MathResourceView{table, wfmStates, measStates, histogram, states, counters});
-    deactivateAllMath(wfmStates, measStates, measTypes, &histogram, deactivations, order, table, counters, states);
+    ResourceCascadeCopy copy(counters, states);
+    deactivateAllMath(wfmStates, measStates, measTypes, &histogram, copy.deactivationCount(), order, table,
+                      copy.counters(), copy.states());
     if (histogram != histogramBefore)
         histogramDisplay = histogram;
     return 0;

@@ -8,7 +8,6 @@
 #include "constraints/display/display_constraints.h"
 #include "constraints/display/display_ids.h"
 #include "diagnostics/error_reporter.h"
-#include "mathmeas/compiler/math_activation.h"
 #include "mathmeas/compiler/math_resources.h"
 #include "mathmeas/compiler/resource_table.h"
 #include "paramdb/constraint_call/constraint_manager.h"
@@ -51,7 +50,6 @@ struct FormatArgs {
     uint32_t* measTypes;
     dbmsBlock* counters;
     dbmsBlock* order;
-    dbmsBlock* deactivations;
     uint32_t format;
     uint32_t opticalFiltering;
     const dbmsBlock* math[4];
@@ -69,7 +67,7 @@ struct FormatArgs {
           activation(arg<int16_t>(a, 11)), off13(arg<uint32_t>(a, 14)), off14(arg<uint32_t>(a, 15)),
           acqMode(arg<uint32_t>(a, 13)), gating(arg<uint32_t>(a, 17)), measStates(arg<uint32_t>(a, 18)),
           measTypes(arg<uint32_t>(a, 19)), counters(arg<dbmsBlock>(a, 20)), order(arg<dbmsBlock>(a, 21)),
-          deactivations(arg<dbmsBlock>(a, 22)), format(*arg<uint32_t>(a, 23)),
+          format(*arg<uint32_t>(a, 23)),
           opticalFiltering(*arg<uint32_t>(a, 24)),
           math{arg<dbmsBlock>(a, 25), arg<dbmsBlock>(a, 26), arg<dbmsBlock>(a, 27), arg<dbmsBlock>(a, 28)},
           mathCount(arg<int32_t>(a, 29)), refDefined(arg<uint32_t>(a, 30)), refImpDimCnt(arg<int32_t>(a, 31)),
@@ -101,11 +99,9 @@ struct FormatArgs {
         if (zvhState == ON || activation[MATH_ACTIVATION_HISTOGRAM] != 1)
             return 0;
         ErrorReporterPtr->addError(kErrHistogramSource);
-        // Counts first match what this transaction switched so far.
-        mathRecountResources(MathResourceView{resourceTable, displayState, measStates, *histogramState, activation,
-                                              counters});
-        deactivateAllHisto(displayState, measStates, measTypes, histogramState, deactivations, order, resourceTable,
-                           counters, activation);
+        ResourceCascadeCopy copy(counters, activation);
+        deactivateAllHisto(displayState, measStates, measTypes, histogramState, copy.deactivationCount(), order,
+                           resourceTable, copy.counters(), copy.states());
         return kResultReported;
     }
     // XY and XYZ draw dots without the T mark; YT keeps what was chosen there.

@@ -4,7 +4,6 @@
 #include "constraints/display/display_constraints.h"
 #include "constraints/display/display_ids.h"
 #include "diagnostics/error_reporter.h"
-#include "mathmeas/compiler/math_activation.h"
 #include "mathmeas/compiler/resource_table.h"
 #include "paramdb/constraint_call/constraint_manager.h"
 #include "paramdb/dbms_records.h"
@@ -173,10 +172,9 @@ int32_t zvhForceIncompatFeaturesOff(int32_t, void** args)
         dbmsBlock* table = arg<dbmsBlock>(args, 13);
         uint32_t* measStates = arg<uint32_t>(args, 16);
         dbmsBlock* counters = arg<dbmsBlock>(args, 18);
-        // Counts first match what this transaction switched so far.
-        mathRecountResources(MathResourceView{table, wfmStates, measStates, *histogram, states, counters});
-        deactivateAllMath(wfmStates, measStates, arg<uint32_t>(args, 17), histogram, arg<dbmsBlock>(args, 20),
-                          arg<dbmsBlock>(args, 19), table, counters, states);
+        ResourceCascadeCopy copy(counters, states);
+        deactivateAllMath(wfmStates, measStates, arg<uint32_t>(args, 17), histogram, copy.deactivationCount(),
+                          arg<dbmsBlock>(args, 19), table, copy.counters(), copy.states());
     }
     *arg<uint32_t>(args, 8) = OFF;
     *arg<uint32_t>(args, 14) = OFF;

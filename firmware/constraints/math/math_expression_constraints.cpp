@@ -7,7 +7,6 @@
 #include "diagnostics/error_reporter.h"
 #include "mathmeas/compiler/code_gen_order.h"
 #include "mathmeas/compiler/definition_bridge.h"
-#include "mathmeas/compiler/math_activation.h"
 #include "mathmeas/compiler/math_syntax_error.h"
 #include "mathmeas/compiler/mathmeas_status.h"
 #include "mathmeas/compiler/resource_table.h"
@@ -26,8 +25,6 @@ constexpr int kMathElementFirst = 4;
 constexpr uint32_t kSyntaxError = 68;
 // "MATH", the math's number and "=" come before the definition in a statement.
 constexpr int32_t kStatementPrefix = 2 + 4;
-// Far from both ends of a count, whatever a definition adds or takes.
-constexpr uint8_t kScratchCount = 64;
 
 template <typename T>
 T* ptr(void** args, int i)
@@ -54,8 +51,6 @@ int32_t mathMgrNewMathString(int32_t, void** args)
     uint32_t* calculateScale = ptr<uint32_t>(args, 8);
     dbmsBlock* order = ptr<dbmsBlock>(args, 9);
     const dbmsNString* expressions = ptr<const dbmsNString>(args, 10);
-    const MathResourceView view{table, ptr<const uint32_t>(args, 11), ptr<const uint32_t>(args, 12),
-                                *ptr<const uint32_t>(args, 13), activation, counters};
 
     bool triggered[kMaths] = {};
     bool byExpression[kMaths] = {};
@@ -90,15 +85,8 @@ int32_t mathMgrNewMathString(int32_t, void** args)
         char text[sizeof expressions[m].chars + 1] = {};
         const int32_t n = expressions[m].numChars;
         std::memcpy(text, expressions[m].chars, n > 0 && n < static_cast<int32_t>(sizeof text) ? n : 0);
-        // What is in use is still recounted from the table and the user states:
-        // the definition's own counting works on copies the recount replaces.
-        int16_t states[MATH_ACTIVATION_ELEMENTS];
-        std::memcpy(states, activation, sizeof states);
-        uint8_t counts[MATH_ACTIVATION_ELEMENTS];
-        std::memset(counts, kScratchCount, sizeof counts);
-        dbmsBlock scratch{MATH_ACTIVATION_ELEMENTS, counts};
         MathMeasStatus status;
-        if (newMathString(m, text, &tokenStacks[m], &status, order->data, table->data, &scratch, states) != 0) {
+        if (newMathString(m, text, &tokenStacks[m], &status, order->data, table->data, counters, activation) != 0) {
             // The error system reports the position within the definition.
             mathmeas_mathSyntaxErrorIndex =
                 status.MathMeasFetchErrorCount() > 0 ? status.MathMeasFetchErrorPosition(0) - kStatementPrefix : 0;
@@ -107,7 +95,6 @@ int32_t mathMgrNewMathString(int32_t, void** args)
             return 1;
         }
     }
-    mathRecountResources(view);
     return 0;
 }
 
@@ -136,38 +123,37 @@ int32_t mathMgrNewUIMathString(int32_t, void** args)
 }
 
 // Outputs: wfmMgr_activationState (26), wfmMgr_activationCounters,
-// horzCmdr_acqMode, wfmMgr_codeGenOrder. Inputs: wfmMgr_activationState at the
-// check point (26), acqMgr_zvhMode, mathWfmMgr_tokenStackPtr (4),
-// wfmMgr_resourceTable, wfmMgr_state (12), measMgr_displayState (9),
-// histogram_state.
+// horzCmdr_acqMode, wfmMgr_codeGenOrder, wfmMgr_resourceTable,
+// wfmMgr_deactivationCount. Inputs: wfmMgr_activationState at the check point
+// (26), acqMgr_zvhMode, mathWfmMgr_tokenStackPtr (4).
 int32_t mathMgrSetActivationState(int32_t, void** args)
 {
     int16_t* activation = ptr<int16_t>(args, 2);
     dbmsBlock* counters = ptr<dbmsBlock>(args, 3);
     uint32_t* acqMode = ptr<uint32_t>(args, 4);
     dbmsBlock* codeGenOrder = ptr<dbmsBlock>(args, 5);
-    const int16_t* checkpoint = ptr<const int16_t>(args, 6);
-    const uint32_t zvhMode = *ptr<const uint32_t>(args, 7);
-    const int32_t* tokenStacks = ptr<const int32_t>(args, 8);
-    const MathResourceView view{ptr<const dbmsBlock>(args, 9), ptr<const uint32_t>(args, 10),
-                                ptr<const uint32_t>(args, 11), *ptr<const uint32_t>(args, 12),
-                                activation, counters};
+    dbmsBlock* table = ptr<dbmsBlock>(args, 6);
+    dbmsBlock* deactivations = ptr<dbmsBlock>(args, 7);
+    const int16_t* checkpoint = ptr<const int16_t>(args, 8);
 
+    bool noticed[kMaths] = {};
     const dbmsParameterChangeNoticeType* notices = cfNotices(args);
     for (int32_t i = 0; i < cfNoticeCount(args); ++i) {
         if (notices[i].paramId != kActivation) {
             CF_UNEXPECTED_NOTICE();
             return 1;
         }
-        for (int e = kMathElementFirst; e < kMathElementFirst + kMaths; ++e) {
-            if (notices[i].elem != -1 && notices[i].elem != e)
-                continue;
-            if (*acqMode == kDigWfmDB && activation[e] != 0)
-                *acqMode = kDigSample;
-            if (setMathActivationState(e, view, checkpoint, zvhMode, tokenStacks[e - kMathElementFirst],
-                                       codeGenOrder, RecallInProgress) != 0)
-                return 1;
-        }
+        for (int e = kMathElementFirst; e < kMathElementFirst + kMaths; ++e)
+            noticed[e - kMathElementFirst] |=
+                notices[i].elem == e || (notices[i].elem == -1 && activation[e] != checkpoint[e]);
+    }
+    for (int e = kMathElementFirst; e < kMathElementFirst + kMaths; ++e) {
+        if (!noticed[e - kMathElementFirst])
+            continue;
+        if (*acqMode == kDigWfmDB && activation[e] != 0)
+            *acqMode = kDigSample;
+        if (setMathActivationState(e, deactivations, codeGenOrder, table, counters, activation, 1) != 0)
+            return 1;
     }
     return 0;
 }

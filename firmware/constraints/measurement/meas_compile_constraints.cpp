@@ -11,7 +11,6 @@
 #include "display/meas_indicators.h"
 #include "mathmeas/compiler/code_gen_order.h"
 #include "mathmeas/compiler/definition_bridge.h"
-#include "mathmeas/compiler/math_activation.h"
 #include "mathmeas/compiler/mathmeas_db_headers.h"
 #include "mathmeas/compiler/mathmeas_status.h"
 #include "mathmeas/compiler/meas_settings.h"
@@ -78,7 +77,6 @@ using Parse = int32_t (*)(int32_t, uint32_t, uint32_t, uint32_t, int32_t*, uint8
                           int16_t*);
 
 // Far from both ends of a count, whatever a definition adds or takes.
-constexpr uint8_t kScratchCount = 64;
 
 void resetIndicators(uint32_t type)
 {
@@ -109,8 +107,6 @@ int32_t redefine(void** args, uint32_t param, Parse parse)
     const uint32_t* sources1 = ptr<const uint32_t>(args, 11);
     const uint32_t* sources2 = ptr<const uint32_t>(args, 12);
     const int32_t annotated = *ptr<const int32_t>(args, 16);
-    const MathResourceView view{table, ptr<const uint32_t>(args, 13), ptr<const uint32_t>(args, 14),
-                                *ptr<const uint32_t>(args, 15), activation, counters};
     cfGrowBlock(table, RESOURCE_TABLE_BYTES);
     cfGrowBlock(order, CODE_GEN_ORDER_SIZE);
     if (table->data == nullptr || order->data == nullptr)
@@ -130,20 +126,12 @@ int32_t redefine(void** args, uint32_t param, Parse parse)
             // The immediate measurement's type may be none until it is started.
             if (a == 0 && types[0] == MEAS_TYPE_NONE)
                 continue;
-            // What is in use is still recounted from the table and the user
-            // states: the definition's own counting works on copies.
-            int16_t states[MATH_ACTIVATION_ELEMENTS];
-            std::memcpy(states, activation, sizeof states);
-            uint8_t counts[MATH_ACTIVATION_ELEMENTS];
-            std::memset(counts, kScratchCount, sizeof counts);
-            dbmsBlock scratch{MATH_ACTIVATION_ELEMENTS, counts};
             // A type the compiler cannot take is refused (69 posted).
-            if (parse(a, types[a], sources1[a], sources2[a], &tokenStacks[a], order->data, table->data, &scratch,
-                      states) != 0)
+            if (parse(a, types[a], sources1[a], sources2[a], &tokenStacks[a], order->data, table->data, counters,
+                      activation) != 0)
                 return 1;
         }
     }
-    mathRecountResources(view);
     return 0;
 }
 
@@ -214,51 +202,46 @@ int32_t measMgrForceNotifyPseudos(int32_t, void** args)
 }
 
 // In/out: wfmMgr_activationState (26). Outputs: dsyMgr_format,
-// wfmMgr_activationCounters, wfmMgr_codeGenOrder. Inputs: wfmMgr_resourceTable,
-// wfmMgr_state (12), measMgr_displayState (9), histogram_state,
-// wfmMgr_activationState (26) at the check point. A measurement or the histogram
-// that switches on joins the order, so that the compile pass builds its program.
+// wfmMgr_activationCounters, wfmMgr_codeGenOrder, wfmMgr_resourceTable,
+// wfmMgr_deactivationCount. Inputs: wfmMgr_state (12), measMgr_displayState (9),
+// histogram_state, wfmMgr_activationState (26) at the check point. A measurement,
+// the histogram or another user that switches on holds what it reads and joins
+// the order, so that the compile pass builds its program.
 int32_t measHistZizIrMskCSetActState(int32_t, void** args)
 {
     int16_t* activation = ptr<int16_t>(args, 2);
     uint32_t* format = ptr<uint32_t>(args, 3);
+    dbmsBlock* counters = ptr<dbmsBlock>(args, 4);
     dbmsBlock* order = ptr<dbmsBlock>(args, 5);
-    const int16_t* checkpoint = ptr<const int16_t>(args, 10);
-    const MathResourceView view{ptr<const dbmsBlock>(args, 6), ptr<const uint32_t>(args, 7),
-                                ptr<const uint32_t>(args, 8), *ptr<const uint32_t>(args, 9), activation,
-                                ptr<dbmsBlock>(args, 4)};
-    cfGrowBlock(order, CODE_GEN_ORDER_SIZE);
-    const auto queueSwitchedOn = [&](int e) {
-        if (order->data != nullptr && activation[e] == 1 && checkpoint[e] == 0)
-            may_addToCodeGenQueueOrStack(order->data, e, 1);
-    };
+    dbmsBlock* table = ptr<dbmsBlock>(args, 6);
+    dbmsBlock* deactivations = ptr<dbmsBlock>(args, 7);
+    const int16_t* checkpoint = ptr<const int16_t>(args, 11);
+    bool noticed[RESOURCE_ACTIVATION_ROWS] = {};
     const dbmsParameterChangeNoticeType* notices = cfNotices(args);
     for (int32_t i = 0; i < cfNoticeCount(args); ++i) {
         const dbmsParameterChangeNoticeType& n = notices[i];
-        if (n.paramId != kActivation || n.elem < -1 || n.elem > kHistogramRow) {
+        if (n.paramId != kActivation || n.elem < -1 || n.elem >= RESOURCE_ACTIVATION_ROWS) {
             CF_UNEXPECTED_NOTICE();
             return 1;
         }
-        const int first = n.elem < 0 ? kMeasRowFirst : n.elem;
-        const int last = n.elem < 0 ? kHistogramRow : n.elem;
-        for (int e = first < kMeasRowFirst ? kMeasRowFirst : first; e <= last; ++e) {
-            if (e <= kMeasRowLast) {
-                if (*format != kYt && activation[e] != 0)
-                    *format = kYt;
-                mathRecountResources(view);
-                queueSwitchedOn(e);
-                continue;
-            }
-            mathRecountResources(view);
-            if (*format == kXyz && !(activation[0] == activation[1] && activation[1] == activation[2])) {
-                ErrorReporterPtr->addError(kXyzError);
-                return 1;
-            }
-            if (*format == kXy && (activation[0] != activation[1] || activation[2] != activation[3])) {
-                ErrorReporterPtr->addError(kXyError);
-                return 1;
-            }
-            queueSwitchedOn(e);
+        for (int e = kMeasRowFirst; e < RESOURCE_ACTIVATION_ROWS; ++e)
+            noticed[e] |= n.elem == e || (n.elem == -1 && activation[e] != checkpoint[e]);
+    }
+    for (int e = kMeasRowFirst; e < RESOURCE_ACTIVATION_ROWS; ++e) {
+        if (!noticed[e])
+            continue;
+        if (e <= kMeasRowLast && *format != kYt && activation[e] != 0)
+            *format = kYt;
+        set_Meas_Histo_ZizIR_MaskC_ActivationState(e, deactivations, order, table, counters, activation);
+        if (e != kHistogramRow)
+            continue;
+        if (*format == kXyz && !(activation[0] == activation[1] && activation[1] == activation[2])) {
+            ErrorReporterPtr->addError(kXyzError);
+            return 1;
+        }
+        if (*format == kXy && (activation[0] != activation[1] || activation[2] != activation[3])) {
+            ErrorReporterPtr->addError(kXyError);
+            return 1;
         }
     }
     return 0;

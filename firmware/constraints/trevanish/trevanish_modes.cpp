@@ -8,7 +8,6 @@
 #include "constraints/pseudo_set_relative.h"
 #include "constraints/trevanish/trevanish_ids.h"
 #include "diagnostics/error_reporter.h"
-#include "mathmeas/compiler/math_activation.h"
 #include "mathmeas/compiler/resource_table.h"
 #include "paramdb/constraint_manager.h"
 #include "paramdb/dbms_records.h"
@@ -56,7 +55,6 @@ int32_t trevanishCompatibility(int32_t, void** args)
     auto* measStates = static_cast<uint32_t*>(args[11]);
     auto* measTypes = static_cast<uint32_t*>(args[12]);
     auto* order = static_cast<dbmsBlock*>(args[13]);
-    auto* deactivations = static_cast<dbmsBlock*>(args[14]);
     auto* table = static_cast<dbmsBlock*>(args[15]);
     const auto* inUse = static_cast<const int16_t*>(args[20]);
     const bool histogramInUse = inUse[MATH_ACTIVATION_HISTOGRAM] != 0;
@@ -78,10 +76,9 @@ int32_t trevanishCompatibility(int32_t, void** args)
             zvhMode = kOff;
             if (histogramInUse) {
                 ErrorReporterPtr->addError(kErrHistogramOff);
-                // Counts first match what this transaction switched so far.
-                mathRecountResources(MathResourceView{table, wfmStates, measStates, histogram, states, counters});
-                deactivateAllHisto(wfmStates, measStates, measTypes, &histogram, deactivations, order, table,
-                                   counters, states);
+                ResourceCascadeCopy copy(counters, states);
+                deactivateAllHisto(wfmStates, measStates, measTypes, &histogram, copy.deactivationCount(), order,
+                                   table, copy.counters(), copy.states());
                 histogramDisplay = kOff;
             }
             break;

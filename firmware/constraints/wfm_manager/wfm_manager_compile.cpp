@@ -7,7 +7,6 @@
 #include "diagnostics/error_reporter.h"
 #include "mathmeas/compiler/code_gen_order.h"
 #include "mathmeas/compiler/definition_bridge.h"
-#include "mathmeas/compiler/math_activation.h"
 #include "mathmeas/compiler/math_codegen.h"
 #include "mathmeas/compiler/mathmeas_db_headers.h"
 #include "mathmeas/compiler/mathmeas_status.h"
@@ -43,8 +42,6 @@ T* ptr(void** args, int i)
 constexpr int32_t kStatementPrefix = 2 + 4;
 constexpr int32_t kHistogramRow = 20;
 constexpr uint32_t kHistogramSource = 0x00AA00F0u;   // histogram_source
-// Far from both ends of a count, whatever a definition adds or takes.
-constexpr uint8_t kScratchCount = 64;
 
 }  // namespace
 
@@ -170,24 +167,15 @@ int32_t wfmMgrNewHistoSource(int32_t, void** args)
 {
     dbmsBlock* table = ptr<dbmsBlock>(args, 2);
     int16_t* activation = ptr<int16_t>(args, 3);
+    dbmsBlock* counters = ptr<dbmsBlock>(args, 4);
     dbmsBlock* order = ptr<dbmsBlock>(args, 5);
-    const MathResourceView view{table, ptr<const uint32_t>(args, 7), ptr<const uint32_t>(args, 8),
-                                *ptr<const uint32_t>(args, 9), activation, ptr<dbmsBlock>(args, 4)};
     cfGrowBlock(table, RESOURCE_TABLE_BYTES);
     cfGrowBlock(order, CODE_GEN_ORDER_SIZE);
     if (table->data == nullptr || order->data == nullptr)
         return 1;
-    // What is in use is still recounted from the table and the user states: the
-    // definition's own counting works on copies.
-    int16_t states[MATH_ACTIVATION_ELEMENTS];
-    std::memcpy(states, activation, sizeof states);
-    uint8_t counts[MATH_ACTIVATION_ELEMENTS];
-    std::memset(counts, kScratchCount, sizeof counts);
-    dbmsBlock scratch{MATH_ACTIVATION_ELEMENTS, counts};
     const uint32_t old = dbCheckPoint->getEnum(kHistogramSource, dbErrorAssert, 0);
     new_Histo_ZizIR_MaskC_Source(kHistogramRow, *ptr<const uint32_t>(args, 6), old, order->data, table->data,
-                                 &scratch, states);
-    mathRecountResources(view);
+                                 counters, activation);
     for (int f = 10; f < 14; ++f)
         *ptr<int32_t>(args, f) = -9;
     return 0;

@@ -5,7 +5,6 @@
 #include "constraints/constraint_support.h"
 #include "constraints/conversions/wfm_enum.h"
 #include "constraints/wfm_manager/wfm_manager_constraints.h"
-#include "mathmeas/compiler/math_activation.h"
 #include "mathmeas/compiler/meas_rate.h"
 #include "mathmeas/compiler/resource_table.h"
 #include "paramdb/constraint_manager.h"
@@ -68,9 +67,7 @@ bool forEachMath(void** args, int elementBase, F f)
 // histogram_state.
 int32_t wfmMgrSetRefActivationState(int32_t, void** args)
 {
-    const uint32_t* states = ptr<const uint32_t>(args, 4);
-    const MathResourceView view{ptr<const dbmsBlock>(args, 5), states, ptr<const uint32_t>(args, 6),
-                                *ptr<const uint32_t>(args, 7), ptr<int16_t>(args, 3), ptr<dbmsBlock>(args, 2)};
+    const int16_t* activation = ptr<const int16_t>(args, 3);
     const dbmsParameterChangeNoticeType* notices = cfNotices(args);
     for (int32_t i = 0; i < cfNoticeCount(args); ++i) {
         int first = 0, last = 0;
@@ -78,9 +75,8 @@ int32_t wfmMgrSetRefActivationState(int32_t, void** args)
             CF_UNEXPECTED_NOTICE();
             return 1;
         }
-        mathRecountResources(view);
         for (int e = first < kRefFirst ? kRefFirst : first; e <= last && e < kRefFirst + 4; ++e) {
-            if (setRefActivationState(e, view.activation) != 0)
+            if (setRefActivationState(e, activation) != 0)
                 return 1;
         }
     }

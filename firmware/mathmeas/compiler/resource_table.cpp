@@ -1,5 +1,6 @@
 #include "mathmeas/compiler/resource_table.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "diagnostics/error_reporter.h"
@@ -502,4 +503,13 @@ uint16_t resourceDeactivationCount(const dbmsBlock* deactivationCount)
     if (deactivationCount == nullptr || deactivationCount->data == nullptr || deactivationCount->length < 2)
         return 0;
     return static_cast<uint16_t>(deactivationCount->data[0] << 8 | deactivationCount->data[1]);
+}
+
+ResourceCascadeCopy::ResourceCascadeCopy(const dbmsBlock* counters, const int16_t* states)
+{
+    if (counters != nullptr && counters->data != nullptr)
+        std::memcpy(counts_, counters->data,
+                    static_cast<size_t>(std::min<int32_t>(std::max<int32_t>(counters->length, 0),
+                                                          RESOURCE_ACTIVATION_ROWS)));
+    std::memcpy(states_, states, sizeof states_);
 }

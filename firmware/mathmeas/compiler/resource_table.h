@@ -81,5 +81,23 @@ void deactivateChans(int32_t firstRow, int32_t lastRow, uint32_t* wfmStates, uin
                      uint32_t* measTypes, uint32_t* histoStates, dbmsBlock* deactivationCount,
                      dbmsBlock* order, dbmsBlock* table, dbmsBlock* counters, int16_t* states);
 
+// Copies of the counts and states for a constraint that only switches users off
+// through a cascade: the users it switches come back to the user-state and
+// activation constraints as notices, and those count them.
+class ResourceCascadeCopy {
+public:
+    ResourceCascadeCopy(const dbmsBlock* counters, const int16_t* states);
+    dbmsBlock* counters() { return &counters_; }
+    int16_t* states() { return states_; }
+    dbmsBlock* deactivationCount() { return &deactivations_; }
+
+private:
+    uint8_t counts_[RESOURCE_ACTIVATION_ROWS] = {};
+    int16_t states_[RESOURCE_ACTIVATION_ROWS] = {};
+    uint8_t deactivationBytes_[2] = {};
+    dbmsBlock counters_{RESOURCE_ACTIVATION_ROWS, counts_};
+    dbmsBlock deactivations_{2, deactivationBytes_};
+};
+
 // The deactivation count held in a block (0 for a null or short one).
 uint16_t resourceDeactivationCount(const dbmsBlock* deactivationCount);

@@ -380,15 +380,18 @@ TEST_F(MeasCommands, HistogramActivationInXyFormatsNeedsPairedChannels)
         uint32_t states[12], measStates[9];
         std::fill(std::begin(states), std::end(states), kOff);
         std::fill(std::begin(measStates), std::end(measStates), kOff);
-        states[0] = kOn;   // channel 1 shown alone
-        dbmsBlock counters{}, order{}, table{};
+        states[0] = kOn;   // channel 1 shown alone, held by its display
+        activation[0] = 1;
+        uint8_t counts[26] = {1}, cells[29 * 18] = {};
+        dbmsBlock counters{26, counts}, order{}, table{29 * 18, cells}, deactivations{};
         const int16_t checkpoint[26] = {};
         dbmsParameterChangeNoticeType notice{kActivation, 20};
         int32_t count = 1;
-        void* args[] = {&count,  &notice, activation, &format,          &counters, &order,
-                        &table, states,  measStates, &histogramState, const_cast<int16_t*>(checkpoint)};
+        void* args[] = {&count,         &notice, activation, &format,     &counters,       &order,
+                        &table,         &deactivations,      states,      measStates, &histogramState,
+                        const_cast<int16_t*>(checkpoint)};
         errors.clear();
-        EXPECT_EQ(measHistZizIrMskCSetActState(11, args), 1);
+        EXPECT_EQ(measHistZizIrMskCSetActState(12, args), 1);
         reporter->distributeErrors(kAccess);
         EXPECT_EQ(errors, std::set<uint32_t>{u.error});
     }
