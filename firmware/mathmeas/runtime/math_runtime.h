@@ -80,6 +80,8 @@ void deleteEnvMgr(MathMeasEnvMgr* envMgr);
 // The executor's process id, by address (for MathMeasDoTimedOps).
 void setSDLProcessId(MathMeasEnvMgr* envMgr, uint32_t* pidAddress);
 uint32_t* mathEnvMgrProcessId(const MathMeasEnvMgr* envMgr);
+class MathMeas_Environment_Manager;
+MathMeas_Environment_Manager& mathEnvMgrManager(MathMeasEnvMgr* envMgr);
 // What the manager's programs read: its base environment.
 const MathMeas_Environment& mathEnvMgrEnvironment(const MathMeasEnvMgr* envMgr);
 // Copies one environment record in by id; another id is logged and asserted.
@@ -99,7 +101,8 @@ int16_t isTimerControlled(const void* ignored, const MathMeasEnvMgr* envMgr);
 int16_t mathmeasTimerInterval(const MathMeasEnvMgr* envMgr);
 // An immediate or snapshot read was not granted in time: the time-out routine
 // the program registered in the manager's environment publishes the time-out
-// result (none registered: nothing); the time-outs are counted.
+// result (none registered: nothing) from the manager's base environment, to
+// which the manager is reset; the time-outs are counted.
 void mathmeas_TimeoutOfImmedOrSnap(MathMeasEnvMgr* envMgr);
 // Time-outs of immediate or snapshot reads so far, in every task (tests).
 int32_t mathTimeoutCount();
@@ -145,8 +148,11 @@ void mathmeas_Display_Waveform(int32_t count, uint32_t targetSlot, const int32_t
                                WfmFacade* targetWfm, MathMeasEnvMgr* envMgr, const MathMeas_RTL_Data* rtlData);
 void setNullWfm(WfmFacade* targetWfm);
 void mathmeasAutoScaleMathWaveform(uint32_t targetSlot, WfmFacade* targetWfm, MathMeasEnvMgr* envMgr);
-// Asserts that the stack is null.
+// Asserts that the stack is null: the context owns the stack it runs on.
 void deleteExecutionStack(void* executionStack);
+// Waveform memory of size bytes into *out, retried every 3 ticks while none is
+// free, for at most 120 s; then *out is null and the result -1.
+int32_t wfmMemAlloc_Retry(int32_t ignored, uint32_t size, void** out);
 
 // ---- Results to the database ----
 // The measurement result waveform of slot slotId (13-21), a handle in cells[1] of a

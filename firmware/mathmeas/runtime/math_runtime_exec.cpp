@@ -10,6 +10,11 @@
 #include "mathmeas/runtime/math_runtime.h"
 #include "mathmeas/runtime/math_runtime_lists.h"
 #include "mathmeas/runtime/math_rtl_access.h"
+#include "mathmeas/runtime/mathmeas_assert.h"
+#include "mathmeas/runtime/mathmeas_templates.h"
+#include "platform/sys_task.h"
+#include "platform/wfm_mem/wfm_mem.h"
+#include "tickLib.h"
 #include "platform/sys_log.h"
 #include "sdt.h"
 #include "shellSym.h"
@@ -57,6 +62,8 @@ uint32_t* mathEnvMgrProcessId(const MathMeasEnvMgr* envMgr)
 {
     return static_cast<uint32_t*>(envMgr->base()->getSDLProcessId());
 }
+
+MathMeas_Environment_Manager& mathEnvMgrManager(MathMeasEnvMgr* envMgr) { return envMgr->manager; }
 
 const MathMeas_Environment& mathEnvMgrEnvironment(const MathMeasEnvMgr* envMgr) { return *envMgr->base(); }
 
@@ -111,7 +118,9 @@ int16_t mathmeasTimerInterval(const MathMeasEnvMgr* envMgr)
 void mathmeas_TimeoutOfImmedOrSnap(MathMeasEnvMgr* envMgr)
 {
     mathmeas_Assert(envMgr != nullptr);
-    timeoutOfImmedOrSnap(envMgr->base());
+    // The abandoned read may have left an APPLY scope current and objects in the
+    // pool: the routine publishes from the base environment.
+    timeoutOfImmedOrSnap(envMgr->manager.resetToBaseEnvironment());
     ++timeouts;
 }
 
@@ -258,7 +267,31 @@ void setNullWfm(WfmFacade* targetWfm) { targetWfm->markAllCurvesEmpty(); }
 // Auto-scaling belongs to the measurement run time, which the least form has not.
 void mathmeasAutoScaleMathWaveform(uint32_t, WfmFacade*, MathMeasEnvMgr*) {}
 
-void deleteExecutionStack(void* executionStack) { mathmeas_Assert(executionStack == nullptr); }
+void deleteExecutionStack(void* executionStack)
+{
+    const MathMeasStack* pExecutionStack = static_cast<const MathMeasStack*>(executionStack);
+    MATHMEAS_ASSERT("mathmeas_NetExec", pExecutionStack == (MathMeasStack *)NULL);
+}
+
+int32_t wfmMemAlloc_Retry(int32_t, uint32_t size, void** out)
+{
+    *out = nullptr;
+    if (wfmMemAlloc(size, out) == 0 && *out != nullptr)
+        return 0;
+    // Measured on the kernel clock, whose ticks the waits themselves take.
+    const ULONG start = tickGet();
+    const ULONG bound = static_cast<ULONG>(MATHMEAS_PERSISTENT_WAIT_SECONDS) * static_cast<ULONG>(sysClkRateGet());
+    for (;;) {
+        SYS_taskDelay(MATHMEAS_PERSISTENT_RETRY_TICKS);
+        *out = nullptr;
+        if (wfmMemAlloc(size, out) == 0 && *out != nullptr)
+            return 0;
+        if (tickGet() - start >= bound) {
+            *out = nullptr;
+            return -1;
+        }
+    }
+}
 
 int32_t mathExecutionCount() { return executions.load(); }
 

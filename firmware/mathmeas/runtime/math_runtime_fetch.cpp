@@ -5,17 +5,17 @@
 #include "mathmeas/runtime/math_runtime.h"
 #include "mathmeas/runtime/math_runtime_lists.h"
 #include "mathmeas/runtime/math_rtl_access.h"
+#include "mathmeas/runtime/mathmeas_assert.h"
 #include "platform/sys_assert.h"
 #include "platform/sys_log.h"
 #include "shellSym.h"
 
 int16_t MathMeas_KillWithTimeout = 1;
 
-int32_t mathmeas_Assert(int32_t value)
+int32_t mathmeas_Assert(int32_t sValue)
 {
-    if (value == 0)
-        __assert("mathmeas_Assert: a math state machine broke its protocol\n");
-    return value;
+    MATHMEAS_ASSERT("mathmeas_NetExec", sValue);
+    return sValue;
 }
 
 int16_t fetchKillWithTimeOut() { return MathMeas_KillWithTimeout; }
