@@ -188,20 +188,7 @@ private:
     // Without the fast-acquisition parameter (not bound, or an instrument
     // that does not serve it) the lock and the rule are left out: Rec Length
     // stays as its template has it. A state that cannot be read locks nothing.
-    // Read as a VARIANT from the server: the client's enumeration cache would
-    // give 0 for a parameter it never got.
-    bool ReadFastAcq(long& state) const
-    {
-        if (!m_fastAcq || !m_fastAcq->m_param || !m_fastAcq->m_param->IsConnected()) return false;
-        VARIANT v, n;
-        VariantInit(&v);
-        VariantInit(&n);
-        if (m_fastAcq->m_param->GetValue(v, -1) != 0) return false;
-        const bool ok = SUCCEEDED(VariantChangeType(&n, &v, 0, VT_I4));
-        VariantClear(&v);
-        if (ok) state = n.lVal;
-        return ok;
-    }
+    bool ReadFastAcq(long& state) const { return ReadServedLong(m_fastAcq.get(), state); }
     void ApplyLock()
     {
         long state = 0;

@@ -2,6 +2,7 @@
 
 #include "activex/oleifaces.h"
 #include "dialog_scaling.h"
+#include "param_binding.h"
 #include "ui_style.h"
 
 namespace {
@@ -349,4 +350,17 @@ HRESULT PanelUpdateServerRegistry(REFGUID typeLib, const std::vector<const COleO
             FAILED(RegisterCLSIDInCategory(f->m_clsid, CATID_SafeForInitializing)))
             return SELFREG_E_CLASS;
     return S_OK;
+}
+
+bool ReadServedLong(const CParamBinding* binding, long& value)
+{
+    if (!binding || !binding->m_param || !binding->m_param->IsConnected()) return false;
+    VARIANT v, n;
+    VariantInit(&v);
+    VariantInit(&n);
+    if (binding->m_param->GetValue(v, -1) != 0) return false;
+    const bool ok = SUCCEEDED(VariantChangeType(&n, &v, 0, VT_I4));
+    VariantClear(&v);
+    if (ok) value = n.lVal;
+    return ok;
 }

@@ -147,3 +147,9 @@ HRESULT PanelUpdateServerRegistry(REFGUID typeLib, const std::vector<const COleO
 // The module's colours, read once when it is loaded.
 COLORREF PanelBackgroundColor();
 COLORREF PanelLabelColor();
+
+class CParamBinding;
+// A bound parameter's value as the server has it (read as a VARIANT): false when
+// the binding has no connected parameter or the read fails. The client's
+// enumeration cache would give 0 for a parameter it never got.
+bool ReadServedLong(const CParamBinding* binding, long& value);
