@@ -20,24 +20,11 @@ out=$work/board.out
 startBoard
 waitFor "dsyWfmSetsDrawn" "value = [1-9]" "the display drew no set"
 
-ask "isdbGetParam 0x00688060, -1, -1, 0"   # acqMgr_mainSampleInterval
-interval=$(sed -n 's/.*index = -1, value = \([^ ]*\).*/\1/p' <<<"$answer" | tail -n 1)
-[ -n "$interval" ] || fail "no sample interval: $answer"
-periodPs=$(/usr/bin/python3 -c "import sys; print(round(100 * float(sys.argv[1]) * 1e12))" "$interval")
+readPeriodPs
 answerMatches "boardSignal 0, 0, 300, 0, $periodPs, 0, 0, 0, 0" "value = 0 " || fail "boardSignal: $answer"
 
 # Acquisitions with the new input, then none: the slot keeps the last record.
-counter() {
-  ask "acqRecordCounter 0"
-  sed -n 's/^value = \(-\{0,1\}[0-9]*\) .*/\1/p' <<<"$answer" | tail -n 1
-}
-first=$(counter)
-[ -n "$first" ] || fail "no acquisition counter: $answer"
-acquiredAgain() { local c; c=$(counter); [ -n "$c" ] && [ "$c" -gt $((first + 2)) ]; }
-waitUntil "channel 1 acquired nothing with the new input" acquiredAgain
-stopAcquisitions
-ask "acqShowRecord 0, 0"
-printf '%s\n' "$answer" >"$work/record.txt"
+acquireAndStop "$work/record.txt"
 grep -q "^record of channel 0 frame 0: [0-9]* points" "$work/record.txt" || fail "no record: $answer"
 
 # Successive edges.

@@ -236,6 +236,33 @@ stopAcquisitions() {
   waitFor "dbmsShowParam 0x009A8070" "value enumerator 0x00(6c8|bd0)004" "the acquisition did not stop"
 }
 
+# readPeriodPs: periodPs := 100 samples at the main sample interval, in
+# picoseconds: the period of a board signal 100 samples long.
+readPeriodPs() {
+  ask "isdbGetParam 0x00688060, -1, -1, 0"   # acqMgr_mainSampleInterval
+  local interval
+  interval=$(sed -n 's/.*index = -1, value = \([^ ]*\).*/\1/p' <<<"$answer" | tail -n 1)
+  [ -n "$interval" ] || fail "no sample interval: $answer"
+  periodPs=$(/usr/bin/python3 -c "import sys; print(round(100 * float(sys.argv[1]) * 1e12))" "$interval")
+}
+
+# acquireAndStop FILE: channel 1 acquires a few records with the input just set,
+# then the acquisitions stop; the slot keeps the last record, written to FILE
+# (acqShowRecord).
+channel1Records() {
+  ask "acqRecordCounter 0"
+  sed -n 's/^value = \(-\{0,1\}[0-9]*\) .*/\1/p' <<<"$answer" | tail -n 1
+}
+channel1AcquiredAgain() { local c; c=$(channel1Records); [ -n "$c" ] && [ "$c" -gt $((recordsBefore + 2)) ]; }
+acquireAndStop() {
+  recordsBefore=$(channel1Records)
+  [ -n "$recordsBefore" ] || fail "no acquisition counter"
+  waitUntil "channel 1 acquired nothing with the new input" channel1AcquiredAgain
+  stopAcquisitions
+  ask "acqShowRecord 0, 0"
+  printf '%s\n' "$answer" >"$1"
+}
+
 # bootChannelTablesBuilt: the probe monitor has identified what each port has
 # attached and rebuilt its channel's tables (the boot's first pass only asks for the
 # codes; a later pass, once a code came, rebuilds), and is idle.
