@@ -8,10 +8,11 @@ delay time, bracketed; B by events: the nth event counted), and the acquired
 record as a box: around the trigger with the delay off, moved right by the
 horizontal delay with it on. Run it again after changing a colour."""
 import os
-import struct
-import zlib
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "..", "..", "tools", "pictures"))
+from png_writer import png  # noqa: E402
 
 GROUND = (0, 0, 0)
 GRID = (64, 64, 64)
@@ -33,15 +34,6 @@ GLYPHS = {
 }
 
 
-def png(path, pixels):
-    h, w = len(pixels), len(pixels[0])
-    raw = b"".join(b"\0" + bytes(c for p in row for c in p) for row in pixels)
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0))
-                + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
 class Canvas:

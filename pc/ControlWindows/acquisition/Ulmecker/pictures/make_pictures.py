@@ -11,10 +11,11 @@ The arrows' stems run down out of the bottom edge where the page's connector
 lines go on to the displays (x 42 and 86 here, the anchors 253 and 252 of the
 page at its usual scale). Run it again after changing the artwork."""
 import os
-import struct
-import zlib
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "..", "..", "tools", "pictures"))
+from png_writer import png  # noqa: E402
 W, H = 150, 80
 BACKGROUND = (39, 78, 117)
 TRACE = (255, 255, 0)
@@ -40,14 +41,6 @@ GLYPHS = {
 }
 
 
-def png(path, pixels):
-    raw = b"".join(b"\0" + bytes(c for p in row for c in p) for row in pixels)
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", W, H, 8, 2, 0, 0, 0))
-                + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
 class Canvas:

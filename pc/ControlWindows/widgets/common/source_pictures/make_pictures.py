@@ -6,10 +6,11 @@ in black at the lower right. The bitmaps (source tabs) have a (191, 191, 191)
 released face, the channel icons (live channel selector) a (192, 192, 192) one;
 both are white when pressed. Run it again after changing a colour."""
 import os
-import struct
-import zlib
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "..", "..", "tools", "pictures"))
+from png_writer import png  # noqa: E402
 
 # 5 x 7 digits, one text row per line, '#' set.
 DIGITS = {
@@ -37,15 +38,6 @@ TAB_ICONS = [("ch", 1, (255, 255, 0)), ("ch", 2, (80, 165, 249)), ("ch", 3, (249
 MASK_KEY = (255, 0, 255)
 
 
-def png(path, pixels):
-    h, w = len(pixels), len(pixels[0])
-    raw = b"".join(b"\0" + bytes(c for p in row for c in p) for row in pixels)
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0))
-                + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
 def face(background, marker, number):
