@@ -171,4 +171,33 @@ inline void checkWritesTheSelectedChannel(const SettingPanel& s, long written, l
     panel.closeAsHost();
 }
 
+// The optical flag's binding never connected (the link was down for its 30 s
+// of retries while the panel opened): on channel 1 the rule reads nothing
+// through it and the list stays, even with the flag true on the instrument.
+inline void checkOpticalFlagNeverConnected(const SettingPanel& s)
+{
+    instrument(1, 0, ENUM_DBMStrue);
+    fake().setState(fakeisdb::State::LinkDown);
+    BenchHost host;
+    ::testing::internal::CaptureStderr();
+    BenchPanel panel(s.progId, host, kLowerRight);
+    ASSERT_TRUE(panel.created());
+    fake().setState(fakeisdb::State::Up);
+    panel.openAsHost();
+    // The widgets come back with a host name; the binding does not.
+    char name[256] = {};
+    ::gethostname(name, sizeof name - 1);
+    panel.putText("Hostname", name);
+    pumpMessages();
+    clickChannel(panel, s.selector, 0);
+    EXPECT_EQ(panel.itemLong(s.selector, "CurrentChannel"), 0);
+    EXPECT_EQ(listIndices(panel, s), at(s, 0));
+    EXPECT_TRUE(panel.itemShown(s.list));
+    change("signalPathMgr_showOpticalMenuForCh1", ENUM_DBMStrue);
+    EXPECT_TRUE(panel.itemShown(s.list));
+    panel.closeAsHost();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.find("without a parameter"), std::string::npos) << err;
+}
+
 }  // namespace vbench

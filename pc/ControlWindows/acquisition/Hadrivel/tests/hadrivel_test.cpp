@@ -16,6 +16,11 @@ class HadrivelTest : public PanelTest {};
 
 TEST_F(HadrivelTest, TheListFollowsTheChannel) { checkFollowsTheChannel(kPanel); }
 TEST_F(HadrivelTest, ChannelOnesOpticalMenuHidesTheList) { checkOpticalRule(kPanel); }
+// The shared dialog's rule, once: the binding waits out its 30 s.
+TEST_F(HadrivelTest, AnOpticalFlagThatNeverConnectedIsNotReadAndTheListStays)
+{
+    checkOpticalFlagNeverConnected(kPanel);
+}
 TEST_F(HadrivelTest, HostNameWebPageCloseAndHelp) { checkHostAndWebPage(kPanel); }
 TEST_F(HadrivelTest, WritesTheRequestAndShowsTheCouplingInForce)
 {
