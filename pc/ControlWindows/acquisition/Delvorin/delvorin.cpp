@@ -48,6 +48,17 @@ public:
         InitializeIIDs(&IID__DDelvorin, &DIID__DDelvorinEvents);
     }
 
+    // A property load hands OnWebPage on, the host name not.
+    void DoPropExchange(CPropExchange* pPX) override
+    {
+        ExchangeVersion(pPX, 0x00010000);
+        COleControl::DoPropExchange(pPX);
+        PX_Bool(pPX, "AutoConnection", m_autoConnection, FALSE);
+        PX_String(pPX, "HostName", m_hostName, "");
+        PX_Bool(pPX, "OnWebPage", m_onWebPage, TRUE);
+        if (pPX->IsLoading() && DialogOpen()) m_dlg->ApplyOnWebPage(m_onWebPage);
+    }
+
 protected:
     CPanelDlg* MakeDialog(const RECT& client) override { return new CDelvorinDlg(*this, client); }
     bool AppliesHostNameAtCreation() const override { return false; }
