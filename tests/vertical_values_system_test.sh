@@ -101,7 +101,7 @@ pcClick $(centre "$attenButton")
 waitPanel Lambrisk.AttenCntrl
 pcSettle
 read -r _ pl pt pr pb <<<"$(panelOf Lambrisk.AttenCntrl)"
-[ "$pr" -le 640 ] && [ "$pl" -ge 320 ] || fail "the attenuation panel ($pl $pt $pr $pb) is not at the lower right"
+[ "${pr:-0}" -le 640 ] && [ "${pl:-0}" -ge 320 ] || { pcScopeWindows; fail "the attenuation panel ($pl $pt $pr $pb) is not at the lower right"; }
 
 # --- Channel 3 on its selector, then 1:1. ---
 selector=$(item 208 "$pl" "$pt" "$pr" "$pb")
