@@ -1,9 +1,9 @@
 // The vertical offset panel: the selected channel's offset and scale, offset
 // on the upper knob and scale on the lower whichever display is active.
 #include "ashvorn.h"
-#include "channel_following.h"
 #include "entry_points.h"
 #include "panel_frame.h"
+#include "selection_follower.h"
 #include "ui_style.h"
 
 namespace {
@@ -21,7 +21,7 @@ public:
     std::vector<UINT> ParameterWidgets() const override { return {kSource, kOffset, kScale, kLastSelected}; }
     UINT CloseButtonTiedToWebPage() const override { return kClose; }
 
-    void Announce(long show) { channelfollow::Announce(*this, kSource, show); }
+    void Announce(long show) { m_follower.Notify(*this, show); }
     void SuppressActivation(short suppress)
     {
         for (UINT id : {kOffset, kScale}) CallWidgetShort(id, "DiscardActivation", suppress);
@@ -30,23 +30,25 @@ public:
 protected:
     // F1 is left to the default handling here.
     bool AnswersHelp() const override { return false; }
-    void InitPanel() override { ApplyChannel(channelfollow::SelectedChannel(*this, kLastSelected)); }
+    void InitPanel() override { ApplyChannel(CSelectionFollower::SelectedChannel(*this, kLastSelected)); }
     void OnSource(LONG channel)
     {
-        if (WidgetsBound()) ApplyChannel(channel);
+        ApplyChannel(channel);
     }
     void OnClose();
 
 private:
     void ApplyChannel(long channel)
     {
-        for (UINT id : {kOffset, kScale})
-            for (const char* member : {"SetParamIndex", "GetParamIndex", "SetBuddyParamIndex", "GetBuddyParamIndex"})
-                PutWidgetLong(id, member, channel);
+        if (!m_follower.Follow(*this, channel)) return;
         ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ERASENOW | RDW_ALLCHILDREN);
     }
 
     CAshvornCtrl& m_ctrl;
+    const CSelectionFollower m_follower{
+        kSource,
+        {{kOffset, {"SetParamIndex", "GetParamIndex", "SetBuddyParamIndex", "GetBuddyParamIndex"}},
+         {kScale, {"SetParamIndex", "GetParamIndex", "SetBuddyParamIndex", "GetBuddyParamIndex"}}}};
 
     DECLARE_EVENTSINK_MAP()
 };

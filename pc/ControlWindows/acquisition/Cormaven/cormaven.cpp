@@ -1,9 +1,9 @@
 // The probe panel: the selected channel's probe calibration, started and its
 // stored result erased from here, its status shown as the instrument runs it.
-#include "channel_following.h"
 #include "cormaven.h"
 #include "entry_points.h"
 #include "panel_frame.h"
+#include "selection_follower.h"
 #include "ui_style.h"
 
 namespace {
@@ -32,7 +32,7 @@ public:
         if (HWND close = ::GetDlgItem(m_hWnd, kClose)) ::ShowWindow(close, onWebPage ? SW_HIDE : SW_SHOW);
     }
 
-    void Announce(long show) { channelfollow::Announce(*this, kSource, show); }
+    void Announce(long show) { m_follower.Notify(*this, show); }
 
 protected:
     // The control answers F1; the dialog leaves it alone.
@@ -45,11 +45,7 @@ protected:
         ::SendMessageA(::GetDlgItem(m_hWnd, kClearLabel), WM_SETFONT, reinterpret_cast<WPARAM>(m_bold.m_hObject),
                        TRUE);
     }
-    void OnSource(LONG channel)
-    {
-        if (!WidgetsBound()) return;
-        for (UINT id : {kStatus, kCalibrate, kClear}) PutWidgetLong(id, "SetParamIndex", channel);
-    }
+    void OnSource(LONG channel) { m_follower.Follow(*this, channel); }
     void OnClose();
     void OnDestroy()
     {
@@ -59,6 +55,8 @@ protected:
 
 private:
     CCormavenCtrl& m_ctrl;
+    const CSelectionFollower m_follower{
+        kSource, {{kStatus, {"SetParamIndex"}}, {kCalibrate, {"SetParamIndex"}}, {kClear, {"SetParamIndex"}}}};
     CFont m_bold;
     bool m_created = false;
 

@@ -1,10 +1,10 @@
 // The deskew panel: the selected channel's deskew time on the upper knob,
 // "0.0s" to set it back to zero, and the switch that limits deskew to the
 // display (one setting for all channels).
-#include "channel_following.h"
 #include "entry_points.h"
 #include "gallimere.h"
 #include "panel_frame.h"
+#include "selection_follower.h"
 #include "ui_style.h"
 
 namespace {
@@ -24,21 +24,18 @@ public:
     std::vector<UINT> ParameterWidgets() const override { return {kSource, kDeskew, kLastSelected}; }
     UINT CloseButtonTiedToWebPage() const override { return kClose; }
 
-    void Announce(long show) { channelfollow::Announce(*this, kSource, show); }
+    void Announce(long show) { m_follower.Notify(*this, show); }
     void SuppressActivation(short suppress) { CallWidgetShort(kDeskew, "DiscardActivation", suppress); }
 
 protected:
     void InitPanel() override
     {
-        ApplyChannel(channelfollow::SelectedChannel(*this, kLastSelected));
+        m_follower.Follow(*this, CSelectionFollower::SelectedChannel(*this, kLastSelected));
         GetBoldCFont(&m_bold);
         ::SendMessageA(::GetDlgItem(m_hWnd, kZeroLabel), WM_SETFONT, reinterpret_cast<WPARAM>(m_bold.m_hObject),
                        TRUE);
     }
-    void OnSource(LONG channel)
-    {
-        if (WidgetsBound()) ApplyChannel(channel);
-    }
+    void OnSource(LONG channel) { m_follower.Follow(*this, channel); }
     void OnZero();
     void OnClose();
     void OnDestroy()
@@ -48,10 +45,9 @@ protected:
     }
 
 private:
-    // The Display Only switch addresses its parameter as a whole.
-    void ApplyChannel(long channel) { PutWidgetLong(kDeskew, "SetParamIndex", channel); }
-
     CGallimereCtrl& m_ctrl;
+    // The Display Only switch addresses its parameter as a whole.
+    const CSelectionFollower m_follower{kSource, {{kDeskew, {"SetParamIndex"}}}};
     CFont m_bold;
 
     DECLARE_MESSAGE_MAP()

@@ -1,10 +1,10 @@
 // The external attenuation panel: the attenuation in front of the selected
 // channel as a ratio and in decibels, the two on the two knobs, and "1:1" to
 // set the ratio back to unity.
-#include "channel_following.h"
 #include "entry_points.h"
 #include "lambrisk.h"
 #include "panel_frame.h"
+#include "selection_follower.h"
 #include "ui_style.h"
 
 namespace {
@@ -25,7 +25,7 @@ public:
     UINT CloseButtonTiedToWebPage() const override { return kClose; }
     void ApplyOnWebPage(BOOL onWebPage) override;
 
-    void Announce(long show) { channelfollow::Announce(*this, kSource, show); }
+    void Announce(long show) { m_follower.Notify(*this, show); }
     void SuppressActivation(short suppress)
     {
         for (UINT id : {kRatio, kDecibels}) CallWidgetShort(id, "DiscardActivation", suppress);
@@ -34,15 +34,12 @@ public:
 protected:
     void InitPanel() override
     {
-        ApplyChannel(channelfollow::SelectedChannel(*this, kLastSelected));
+        m_follower.Follow(*this, CSelectionFollower::SelectedChannel(*this, kLastSelected));
         GetBoldCFont(&m_bold);
         ::SendMessageA(::GetDlgItem(m_hWnd, kUnityLabel), WM_SETFONT, reinterpret_cast<WPARAM>(m_bold.m_hObject),
                        TRUE);
     }
-    void OnSource(LONG channel)
-    {
-        if (WidgetsBound()) ApplyChannel(channel);
-    }
+    void OnSource(LONG channel) { m_follower.Follow(*this, channel); }
     void OnUnity();
     void OnClose();
     void OnDestroy()
@@ -52,15 +49,9 @@ protected:
     }
 
 private:
-    void ApplyChannel(long channel)
-    {
-        for (UINT id : {kRatio, kDecibels}) {
-            PutWidgetLong(id, "SetParamIndex", channel);
-            PutWidgetLong(id, "SetBuddyParamIndex", channel);
-        }
-    }
-
     CLambriskCtrl& m_ctrl;
+    const CSelectionFollower m_follower{
+        kSource, {{kRatio, {"SetParamIndex", "SetBuddyParamIndex"}}, {kDecibels, {"SetParamIndex", "SetBuddyParamIndex"}}}};
     CFont m_bold;
 
     DECLARE_MESSAGE_MAP()

@@ -23,7 +23,7 @@ CChannelSettingDlg::CChannelSettingDlg(CPanelCtrl& ctrl, const Items& items, con
 
 void CChannelSettingDlg::InitPanel()
 {
-    ApplyChannel(WidgetLong(m_items.selection, "EnumIndex", 0));
+    ApplyChannel(CSelectionFollower::SelectedChannel(*this, m_items.selection));
     // The optical flag always comes from the instrument the program runs on.
     m_optical = std::make_unique<CParamBinding>("signalPathMgr_showOpticalMenuForCh1", CString());
     m_optical->SetUpdateTarget(this);

@@ -23,3 +23,9 @@ void CSelectionFollower::Notify(CPanelDlg& dlg, long show) const
     DISPPARAMS dp{&arg, nullptr, 1, 0};
     site->m_pDispatch->Invoke(member, IID_NULL, 0, DISPATCH_METHOD, &dp, nullptr, nullptr, nullptr);
 }
+
+long CSelectionFollower::SelectedChannel(CPanelDlg& dlg, UINT enumeration)
+{
+    const long channel = dlg.WidgetLong(enumeration, "EnumIndex", 0);
+    return channel >= 0 && channel <= 3 ? channel : 0;
+}

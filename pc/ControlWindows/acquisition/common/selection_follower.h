@@ -28,6 +28,9 @@ public:
     bool Follow(CPanelDlg& dlg, long index) const;
     // The host's WindowStatusNotify: only 5 reaches the selector.
     void Notify(CPanelDlg& dlg, long show) const;
+    // The channel (0 to 3) a hidden enumeration of the last selected channel
+    // shows when the dialog opens; channel 1 when it cannot tell.
+    static long SelectedChannel(CPanelDlg& dlg, UINT enumeration);
 
     UINT Selector() const { return m_selector; }
 
