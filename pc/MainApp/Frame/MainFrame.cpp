@@ -268,6 +268,9 @@ BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam)
     }
     if (OnApplicationCommand(id))
         return TRUE;
+    // A menu command of a control-window row opens that row's window.
+    if (lParam == 0 && OpenByCommand(id))
+        return TRUE;
     return CFrameWnd::OnCommand(wParam, lParam);
 }
 

@@ -276,8 +276,9 @@ protected:
         if (!m_pressed) return;
         m_pressed = false;
         ::ReleaseCapture();
-        FireClick();
         InvalidateControl();
+        // Last: the click may close the window holding the button, and the button with it.
+        FireClick();
     }
     void OnKeyDown(UINT nChar, UINT, UINT)
     {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -31,7 +32,12 @@ public:
     Host() { CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr, nullptr); }
     ~Host() override { DestroyWindow(); }
     int clicks = 0;
-    void OnClick() { ++clicks; }
+    std::function<void()> onClick;
+    void OnClick()
+    {
+        ++clicks;
+        if (onClick) onClick();
+    }
     DECLARE_EVENTSINK_MAP()
 };
 
@@ -261,6 +267,24 @@ TEST_F(IvrandorTest, PressAndReleaseAndKeysClick)
     EXPECT_EQ(c->at(10 + f.left - 2, 10 + f.top + 5), kFocus);
     EXPECT_EQ(c->at(10 + f.right, 10 + f.top + 5), kFocus);
     EXPECT_EQ(c->at(10 + f.left + 5, 10 + f.bottom), kFocus);
+}
+
+// A host that closes on the click, as the main program closes a panel on its
+// Close or link button: the button is gone when its click returns.
+TEST_F(IvrandorTest, AClickMayDestroyTheButton)
+{
+    create();
+    const CRect f = faceOf(1.0, 1.0, 0);
+    host.onClick = [this] {
+        widget->DestroyWindow();
+        widget.reset();
+    };
+    down(f.CenterPoint());
+    HWND w = widget->m_hWnd;
+    ::SendMessageA(w, WM_LBUTTONUP, 0, MAKELPARAM(f.CenterPoint().x, f.CenterPoint().y));
+    EXPECT_EQ(host.clicks, 1);
+    EXPECT_FALSE(::IsWindow(w));
+    host.onClick = nullptr;
 }
 
 TEST_F(IvrandorTest, DisabledItTintsEveryFacePixelAndIgnoresInput)
