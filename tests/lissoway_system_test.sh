@@ -70,16 +70,7 @@ done
 # The scale typed below is none of the channels' own.
 for c in 0 1 2 3; do near "${before[$c]}" 0.2 && fail "channel $((c + 1)) has the scale 0.2 already"; done
 
-pcScope scope "$scope"
-start=$SECONDS
-until pcScopeWindows | grep -F "$frameClass" | grep -q ' 0 0 640 480 1 '; do
-  kill -0 "$pcPid_scope" 2>/dev/null || { cat "$work/scope.out"; fail "MvlScope ended before its main window"; }
-  [ $((SECONDS - start)) -lt 200 ] || { pcScopeWindows; cat "$work/scope.out"; fail "no main window"; }
-  pause 0.2
-done
-pcAdopt $(pcServerPids Ostrivel)
-waitUntil "the stand-in never saw the init command" pcPanelLogged Offde
-pcSettle
+pcStartScopeMain "$scope"
 
 # --- Vert opens the panel in the strip slot. ---
 pressVert

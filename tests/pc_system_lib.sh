@@ -132,6 +132,22 @@ pcScope() {
 
 # The main program's windows, a line each, from its test socket ("scope").
 pcScopeWindows() { pcAsk scope windows; }
+# pcStartScopeMain PROGRAM: starts the main program, waits (200 s) for its main
+# window shown and enabled at 0 0 640 480 (the caller's $frameClass), adopts the
+# services server it started, and returns once the front-panel stand-in has had
+# the init command and the program is idle.
+pcStartScopeMain() {
+  pcScope scope "$1"
+  local start=$SECONDS
+  until pcScopeWindows | grep -F "$frameClass" | grep -q ' 0 0 640 480 1 '; do
+    kill -0 "$pcPid_scope" 2>/dev/null || { cat "$work/scope.out"; fail "MvlScope ended before its main window"; }
+    [ $((SECONDS - start)) -lt 200 ] || { pcScopeWindows; cat "$work/scope.out"; fail "no main window"; }
+    pause 0.2
+  done
+  pcAdopt $(pcServerPids Ostrivel)
+  waitUntil "the stand-in never saw the init command" pcPanelLogged Offde
+  pcSettle
+}
 # pcChildRect ID: "L T R B" (screen) of the main program's first window of that id.
 pcChildRect() { pcScopeWindows | awk -v id="$1" 'NF >= 8 && $(NF-6) == id { print $(NF-5), $(NF-4), $(NF-3), $(NF-2); exit }'; }
 # pcWindowLine ID: the whole line of that window.

@@ -95,16 +95,7 @@ waitFor "tmgrPowerupComplete" "^value = 1 " "the power-up transaction did not co
 sameEnum $mainType $trigEdge || fail "the trigger type is $(shellValue $mainType), not edge, on a fresh data root"
 sameEnum $slope $slopePositive || fail "the slope is $(shellValue $slope), not positive, on a fresh data root"
 
-pcScope scope "$scope"
-start=$SECONDS
-until pcScopeWindows | grep -F "$frameClass" | grep -q ' 0 0 640 480 1 '; do
-  kill -0 "$pcPid_scope" 2>/dev/null || { cat "$work/scope.out"; fail "MvlScope ended before its main window"; }
-  [ $((SECONDS - start)) -lt 200 ] || { pcScopeWindows; cat "$work/scope.out"; fail "no main window"; }
-  pause 0.2
-done
-pcAdopt $(pcServerPids Ostrivel)
-waitUntil "the stand-in never saw the init command" pcPanelLogged Offde
-pcSettle
+pcStartScopeMain "$scope"
 
 # --- The trigger button opens the window on "A Event" with the edge page. ---
 pressCentre "$(pcChildRect 1002)"

@@ -128,16 +128,7 @@ mode0=$(shown $acqMode)
 [ -n "$mode0" ] || fail "the shell read no acquisition mode"
 same "$mode0" $average && fail "the acquisition mode is Average already"
 
-pcScope scope "$scope"
-start=$SECONDS
-until pcScopeWindows | grep -F "$frameClass" | grep -q ' 0 0 640 480 1 '; do
-  kill -0 "$pcPid_scope" 2>/dev/null || { cat "$work/scope.out"; fail "MvlScope ended before its main window"; }
-  [ $((SECONDS - start)) -lt 200 ] || { pcScopeWindows; cat "$work/scope.out"; fail "no main window"; }
-  pause 0.2
-done
-pcAdopt $(pcServerPids Ostrivel)
-waitUntil "the stand-in never saw the init command" pcPanelLogged Offde
-pcSettle
+pcStartScopeMain "$scope"
 
 
 # --- Horiz opens the panel in the strip slot, on the Horizontal tab. ---

@@ -162,16 +162,7 @@ else:
 open(path, "w", encoding="latin-1").write("\n".join(lines))
 PY
 
-pcScope scope "$scope"
-start=$SECONDS
-until pcScopeWindows | grep -F "$frameClass" | grep -q ' 0 0 640 480 1 '; do
-  kill -0 "$pcPid_scope" 2>/dev/null || { cat "$work/scope.out"; fail "MvlScope ended before its main window"; }
-  [ $((SECONDS - start)) -lt 200 ] || { pcScopeWindows; cat "$work/scope.out"; fail "no main window"; }
-  pause 0.2
-done
-pcAdopt $(pcServerPids Ostrivel)
-waitUntil "the stand-in never saw the init command" pcPanelLogged Offde
-pcSettle
+pcStartScopeMain "$scope"
 
 # --- Vertical > Termination: Elskarde in the lower-right slot. ---
 openPanel Elskarde.TerminationCntrl 5

@@ -83,16 +83,7 @@ for c in 0 1 2 3; do
   waitUntil "channel $((c + 1))'s attenuation never became 10 (it is $(shown "$atten" $c))" eval 'near "$(shown "$atten" $c)" 10'
 done
 
-pcScope scope "$scope"
-start=$SECONDS
-until pcScopeWindows | grep -F "$frameClass" | grep -q ' 0 0 640 480 1 '; do
-  kill -0 "$pcPid_scope" 2>/dev/null || { cat "$work/scope.out"; fail "MvlScope ended before its main window"; }
-  [ $((SECONDS - start)) -lt 200 ] || { pcScopeWindows; cat "$work/scope.out"; fail "no main window"; }
-  pause 0.2
-done
-pcAdopt $(pcServerPids Ostrivel)
-waitUntil "the stand-in never saw the init command" pcPanelLogged Offde
-pcSettle
+pcStartScopeMain "$scope"
 
 # --- Vert, then Atten: the attenuation panel from its row. ---
 pcClick $(centre "$(pcChildRect 1000)")
