@@ -132,6 +132,31 @@ pcScope() {
 
 # The main program's windows, a line each, from its test socket ("scope").
 pcScopeWindows() { pcAsk scope windows; }
+# pcMenuBarModeAtNextStart: the main program's next start shows the menu bar
+# (its stored mode, "BUTTON_BAR_BUTTON" = 1, written into the test's hive file
+# while the program is not running).
+pcMenuBarModeAtNextStart() {
+  /usr/bin/python3 - "$MVL_REGISTRY_DIR/HKEY_LOCAL_MACHINE.txt" <<'PY' || fail "the hive could not be edited"
+import sys
+path = sys.argv[1]
+lines = open(path, encoding="latin-1").read().split("\n")
+section = "[SOFTWARE\\Morvantel\\MvlScope\\Internal]"
+value = '"BUTTON_BAR_BUTTON" = dword:00000001'
+at = [i for i, l in enumerate(lines) if l.strip().lower() == section.lower()]
+if at:
+    i = at[0] + 1
+    while i < len(lines) and not lines[i].startswith("["):
+        if lines[i].lower().startswith('"button_bar_button"'):
+            del lines[i]
+            continue
+        i += 1
+    lines.insert(at[0] + 1, value)
+else:
+    lines += ["", section, value]
+open(path, "w", encoding="latin-1").write("\n".join(lines))
+PY
+}
+
 # pcStartScopeMain PROGRAM: starts the main program, waits (200 s) for its main
 # window shown and enabled at 0 0 640 480 (the caller's $frameClass), adopts the
 # services server it started, and returns once the front-panel stand-in has had

@@ -142,25 +142,7 @@ done
 [ "${before[1]}" = "$((ohm50))" ] && fail "channel 2 asks for 50 ohm already"
 
 # Menu bar mode, so that the Vertical menu is at hand.
-/usr/bin/python3 - "$MVL_REGISTRY_DIR/HKEY_LOCAL_MACHINE.txt" <<'PY' || fail "the hive could not be edited"
-import sys
-path = sys.argv[1]
-lines = open(path, encoding="latin-1").read().split("\n")
-section = "[SOFTWARE\\Morvantel\\MvlScope\\Internal]"
-value = '"BUTTON_BAR_BUTTON" = dword:00000001'
-at = [i for i, l in enumerate(lines) if l.strip().lower() == section.lower()]
-if at:
-    i = at[0] + 1
-    while i < len(lines) and not lines[i].startswith("["):
-        if lines[i].lower().startswith('"button_bar_button"'):
-            del lines[i]
-            continue
-        i += 1
-    lines.insert(at[0] + 1, value)
-else:
-    lines += ["", section, value]
-open(path, "w", encoding="latin-1").write("\n".join(lines))
-PY
+pcMenuBarModeAtNextStart
 
 pcStartScopeMain "$scope"
 
