@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "diagnostics/diag_param_ids.h"
 #include "diagnostics/rsi_console_vars.h"
 #include "paramdb/dbms_records.h"
 #include "paramdb/tmgr.h"
@@ -17,23 +18,9 @@ sem_t rsiSem;
 
 namespace {
 
-// The diagnostics parameters and enumerators (mvlscope.dbdef).
-constexpr uint32_t diag_level = 0x00CAC070;
-constexpr uint32_t diag_selectSubsystem = 0x00CBC054;
-constexpr uint32_t diag_selectArea = 0x00CB4054;
-constexpr uint32_t diag_selectTest = 0x00CC0054;
-constexpr uint32_t diag_selectLast = 0x00CB8054;
-constexpr uint32_t diag_failuresClear = 0x00CA80F0;
-constexpr uint32_t diag_calDiagRequest = 0x00C8C0F0;
-constexpr uint32_t diag_controlLoop = 0x00CA0070;
-constexpr uint32_t diag_controlHalt = 0x00C9C070;
-constexpr uint32_t diag_controlGuardBand = 0x00C98070;
-constexpr uint32_t diag_controlDebug = 0x00C94070;
-constexpr uint32_t diag_controlRSI = 0x00CA4070;
-constexpr uint32_t diag_testKey = 0x00CC4068;
-constexpr uint32_t diag_calSubsystem = 0x00C90070;
-constexpr uint32_t diag_calChannel = 0x00C88070;
-constexpr uint32_t diag_puMode = 0x0123C170;
+// The diagnostics parameters (mvlscope.dbdef) and their enumerators.
+using namespace diagparams;
+
 
 constexpr int32_t OFF = 0x00264004;
 constexpr int32_t ON = 0x00268004;
