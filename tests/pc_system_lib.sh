@@ -253,6 +253,62 @@ sys.exit(1 if bad else 0)
 PY
 }
 
+# pcMenuTitle N: "X Y" of the menu bar's title N (0 the first), found in a
+# capture as the runs of text between gaps of the bar's ground.
+pcMenuTitle() {
+  pcCapture "$work/menubar.ppm"
+  /usr/bin/python3 - "$work/menubar.ppm" "$1" <<'PY'
+import sys
+from PIL import Image
+img = Image.open(sys.argv[1]).convert("RGB")
+w, h = img.size
+ground = img.getpixel((1, 1))
+# A column holds text when any of the bar's rows 2..16 differs from the ground.
+cols = [any(img.getpixel((x, y)) != ground for y in range(2, 17)) for x in range(w)]
+runs, start, gap = [], None, 0
+for x, ink in enumerate(cols + [False] * 8):
+    if ink:
+        if start is None:
+            start = x
+        gap = 0
+        end = x
+    elif start is not None:
+        gap += 1
+        if gap >= 6:
+            runs.append((start, end))
+            start = None
+a, b = runs[int(sys.argv[2])]
+print((a + b) // 2, 9)
+PY
+}
+
+# pcMenuRow X ITEM: the y of the open popup's item of that number (0 the
+# first), its rows found in a capture as the runs of text rows under the title
+# at x (separators hold no text and are not counted).
+pcMenuRow() {
+  pcCapture "$work/popup.ppm"
+  /usr/bin/python3 - "$work/popup.ppm" "$1" "$2" <<'PY'
+import sys
+from PIL import Image
+img = Image.open(sys.argv[1]).convert("RGB")
+w, h = img.size
+x0, item = int(sys.argv[2]), int(sys.argv[3])
+def ink(y):
+    return any(max(img.getpixel((x, y))) < 90 for x in range(max(0, x0 - 10), min(w, x0 + 60)))
+runs, start = [], None
+for y in range(22, h):
+    if ink(y):
+        if start is None:
+            start = y
+    elif start is not None:
+        if y - start >= 5:
+            runs.append((start, y - 1))
+        start = None
+a, b = runs[item]
+print((a + b) // 2)
+PY
+}
+
 # pcBoxShown NAME TITLE TEXT: the program shows a message box of that title whose
 # text is TEXT (line ends compared without their carriage returns; the listing
 # gives a window's first 255 characters).

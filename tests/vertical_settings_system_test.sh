@@ -40,79 +40,18 @@ panelItem() {
   pcScopeWindows | awk -v id="$1" -v l="$pl" -v t="$pt" -v r="$pr" -v b="$pb" \
     'NF >= 8 && $(NF-6) == id && $(NF-5) >= l && $(NF-5) < r && $(NF-4) >= t && $(NF-4) < b { print $(NF-5), $(NF-4), $(NF-3), $(NF-2), $(NF-1), $NF; exit }'
 }
-# menu ITEM: a click on "Vertical" in the menu bar, then on the popup's item
-# of that number (0 "Vertical Setup...", 5 "Termination...", 6 "Invert..."),
-# its rows found in a capture as the runs of text rows down the popup.
+# menu ITEM: a click on "Vertical" (the bar's third title), then on the
+# popup's item of that number (0 "Vertical Setup...", 5 "Termination...",
+# 6 "Invert...").
 menu() {
   local x y
-  read -r x y <<<"$(verticalTitle)"
+  read -r x y <<<"$(pcMenuTitle 2)"
   pcClick "$x" "$y"
   pcSettle
-  pcCapture "$work/popup.ppm"
-  y=$(/usr/bin/python3 - "$work/popup.ppm" "$x" "$1" <<'PY'
-import sys
-data = open(sys.argv[1], "rb").read()
-parts = data.split(maxsplit=4)
-w, h = int(parts[1]), int(parts[2])
-step = 2 if int(parts[3]) > 255 else 1   # the capture's samples, high byte first
-pix = parts[4]
-def at(x, y):
-    o = (y * w + x) * 3 * step
-    return tuple(pix[o + i * step] for i in range(3))
-x0, item = int(sys.argv[2]), int(sys.argv[3])
-ground = (192, 192, 192)
-# Text rows: dark pixels in the item texts' columns, below the bar.
-def ink(y):
-    return any(max(at(x, y)) < 90 for x in range(x0 - 10, x0 + 60))
-runs, start = [], None
-for y in range(22, h):
-    if ink(y):
-        if start is None:
-            start = y
-    elif start is not None:
-        if y - start >= 5:
-            runs.append((start, y - 1))
-        start = None
-a, b = runs[item]
-print((a + b) // 2)
-PY
-)
+  y=$(pcMenuRow "$x" "$1")
   [ -n "$y" ] || fail "no item $1 in the Vertical menu"
   pcClick $((x + 20)) "$y"
   pcSettle
-}
-# verticalTitle: "X Y" of the menu bar's third title, found in a capture as the
-# third run of text between gaps of the bar's background.
-verticalTitle() {
-  pcCapture "$work/bar.ppm"
-  /usr/bin/python3 - "$work/bar.ppm" <<'PY'
-import sys
-data = open(sys.argv[1], "rb").read()
-parts = data.split(maxsplit=4)
-w, h = int(parts[1]), int(parts[2])
-step = 2 if int(parts[3]) > 255 else 1   # the capture's samples, high byte first
-pix = parts[4]
-def at(x, y):
-    o = (y * w + x) * 3 * step
-    return tuple(pix[o + i * step] for i in range(3))
-ground = at(1, 1)
-# A column holds text when any of the bar's rows 2..16 differs from the ground.
-cols = [any(at(x, y) != ground for y in range(2, 17)) for x in range(w)]
-runs, start, gap = [], None, 0
-for x, ink in enumerate(cols + [False] * 8):
-    if ink:
-        if start is None:
-            start = x
-        gap = 0
-        end = x
-    elif start is not None:
-        gap += 1
-        if gap >= 6:
-            runs.append((start, end))
-            start = None
-a, b = runs[2]
-print((a + b) // 2, 9)
-PY
 }
 # openPanel PROGID ITEM: the panel open in a slot; sets pl pt pr pb to its rectangle.
 openPanel() {

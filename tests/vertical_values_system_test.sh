@@ -143,57 +143,6 @@ waitUntil "MvlScope did not end" eval '! kill -0 $pcPid_scope 2>/dev/null'
 
 # --- Menu bar mode: Vertical > Position/Scale opens the vertical scale panel. ---
 pcMenuBarModeAtNextStart
-# menuRow ITEM: the y of the open popup's item of that number, its rows found
-# as the runs of text rows under the title at x.
-menuRow() {
-  pcCapture "$work/popup.ppm"
-  /usr/bin/python3 - "$work/popup.ppm" "$1" "$2" <<'PY'
-import sys
-from PIL import Image
-img = Image.open(sys.argv[1]).convert("RGB")
-w, h = img.size
-x0, item = int(sys.argv[2]), int(sys.argv[3])
-def ink(y):
-    return any(max(img.getpixel((x, y))) < 90 for x in range(max(0, x0 - 10), min(w, x0 + 60)))
-runs, start = [], None
-for y in range(22, h):
-    if ink(y):
-        if start is None:
-            start = y
-    elif start is not None:
-        if y - start >= 5:
-            runs.append((start, y - 1))
-        start = None
-a, b = runs[item]
-print((a + b) // 2)
-PY
-}
-# verticalTitle: "X Y" of the menu bar's third title (the runs of text on the bar).
-verticalTitle() {
-  pcCapture "$work/bar.ppm"
-  /usr/bin/python3 - "$work/bar.ppm" <<'PY'
-import sys
-from PIL import Image
-img = Image.open(sys.argv[1]).convert("RGB")
-w, h = img.size
-ground = img.getpixel((1, 1))
-cols = [any(img.getpixel((x, y)) != ground for y in range(2, 17)) for x in range(w)]
-runs, start, gap = [], None, 0
-for x, ink in enumerate(cols + [False] * 8):
-    if ink:
-        if start is None:
-            start = x
-        gap = 0
-        end = x
-    elif start is not None:
-        gap += 1
-        if gap >= 6:
-            runs.append((start, end))
-            start = None
-a, b = runs[2]
-print((a + b) // 2, 9)
-PY
-}
 scale=$(paramId mathMgr_vertScale)
 typed=2.5
 near "$(shown "$scale" 3)" "$typed" && fail "math 4's scale is $typed already"
@@ -209,10 +158,10 @@ until pcAsk scope2 windows | grep -F "$frameClass" | grep -q ' 0 0 640 480 1 '; 
 done
 pcAdopt $(pcServerPids Ostrivel)
 pcAsk scope2 "idle 20000" >/dev/null
-read -r vx vy <<<"$(verticalTitle)"
+read -r vx vy <<<"$(pcMenuTitle 2)"
 pcClick "$vx" "$vy"
 pcAsk scope2 "idle 20000" >/dev/null
-ry=$(menuRow "$vx" 2)
+ry=$(pcMenuRow "$vx" 2)
 [ -n "$ry" ] || fail "no Position/Scale item in the Vertical menu"
 pcClick $((vx + 20)) "$ry"
 scopeWindows2() { pcAsk scope2 windows; }

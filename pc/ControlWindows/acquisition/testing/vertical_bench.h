@@ -1,13 +1,17 @@
 // What the vertical lower-right panels' bench tests share: the instrument's
 // selection parameters on the fake server, a selection made in another
-// window, and a user's click on a channel button of a live channel selector.
+// window, a user's click on a channel button of a live channel selector, the
+// values the panel's widgets wrote and Enter on a button.
 #pragma once
 
+#include <cmath>
 #include <cstdio>
 #include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "entry/server_list.h"
 #include "entry_points.h"
@@ -42,6 +46,18 @@ protected:
     }
 };
 
+// The same connection for a whole test program, as a test environment
+// (registered after the widget environment).
+class ServerConnection : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        ScopeServerInit();
+        WaitForEmbeddedConnection("", 5);
+    }
+    void TearDown() override { ScopeServerClose(); }
+};
+
 inline fakeisdb::Table& fake() { return fakeisdb::Table::instance(); }
 
 inline void offer(const char* name, long index, std::initializer_list<long> ids, long current)
@@ -66,6 +82,26 @@ inline void instrument(int channel, int waveform = 0, long optical = ENUM_DBMSfa
     fake().setOffered("wfmMgr_lastSelectedWFM", -1, waveforms);
     fake().setLong("wfmMgr_lastSelectedWFM", -1, kWaveforms[waveform]);
     offer("signalPathMgr_showOpticalMenuForCh1", -1, {ENUM_DBMSfalse, ENUM_DBMStrue}, optical);
+}
+
+// A fresh four-channel instrument of another model with only the channel
+// selection served, channel `selected` (0 to 3) the last selected one.
+inline void selectChannel(int selected)
+{
+    fake().reset();
+    fake().setText("hwAccount_Scope_config", -1, "Qrs5110");
+    std::vector<fakeisdb::Offered> channels;
+    for (long e : kChannels) channels.push_back({e, "", true});
+    fake().setOffered("wfmMgr_lastSelectedCHAN", -1, channels);
+    fake().setLong("wfmMgr_lastSelectedCHAN", -1, kChannels[selected]);
+}
+
+// The local instrument under the machine's own name: the widgets connect at once.
+inline std::string localName()
+{
+    char name[256] = {};
+    ::gethostname(name, sizeof name - 1);
+    return name;
 }
 
 // A change made on the instrument, as its notification arrives.
@@ -162,5 +198,37 @@ inline void expectMembers(BenchPanel& p, std::initializer_list<Member> offered,
     for (const Member& m : offered) EXPECT_EQ(p.member(m.name), m.id) << m.name;
     for (const char* name : lacking) EXPECT_FALSE(p.has(name)) << name;
 }
+
+// An element of a real parameter as the instrument holds it (NaN when unknown).
+inline double real(const char* name, long index)
+{
+    VARIANT v;
+    VariantInit(&v);
+    double d = std::nan("");
+    if (fake().value(name, index, v) && SUCCEEDED(VariantChangeType(&v, &v, 0, VT_R8))) d = v.dblVal;
+    VariantClear(&v);
+    return d;
+}
+inline std::vector<double> reals(const char* name)
+{
+    std::vector<double> v;
+    for (long i = 0; i < 4; ++i) v.push_back(real(name, i));
+    return v;
+}
+inline void setReals(const char* name, double v)
+{
+    for (long i = 0; i < 4; ++i) fake().setReal(name, i, v);
+}
+
+// The given members of one widget, in one list.
+inline std::vector<long> indexes(const BenchPanel& p, int id, std::initializer_list<const char*> members)
+{
+    std::vector<long> v;
+    for (const char* m : members) v.push_back(p.itemLong(id, m));
+    return v;
+}
+
+// Where a display writes: the parameter named by its set member.
+inline std::string setName(const BenchPanel& p, int id) { return p.itemText(id, "SetParamID"); }
 
 }  // namespace vbench

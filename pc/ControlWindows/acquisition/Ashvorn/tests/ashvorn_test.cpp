@@ -77,7 +77,7 @@ TEST_F(AshvornTest, APickMovesBothDisplaysAndASelectionElsewhereWaitsForTheHosts
     panel.openAsHost();
     pumpMessages();
     EXPECT_EQ(channelIndexes(panel), all(2));
-    pickChannel(panel, kSource, 0);
+    clickChannel(panel, kSource, 0);
     EXPECT_EQ(channelIndexes(panel), all(0));
     EXPECT_EQ(fake().longValue("wfmMgr_lastSelectedCHAN", -1), ENUM_WFMch1);
 

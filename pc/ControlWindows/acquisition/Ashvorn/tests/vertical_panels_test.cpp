@@ -13,10 +13,6 @@ namespace {
 auto* const environment = ::testing::AddGlobalTestEnvironment(new WidgetEnvironment("vertical_panels"));
 auto* const connection = ::testing::AddGlobalTestEnvironment(new ServerConnection);
 
-struct Member {
-    const char* name;
-    DISPID id;
-};
 struct Row {
     const char* progId;       // as the main program's table spells it
     const char* registered;   // as the file registers it
@@ -60,14 +56,7 @@ TEST(VerticalPanelsTest, RegistrationMembersHelpAndSizeAsTheHostExpectsThem)
     fake().setLong("wfmMgr_lastSelectedWFM", -1, ENUM_WFMch1);
     for (const Row& row : kRows) {
         SCOPED_TRACE(row.progId);
-        const std::string clsid = classesText(std::string(row.registered) + "\\CLSID");
-        ASSERT_NE(clsid, "<none>");
-        const std::string key = "CLSID\\" + clsid;
-        EXPECT_EQ(classesText(key), row.typeName);
-        EXPECT_EQ(classesText(key + "\\MiscStatus"), "131473");
-        EXPECT_TRUE(classesKeyExists(key + "\\Insertable"));
-        EXPECT_TRUE(classesKeyExists(key + "\\Implemented Categories\\{7DD95801-9882-11CF-9FA9-00AA006C42C4}"));
-        EXPECT_TRUE(classesKeyExists(key + "\\Implemented Categories\\{7DD95802-9882-11CF-9FA9-00AA006C42C4}"));
+        expectRegistration(row.registered, row.typeName, true, true);
         EXPECT_NE(classesText(std::string(row.page) + "\\CLSID"), "<none>");
 
         BenchHost host;

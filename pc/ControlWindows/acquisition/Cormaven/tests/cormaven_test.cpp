@@ -24,7 +24,7 @@ std::vector<long> channelIndexes(const BenchPanel& p)
 }
 std::vector<long> all(long i) { return std::vector<long>(3, i); }
 
-void instrument(int selected)
+void startInstrument(int selected)
 {
     selectChannel(selected);
     const std::vector<fakeisdb::Offered> disposition = {
@@ -53,7 +53,7 @@ protected:
 
 TEST_F(CormavenTest, TheWidgetsFollowTheSelectorsReportsAndClearAndCalibrateGoThere)
 {
-    instrument(2);
+    startInstrument(2);
     BenchHost host;
     BenchPanel panel(kProgId, host, kLowerRight);
     ASSERT_TRUE(panel.created());
@@ -72,7 +72,7 @@ TEST_F(CormavenTest, TheWidgetsFollowTheSelectorsReportsAndClearAndCalibrateGoTh
     panel.callLong("WindowStatusNotify", 5);
     pumpMessages();
     EXPECT_EQ(channelIndexes(panel), all(1));
-    pickChannel(panel, kSource, 2);
+    clickChannel(panel, kSource, 2);
     EXPECT_EQ(channelIndexes(panel), all(2));
 
     ::SendMessageA(panel.item(kClear), WM_KEYDOWN, VK_RETURN, 0);
@@ -83,7 +83,7 @@ TEST_F(CormavenTest, TheWidgetsFollowTheSelectorsReportsAndClearAndCalibrateGoTh
     pumpMessages();
     EXPECT_EQ(longs("signalPathMgr_probeCalCmd"), (std::vector<long>{ENUM_DONE, ENUM_DONE, ENUM_START, ENUM_DONE}));
 
-    pickChannel(panel, kSource, 0);
+    clickChannel(panel, kSource, 0);
     EXPECT_EQ(channelIndexes(panel), all(0));
     ::SendMessageA(panel.item(kClear), WM_KEYDOWN, VK_RETURN, 0);
     pumpMessages();
@@ -98,7 +98,7 @@ TEST_F(CormavenTest, TheWidgetsFollowTheSelectorsReportsAndClearAndCalibrateGoTh
 
 TEST_F(CormavenTest, TheWidgetsKeepTheirWebPageSettingUntilTheHostSetsIt)
 {
-    instrument(0);
+    startInstrument(0);
     BenchHost host;
     BenchPanel panel(kProgId, host, kLowerRight);
     ASSERT_TRUE(panel.created());

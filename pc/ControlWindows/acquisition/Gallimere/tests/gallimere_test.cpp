@@ -14,7 +14,7 @@ auto* const connection = ::testing::AddGlobalTestEnvironment(new ServerConnectio
 constexpr int kSource = 207, kDeskew = 206, kZero = 210, kDisplayOnly = 226, kLastSelected = 211, kClose = 212;
 const char* const kProgId = "GALLIMERE.DeskewCtrl";
 
-void instrument(int selected)
+void startInstrument(int selected)
 {
     selectChannel(selected);
     setReals("tposMgr_UIchannelDeskew", 2e-9);
@@ -31,7 +31,7 @@ protected:
 
 TEST_F(GallimereTest, ZeroGoesToTheSelectedChannelAndDisplayOnlyStaysWhole)
 {
-    instrument(2);
+    startInstrument(2);
     BenchHost host;
     BenchPanel panel(kProgId, host, kLowerRight);
     ASSERT_TRUE(panel.created());
@@ -44,7 +44,7 @@ TEST_F(GallimereTest, ZeroGoesToTheSelectedChannelAndDisplayOnlyStaysWhole)
     press(panel, kZero);
     EXPECT_EQ(reals("tposMgr_UIchannelDeskew"), (std::vector<double>{2e-9, 2e-9, 0.0, 2e-9}));
 
-    pickChannel(panel, kSource, 1);
+    clickChannel(panel, kSource, 1);
     EXPECT_EQ(panel.itemLong(kDeskew, "SetParamIndex"), 1);
     EXPECT_EQ(panel.itemLong(kDisplayOnly, "SetParamIndex"), -1);
     selectElsewhere(3);
@@ -63,7 +63,7 @@ TEST_F(GallimereTest, ZeroGoesToTheSelectedChannelAndDisplayOnlyStaysWhole)
 
 TEST_F(GallimereTest, TheSwitchKeepsItsTemplatesHostAndWebPageAndSuppressionReachesTheDisplay)
 {
-    instrument(0);
+    startInstrument(0);
     BenchHost host;
     BenchPanel panel(kProgId, host, kLowerRight);
     ASSERT_TRUE(panel.created());

@@ -24,7 +24,7 @@ std::vector<long> channelIndexes(const BenchPanel& p)
 }
 std::vector<long> all(long i) { return std::vector<long>(4, i); }
 
-void instrument(int selected)
+void startInstrument(int selected)
 {
     selectChannel(selected);
     setReals("signalPathMgr_externalAtten", 10.0);
@@ -40,7 +40,7 @@ protected:
 
 TEST_F(LambriskTest, UnityGoesToTheSelectedChannelOnly)
 {
-    instrument(2);
+    startInstrument(2);
     BenchHost host;
     BenchPanel panel(kProgId, host, kLowerRight);
     ASSERT_TRUE(panel.created());
@@ -55,7 +55,7 @@ TEST_F(LambriskTest, UnityGoesToTheSelectedChannelOnly)
     EXPECT_EQ(reals("signalPathMgr_externalAtten"), (std::vector<double>{10.0, 10.0, 1.0, 10.0}));
 
     // A pick of channel 4 moves both displays; unity then goes there.
-    pickChannel(panel, kSource, 3);
+    clickChannel(panel, kSource, 3);
     EXPECT_EQ(channelIndexes(panel), all(3));
     press(panel, kUnity);
     EXPECT_EQ(reals("signalPathMgr_externalAtten"), (std::vector<double>{10.0, 10.0, 1.0, 1.0}));
@@ -67,7 +67,7 @@ TEST_F(LambriskTest, UnityGoesToTheSelectedChannelOnly)
 
 TEST_F(LambriskTest, ASelectionElsewhereIsTakenOverAtTheHostsFiveOnly)
 {
-    instrument(2);
+    startInstrument(2);
     BenchHost host;
     BenchPanel panel(kProgId, host, kLowerRight);
     ASSERT_TRUE(panel.created());
@@ -88,7 +88,7 @@ TEST_F(LambriskTest, ASelectionElsewhereIsTakenOverAtTheHostsFiveOnly)
 
 TEST_F(LambriskTest, TheRatioIsOnTheUpperKnobAndTheDecibelsOnTheLower)
 {
-    instrument(1);
+    startInstrument(1);
     BenchHost host;
     BenchPanel panel(kProgId, host, kLowerRight);
     ASSERT_TRUE(panel.created());
@@ -110,7 +110,7 @@ TEST_F(LambriskTest, TheRatioIsOnTheUpperKnobAndTheDecibelsOnTheLower)
 
 TEST_F(LambriskTest, WebPageHidesCloseAndReachesDisplaysAndSelectorButNotTheEnumeration)
 {
-    instrument(0);
+    startInstrument(0);
     BenchHost host;
     BenchPanel panel(kProgId, host, kLowerRight);
     ASSERT_TRUE(panel.created());

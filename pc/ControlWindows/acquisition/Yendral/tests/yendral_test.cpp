@@ -34,7 +34,7 @@ Binding binding(const BenchPanel& p, int id)
             p.itemLong(id, "SetBuddyParamIndex"), p.itemLong(id, "GetBuddyParamIndex")};
 }
 
-void instrument(long lastSelected)
+void startInstrument(long lastSelected)
 {
     selectChannel(0);
     fake().setLong("wfmMgr_lastSelectedWFM", -1, lastSelected);
@@ -66,7 +66,7 @@ protected:
 
 TEST_F(YendralTest, MathFourOpensOnTheMathPageAndItsScaleIsWritten)
 {
-    instrument(ENUM_WFMmath4);
+    startInstrument(ENUM_WFMmath4);
     setReals("mathMgr_vertScale", 1.0);
     BenchHost host;
     BenchPanel panel(kProgId, host, kLowerRight);
@@ -87,7 +87,7 @@ TEST_F(YendralTest, MathFourOpensOnTheMathPageAndItsScaleIsWritten)
 
 TEST_F(YendralTest, EachKindOfSourceBindsItsOwnParameters)
 {
-    instrument(ENUM_WFMch2);
+    startInstrument(ENUM_WFMch2);
     BenchHost host;
     BenchPanel panel(kProgId, host, kLowerRight);
     ASSERT_TRUE(panel.created());
@@ -139,7 +139,7 @@ TEST_F(YendralTest, EachKindOfSourceBindsItsOwnParameters)
 
 TEST_F(YendralTest, EveryHostNotificationReadsTheLastSelectedWaveformAgain)
 {
-    instrument(ENUM_WFMch3);
+    startInstrument(ENUM_WFMch3);
     BenchHost host;
     BenchPanel panel(kProgId, host, kLowerRight);
     ASSERT_TRUE(panel.created());
@@ -165,7 +165,7 @@ TEST_F(YendralTest, EveryHostNotificationReadsTheLastSelectedWaveformAgain)
 
 TEST_F(YendralTest, HostNameWebPageAndSuppressionReachBothDisplays)
 {
-    instrument(ENUM_WFMch1);
+    startInstrument(ENUM_WFMch1);
     BenchHost host;
     BenchPanel panel(kProgId, host, kLowerRight);
     ASSERT_TRUE(panel.created());
