@@ -22,6 +22,7 @@ using vocab::keep;
 constexpr uint32_t kRefExpDimCnt = 0x00B84054, kRefFormat = 0x00B8C070, kRefAcqType = 0x00AE0070,
                    kMathRecordLength = 0x00BF8054;
 constexpr uint32_t WFMexplicitFP32 = 0x00748004, WFMexplicitInt16 = 0x00754004, ACQrt = 0x006C0004;
+constexpr uint32_t kHorzAcqMode = 0x00194170, DIGwfmDB = 0x010F0004;
 
 struct Words {
     MathMeasOperandElementFactory operands;
@@ -231,6 +232,24 @@ TEST_F(OperandAnalyzers, TheTargetsHeaderFollowsTheExpression)
         EXPECT_EQ(copy->getWfmSetSlotID(), 2);
         EXPECT_EQ(copy->getWaveformSourceSlot(), 2);
         EXPECT_EQ(copy->getExplicitDimensionScale(0, 0), 1.0) << "in physical units";
+    });
+}
+
+// A channel acquired into the waveform database is a hit map, which no math
+// target takes.
+TEST_F(OperandAnalyzers, AMathTargetRefusesAWaveformDatabaseChannel)
+{
+    during({set(kHorzAcqMode, DIGwfmDB)}, [&] {
+        MathMeasTokenStack source(tok(MATHMEAS_WFM_SOURCE_TOKEN, "CH1"));
+        MathMeasStatus s0;
+        ASSERT_EQ(analyse(source, s0), "");
+        ASSERT_EQ(state(source, 0)->getExpectedWaveform(false)->getWaveformDataType(0), WFMDATA_ZIZIR);
+
+        MathMeasTokenStack stack;
+        build(stack, {"CH1", "MATH1", "="});
+        MathMeasStatus status;
+        EXPECT_EQ(analyse(stack, status), MATHMEAS_ERR_INVALID_MATH_ASSIGNMENT);
+        EXPECT_TRUE(status.MathMeasIsNonRecoverable());
     });
 }
 
