@@ -13,6 +13,8 @@
 //   wintool procs                   the runtime's process list, one "PID NAME.exe" a line
 //   wintool regdefault KEY NAME TEXT  sets HKLM KEY's NAME to the text TEXT unless it has a
 //                                   value already ("set" or "kept"; status 1 on failure)
+//   wintool regdword KEY NAME NUMBER  sets HKLM KEY's NAME to the DWORD NUMBER ("set";
+//                                   status 1 on failure)
 //   wintool settime Y M D H MIN S   sets the system time (UTC) as another program would
 //                                   ("set"; status 1 when refused)
 #include <chrono>
@@ -78,6 +80,18 @@ int main(int argc, char** argv)
         RegCloseKey(key);
         std::printf("%s\n", present ? "kept" : r == ERROR_SUCCESS ? "set" : "cannot write");
         return r == ERROR_SUCCESS ? 0 : 1;
+    }
+    if (cmd == "regdword" && argc == 5) {
+        HKEY key = nullptr;
+        const DWORD value = static_cast<DWORD>(std::strtoul(argv[4], nullptr, 0));
+        const bool set =
+            RegCreateKeyExA(HKEY_LOCAL_MACHINE, argv[2], 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) ==
+                ERROR_SUCCESS &&
+            RegSetValueExA(key, argv[3], 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value) ==
+                ERROR_SUCCESS;
+        if (key) RegCloseKey(key);
+        std::printf("%s\n", set ? "set" : "cannot write");
+        return set ? 0 : 1;
     }
     if (cmd == "waitevent") {
         const int seconds = argc > 3 ? std::atoi(argv[3]) : 60;
