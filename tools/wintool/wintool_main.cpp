@@ -10,6 +10,8 @@
 //                                   and status 1 after the wait)
 //   wintool post CLASS MESSAGE WPARAM LPARAM  posts the registered message MESSAGE (a name)
 //                                   with the two numbers to the window of CLASS ("posted")
+//   wintool posthandle HWND MESSAGE WPARAM LPARAM  the same to the window of that handle
+//                                   (a number)
 //   wintool procs                   the runtime's process list, one "PID NAME.exe" a line
 //   wintool regdefault KEY NAME TEXT  sets HKLM KEY's NAME to the text TEXT unless it has a
 //                                   value already ("set" or "kept"; status 1 on failure)
@@ -18,6 +20,7 @@
 //   wintool settime Y M D H MIN S   sets the system time (UTC) as another program would
 //                                   ("set"; status 1 when refused)
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -106,6 +109,17 @@ int main(int argc, char** argv)
         }
         std::printf("none\n");
         return 1;
+    }
+    if (cmd == "posthandle" && argc == 6) {
+        HWND target = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(std::strtoull(argv[2], nullptr, 0)));
+        const UINT message = RegisterWindowMessageA(argv[3]);
+        const long long wParam = std::strtoll(argv[4], nullptr, 0), lParam = std::strtoll(argv[5], nullptr, 0);
+        if (!message || !PostMessageA(target, message, static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam))) {
+            std::printf("not posted\n");
+            return 1;
+        }
+        std::printf("posted\n");
+        return 0;
     }
     HWND w = FindWindowA(argv[2], nullptr);
     if (!w) {
