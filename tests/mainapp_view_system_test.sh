@@ -11,7 +11,9 @@
 # graticule, the "App" bar hidden. Knob 1 of the front panel shows its readout
 # for 5 s. The strip in 54/108/161 with a black bottom row. A click on "Menu"
 # shows the menu bar instead of the strip and the caption "Buttons", and writes
-# "BUTTON_BAR_BUTTON" 1; another click brings both back and writes 0.
+# "BUTTON_BAR_BUTTON" 1; another click brings both back and writes 0. A changed
+# readout background preference reaches the readout manager and redraws the view;
+# a drawing of the shown window sets a minimised window share back to full screen.
 # Usage: mainapp_view_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR BUILD_REGISTRY MVLSCOPE FRONTPANEL WINTOOL
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4 registry=$5 scope=$6 panel=$7 wintool=$8
@@ -151,4 +153,27 @@ waitUntil "no BUTTON_BAR_BUTTON 0" eval '[ "$(barFlag)" = "dword:00000000" ]'
 pcAsk scope "idle 20000" >/dev/null
 pcCapture "$work/back.ppm"
 [ "$(barPixels "$work/back.ppm" $((vl + 591)) $((vt + 3)))" = "$menuBefore" ] || fail "the bar does not read Menu again"
+# The readout background preference changes ("MvlScopeReadoutBKModeChanged" from
+# another program): the readout manager gets the new value and the view is drawn
+# again. While the instrument's share of the screen reads minimised, the shown
+# window's next drawing gives it the whole screen back.
+openClientQueue
+printf '%s\n' "minimized = 0x00A10004" "vMin = calloc 1, 4" "memcpy vMin, &minimized, 4" >&3
+sendSet 0x0112C070 -1 4 vMin   # extAppMgr_windowAppFullScreen
+waitFor "isdbGetParam 0x0112C070, -1, -1, 0" "value = 0xa10004$" "the window share did not read minimised"
+[ "$("$wintool" regdword 'Software\Morvantel\MvlScope\Internal' UserPrefReadoutBackground 2)" = set ] ||
+  fail "the readout background preference could not be written"
+draws() { grep -cx "Draw memory" "$readouts"; }
+# Each post is a new drawing; the one after the program has seen the minimised share gives it back.
+redrawnFull() {
+  local before
+  before=$(draws)
+  [ "$("$wintool" post "$frameClass" MvlScopeReadoutBKModeChanged 0 0)" = posted ] || fail "the post was refused"
+  waitUntil "no drawing after the preference changed" eval '[ "$(draws)" -gt '"$before"' ]'
+  answerMatches "isdbGetParam 0x0112C070, -1, -1, 0" "value = 0xa08004$"
+}
+waitUntil "the shown window's drawing left the share minimised" redrawnFull
+grep -qx "SetMode 2" "$readouts" || { cat "$readouts"; fail "the readout manager never got the preference 2"; }
+[ "$(grep -c "^SetMode" "$readouts")" -ge 2 ] || fail "no second SetMode"
+
 echo "PASS"

@@ -7,6 +7,8 @@
 # graticule's bottom down to the screen's bottom, or to the top of the docked bar's
 # half; the rectangles are computed here from the design grid (L = 23, T = 14,
 # GW = 501, H4 = 400, H2 = 200 scaled and truncated), not taken from the program.
+# The graticule's share of the screen the instrument publishes for an outside
+# application (extAppMgr_grendavik) is full screen until the bar docks, then half.
 # Usage: mainapp_zoom_layouts_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR BUILD_REGISTRY MVLSCOPE FRONTPANEL WINTOOL REGSVR PANEL
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4 registry=$5 scope=$6 panel=$7 wintool=$8 regsvr=$9 testPanel=${10}
@@ -81,6 +83,8 @@ layoutShown() {
 # Layout 0: the upper graticule (36, 22, 838, 663) of the whole height.
 layoutShown 0 $((T + H4 + 1)) "$bottom"
 [ "$(layouts)" = "0 " ] || fail "the layouts at the start: $(layouts)"
+share="isdbGetParam 0x015F0070, -1, -1, 0"   # extAppMgr_grendavik
+answerMatches "$share" "value = 0xa08004$" || fail "the graticule's share at the start: $answer"
 
 # Zoom 1 and zoom on: the equal split, the lower graticule ending at T + 2h + 5.
 sendSet 0x01E20070 0 4 vOn     # zoomMgr_multiState, zoom 1
@@ -97,6 +101,7 @@ layoutShown 6 $((T + H4 + 1)) "$bottom"
 pcClick $(pcChildRect 1002 | awk '{ print int(($1 + $3) / 2), int(($2 + $4) / 2) }')
 waitUntil "no control window docked" eval '[ -n "$(pcChildRect 9000)" ]'
 layoutShown 7 $((T + H2 + 1)) "$halfBottom"
+waitFor "$share" "value = 0xa0c004$" "the graticule's share did not become half screen"
 [ "$(layouts)" = "0 2 6 7 " ] || fail "the layouts in order: $(layouts)"
 
 [ "$("$wintool" close "$frameClass" 120)" = closed ] || fail "the main window did not close"

@@ -4,6 +4,8 @@
 
 #include "ControlHosts.h"
 #include "ControlWindowSlots.h"
+#include "ExternalAppManager.h"
+#include "VideoOverlay.h"
 
 #include "FPMain.h"
 #include "FrameCommands.h"
@@ -194,6 +196,13 @@ void CMarbleckView::OnMenuBarPush(short)
 void CMarbleckView::OnDraw(CDC* dc)
 {
     if (!m_hWnd || !m_graticule) return;
+    RestoreVideoOverlay(m_graticule->Layout() % 2 == 0);
+    // The window shows again though the instrument's share still reads minimised:
+    // the user restored it, so it has the whole screen.
+    if (ExternalAppManager* apps = ExternalAppManager::Current(); apps && apps->IsMinimized()) {
+        CFrameWnd* frame = GetParentFrame();
+        if (frame && !::IsIconic(frame->m_hWnd)) apps->SetFullScreen();
+    }
     m_graticule->PaintGraticuleArea(dc);
     {
         // The right-hand readout column.
@@ -206,6 +215,12 @@ void CMarbleckView::OnDraw(CDC* dc)
     // The strip above the column, in the button bars' colour.
     const CRect strip(ScaleX(524), 0, ScaleX(640), 3 + ScaleY(24));
     dc->FillSolidRect(&strip, RGB(39, 78, 117));
+}
+
+void CMarbleckView::ReadoutBackgroundChanged()
+{
+    m_graticule->ApplyReadoutBackground();
+    if (m_hWnd) Invalidate(FALSE);
 }
 
 // The image output is not in the program yet: the request is kept, no file is written.

@@ -39,7 +39,8 @@ public:
     // The graticule's full height (1) or the half above a docked bar (0); true when it changed.
     bool SetFullHeight(int full);
     void UpdateRemoteDisplayState() {}
-    void ReadoutBackgroundChanged() {}
+    // The readout background preference changed: the readouts take it and the view is drawn again.
+    void ReadoutBackgroundChanged();
     // The knob readout's time is over: the readouts show no momentary one.
     void ShowNoMomentaryReadout();
     void ControlBarClosed() {}

@@ -10,12 +10,17 @@
 //                                   and status 1 after the wait)
 //   wintool post CLASS MESSAGE WPARAM LPARAM  posts the registered message MESSAGE (a name)
 //                                   with the two numbers to the window of CLASS ("posted")
+//   wintool posthandle HWND MESSAGE WPARAM LPARAM  the same to the window of that handle
+//                                   (a number)
 //   wintool procs                   the runtime's process list, one "PID NAME.exe" a line
 //   wintool regdefault KEY NAME TEXT  sets HKLM KEY's NAME to the text TEXT unless it has a
 //                                   value already ("set" or "kept"; status 1 on failure)
+//   wintool regdword KEY NAME NUMBER  sets HKLM KEY's NAME to the DWORD NUMBER ("set";
+//                                   status 1 on failure)
 //   wintool settime Y M D H MIN S   sets the system time (UTC) as another program would
 //                                   ("set"; status 1 when refused)
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -79,6 +84,18 @@ int main(int argc, char** argv)
         std::printf("%s\n", present ? "kept" : r == ERROR_SUCCESS ? "set" : "cannot write");
         return r == ERROR_SUCCESS ? 0 : 1;
     }
+    if (cmd == "regdword" && argc == 5) {
+        HKEY key = nullptr;
+        const DWORD value = static_cast<DWORD>(std::strtoul(argv[4], nullptr, 0));
+        const bool set =
+            RegCreateKeyExA(HKEY_LOCAL_MACHINE, argv[2], 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) ==
+                ERROR_SUCCESS &&
+            RegSetValueExA(key, argv[3], 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value) ==
+                ERROR_SUCCESS;
+        if (key) RegCloseKey(key);
+        std::printf("%s\n", set ? "set" : "cannot write");
+        return set ? 0 : 1;
+    }
     if (cmd == "waitevent") {
         const int seconds = argc > 3 ? std::atoi(argv[3]) : 60;
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
@@ -92,6 +109,17 @@ int main(int argc, char** argv)
         }
         std::printf("none\n");
         return 1;
+    }
+    if (cmd == "posthandle" && argc == 6) {
+        HWND target = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(std::strtoull(argv[2], nullptr, 0)));
+        const UINT message = RegisterWindowMessageA(argv[3]);
+        const long long wParam = std::strtoll(argv[4], nullptr, 0), lParam = std::strtoll(argv[5], nullptr, 0);
+        if (!message || !PostMessageA(target, message, static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam))) {
+            std::printf("not posted\n");
+            return 1;
+        }
+        std::printf("posted\n");
+        return 0;
     }
     HWND w = FindWindowA(argv[2], nullptr);
     if (!w) {

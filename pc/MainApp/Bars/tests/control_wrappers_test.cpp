@@ -54,6 +54,66 @@ TEST(ControlWrappers, TheButtonBarTakesCaptionColourAndAFontByName)
     bar.DestroyWindow();
 }
 
+// A bar's dispatch whose Font reads as the given variant kind (VT_EMPTY, or
+// VT_DISPATCH without an object); every other call goes to the bar.
+class EmptyFontDispatch : public IDispatch {
+public:
+    EmptyFontDispatch(IDispatch* bar, VARTYPE kind) : m_bar(bar), m_kind(kind) {}
+    HRESULT QueryInterface(REFIID riid, void** ppv) override { return m_bar->QueryInterface(riid, ppv); }
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+    HRESULT GetTypeInfoCount(UINT* n) override { return m_bar->GetTypeInfoCount(n); }
+    HRESULT GetTypeInfo(UINT i, LCID lcid, ITypeInfo** info) override { return m_bar->GetTypeInfo(i, lcid, info); }
+    HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT n, LCID lcid, DISPID* ids) override
+    {
+        return m_bar->GetIDsOfNames(riid, names, n, lcid, ids);
+    }
+    HRESULT Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
+                   EXCEPINFO* info, UINT* argErr) override
+    {
+        if (id == -512 && (flags & DISPATCH_PROPERTYGET) && result) {
+            ++fontReads;
+            VariantInit(result);
+            result->vt = m_kind;
+            if (m_kind == VT_DISPATCH) result->pdispVal = nullptr;
+            return S_OK;
+        }
+        return m_bar->Invoke(id, riid, lcid, flags, params, result, info, argErr);
+    }
+    int fontReads = 0;
+
+private:
+    IDispatch* m_bar;
+    VARTYPE m_kind;
+};
+
+TEST(ControlWrappers, AnEmptyFontPropertyGivesAnEmptyDriver)
+{
+    Top top;
+    CLunvarrow bar;
+    ASSERT_TRUE(bar.Create("Menu", WS_CHILD | WS_VISIBLE, RECT{591, 3, 640, 27}, &top, 9200));
+    COleControlSite* site = bar.m_pCtrlSite;
+    ASSERT_NE(site, nullptr);
+    IDispatch* own = site->m_pDispatch;
+    for (VARTYPE kind : {VARTYPE(VT_EMPTY), VARTYPE(VT_DISPATCH)}) {
+        // A driver that holds the bar's font lets it go for the empty one (a
+        // reference kept shows as a leak under the sanitizers).
+        COleDispatchDriver font;
+        bar.GetFont(font);
+        ASSERT_NE(font.m_lpDispatch, nullptr);
+        EmptyFontDispatch empty(own, kind);
+        site->m_pDispatch = &empty;
+        bar.SetCaption("Buttons");
+        EXPECT_NO_THROW(bar.GetFont(font)) << "kind " << kind;
+        EXPECT_EQ(empty.fontReads, 1) << "kind " << kind;
+        EXPECT_EQ(font.m_lpDispatch, nullptr) << "kind " << kind;
+        site->m_pDispatch = own;
+        // The other properties still went to the bar.
+        EXPECT_EQ(text(bar, -518), "Buttons");
+    }
+    bar.DestroyWindow();
+}
+
 // The names stay those of the last assignment that named a parameter; a release
 // clears what the readout shows.
 TEST(ControlWrappers, AReleasedKnobReadoutShowsNoValue)

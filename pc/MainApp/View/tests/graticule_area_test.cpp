@@ -211,6 +211,59 @@ TEST_F(GraticuleArea, TheViewOwnsTheManagerAndPassesItsOwnObjectMessagesOn)
     EXPECT_EQ(lines().back(), "Disconnect");
 }
 
+// The view as a window of its own, which other programs can post to; it counts
+// the graticule-object messages that reach it.
+class CountingView : public CMarbleckView {
+public:
+    int objectMessages = 0;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        static const UINT paintObjects = RegisterWindowMessageA("MvlScopePaintGraticuleObjects");
+        if (message == paintObjects) ++objectMessages;
+        return CMarbleckView::WindowProc(message, wParam, lParam);
+    }
+};
+
+// Another program's post carries a bare number where a block of ours would be:
+// the view neither reads it (a crash) nor frees it (a crash under the
+// sanitizers), and the readouts are not told; its own posts still go on.
+TEST_F(GraticuleArea, AnotherProgramsObjectMessageIsNeitherReadNorFreed)
+{
+    CGraticuleAreaManager::ResetForTests();
+    auto* view = new CountingView;
+    ASSERT_TRUE(view->CreateEx(0, nullptr, "view", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr, nullptr));
+    const UINT message = RegisterWindowMessageA("MvlScopePaintGraticuleObjects");
+    ASSERT_EQ(view->GraticuleArea().Attach(view, message), 1);
+    char command[512];
+    std::snprintf(command, sizeof command, "%s posthandle %#llx MvlScopePaintGraticuleObjects 7 0x1234 >/dev/null",
+                  WINTOOL, static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(view->GetSafeHwnd())));
+    ASSERT_EQ(std::system(command), 0);
+    // The other program has sent it before it ended: it is waiting for this thread.
+    for (int i = 0; i < 500 && view->objectMessages == 0; ++i) {
+        pumpMessages();
+        if (view->objectMessages == 0) usleep(10000);
+    }
+    ASSERT_EQ(view->objectMessages, 1);
+    const auto handled = [&] {
+        std::vector<std::string> got;
+        for (const std::string& l : lines())
+            if (l.rfind("HandleObjectMessage", 0) == 0) got.push_back(l);
+        return got;
+    };
+    EXPECT_TRUE(handled().empty());
+    auto* block = static_cast<int32_t*>(std::malloc(2 * sizeof(int32_t)));
+    block[0] = 2;
+    block[1] = 9;
+    ASSERT_TRUE(PostMessageA(view->GetSafeHwnd(), message, 9, reinterpret_cast<LPARAM>(block)));
+    pumpMessages();
+    EXPECT_EQ(view->objectMessages, 2);
+    EXPECT_EQ(handled(), (std::vector<std::string>{"HandleObjectMessage 9 2 9"}));
+    view->DestroyWindow();
+    pumpMessages();
+}
+
 // The bands below the graticules at 640 x 480: from the bottom of the lowest
 // graticule to the screen's bottom, or to the top of the docked bar in the lower half.
 TEST(BlackBand, FromTheLowestGraticuleDownToTheScreenOrTheDockedBar)
