@@ -166,10 +166,21 @@ TEST_F(SaveRecallCmds, AWaveformSaveWritesItsOperandsThenTheSaveAlone)
     // A source that is not active: 2241 and nothing written.
     ASSERT_EQ(h.number(wfmMgr_activationState, 5), 0);
     before = h.transactions(0);
-    h.send(0, ":SAVe:WAVEform MATH2,REF1");
+    h.send(0, ":SAVe:WAVEform MATH2,REF3");
     EXPECT_EQ(h.eventCodes(0), std::vector<int32_t>{2241});
     EXPECT_EQ(h.transactions(0), before);
     EXPECT_EQ(h.number(saveRecallWfm_saveSource), WFMch1);
+
+    // Once the math is defined and shown it is active, and saved like a channel.
+    h.send(0, ":MATH2:DEFine \"CH1*2\";:SELect:MATH2 ON");
+    h.eventCodes(0);
+    ASSERT_NE(h.number(wfmMgr_activationState, 5), 0);
+    before = h.transactions(0);
+    h.send(0, ":SAVe:WAVEform MATH2,REF3");
+    EXPECT_EQ(h.transactions(0) - before, 3);
+    EXPECT_EQ(h.number(saveRecallWfm_saveSource), WFMmath2);
+    EXPECT_EQ(h.number(saveRecallWfm_saveDestination), WFMref3);
+    EXPECT_EQ(h.text(saveRecallWfm_filename), kWaveforms + "CVX_REF3.WFM");
 }
 
 TEST_F(SaveRecallCmds, ARecallNamesItsFileAndDeletionsGoOneReferenceAtATime)
