@@ -49,7 +49,7 @@ TEST_F(AliasCmds, ADefinedAliasRunsItsBodyWhileExpansionIsOn)
 
 TEST_F(AliasCmds, TheTablesRefusalsAreTheCommandsErrorsAndChangeNothing)
 {
-    h.send(0, ":ALIas:DEFine \"SETUP\",\":ACQuire:NUMAVg 4\"");
+    h.send(0, ":ALIas:DEFine \"KEEPER\",\":ACQuire:NUMAVg 4\"");
     ASSERT_TRUE(h.events(0).empty());
     struct Case {
         std::string message;
@@ -58,11 +58,11 @@ TEST_F(AliasCmds, TheTablesRefusalsAreTheCommandsErrorsAndChangeNothing)
     } cases[] = {
         {":ALIas:DEFine \"ACQUIRE\",\"*CLS\"", 2273, "Label conflicts with predefined keyword"},
         {":ALIas:DEFine \"acq\",\"*CLS\"", 2273, "Label conflicts with predefined keyword"},
-        {":ALIas:DEFine \"SETUP\",\"*CLS\"", 2277, "Duplicate alias labels"},
+        {":ALIas:DEFine \"KEEPER\",\"*CLS\"", 2277, "Duplicate alias labels"},
         {":ALIas:DEFine \"" + std::string(21, 'L') + "\",\"*CLS\"", 2273, "Alias label too long"},
         {":ALIas:DEFine \"BIG\",\"" + std::string(257, 'x') + "\"", 2273, "Alias body too long"},
         {":ALIas:DELEte \"NOSUCH\"", 2278, ""},
-        {":ALIas:DELEte:NAMe \"SETUP1\"", 2278, ""},
+        {":ALIas:DELEte:NAMe \"KEEPER1\"", 2278, ""},
         {":ALIas:DEFine \"" + std::string(51, 'L') + "\",\"*CLS\"", 150, nullptr},   // over the argument's 50
     };
     for (const Case& c : cases) {
@@ -74,8 +74,8 @@ TEST_F(AliasCmds, TheTablesRefusalsAreTheCommandsErrorsAndChangeNothing)
         if (c.detail != nullptr) {
             EXPECT_EQ(events[0].detail, c.detail);
         }
-        EXPECT_EQ(ask(0, ":ALIas:CATalog?"), "\"SETUP\"");
-        EXPECT_EQ(ask(0, ":ALIas:DEFine? \"SETUP\""), "#217:ACQuire:NUMAVg 4");
+        EXPECT_EQ(ask(0, ":ALIas:CATalog?"), "\"KEEPER\"");
+        EXPECT_EQ(ask(0, ":ALIas:DEFine? \"KEEPER\""), "#217:ACQuire:NUMAVg 4");
     }
 }
 

@@ -1,0 +1,203 @@
+// The save and recall group on the harness: set-up slots and their errors, the
+// slot names, the paths of set-up and waveform files (default folders, the
+// extension of the file format, names refused before anything is written), the
+// order of a waveform save's transactions and the deletion of references.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "command_group_test.h"
+#include "ramDrv.h"
+#include "remote/commands/saveRecall_ids.h"
+#include "remote/commands/save_recall_actions.h"
+
+using namespace saveRecallIds;
+
+namespace {
+
+// The instrument's "C:" disk, where the default folders lie.
+class SaveRecallCmds : public cmdtest::CommandGroupTest {
+protected:
+    void SetUp() override
+    {
+        CommandGroupTest::SetUp();
+        BLK_DEV* dev = ramDevCreate(nullptr, 512, 16384, 16384, 0);
+        ASSERT_NE(dev, nullptr);
+        ASSERT_NE(dosFsMkfs("C:", dev), nullptr);
+    }
+};
+
+const std::string kWaveforms = "C:\\MvlScope\\Waveforms\\";
+
+TEST_F(SaveRecallCmds, SlotNumbersOutsideTheirRangeAreRefusedWithTheirText)
+{
+    const std::string slot = "Setup Slot selection must be between 1 and 10";
+    const std::string recall = "Setup Slot selection must be between 0 (Factory) and 10";
+    struct Case {
+        const char* message;
+        const std::string& text;
+    } cases[] = {
+        {"*SAV 0", slot},          {"*SAV 11", slot},          {":SAVe:SETUp -1", slot}, {"*SDS 0", slot},
+        {":DELEte:SETUp 11", slot}, {":SETUp:NAMe 0,\"x\"", slot}, {"*RCL 11", recall},     {":RECAll:SETUp -1", recall},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        const int before = h.transactions(0);
+        h.send(0, c.message);
+        EXPECT_EQ(h.events(0), (std::vector<cmdtest::Event>{{222, c.text}}));
+        EXPECT_EQ(h.transactions(0), before);
+    }
+    EXPECT_EQ(h.send(0, ":SETUp:NAMe? 11"), "");
+    EXPECT_EQ(h.events(0), (std::vector<cmdtest::Event>{{222, slot}}));
+}
+
+TEST_F(SaveRecallCmds, ASavedSlotBringsItsSettingsBackAndNamesStayWithTheirSlot)
+{
+    h.send(0, ":ACQuire:NUMAVg 16;*SAV 3");
+    h.send(0, ":ACQuire:NUMAVg 64");
+    ASSERT_EQ(ask(":ACQuire:NUMAVg?"), "64");
+    h.send(0, "*RCL 3");
+    EXPECT_EQ(ask(":ACQuire:NUMAVg?"), "16");
+    h.send(0, ":SETUp:NAMe 3,\"bench\"");
+    EXPECT_EQ(h.text(setupMgr_setupLabels, 2), "bench");
+    EXPECT_EQ(ask(":SETUp:NAMe? 3"), "\"bench\"");
+    // The factory set-up by number and by keyword.
+    for (const char* message : {"*RCL 0", ":RECAll:SETUp FACtory"}) {
+        SCOPED_TRACE(message);
+        h.send(0, ":ACQuire:NUMAVg 64");
+        h.send(0, message);
+        EXPECT_NE(ask(":ACQuire:NUMAVg?"), "64");
+    }
+    EXPECT_TRUE(h.eventCodes(0).empty());
+}
+
+TEST_F(SaveRecallCmds, ASetUpFileNameGoesFirstThenTheRecallAlone)
+{
+    const int before = h.transactions(0);
+    h.send(0, ":RECAll:SETUp \"x\"");
+    EXPECT_EQ(h.transactions(0) - before, 2);
+    EXPECT_EQ(h.text(setupMgr_filename), "C:\\MvlScope\\Setups\\x");
+}
+
+TEST_F(SaveRecallCmds, FilePathsTakeTheirFolderAndTheExtensionOfTheFormat)
+{
+    struct Case {
+        const char* name;
+        bool addExtension;
+        uint32_t format;
+        const char* path;   // null: refused
+    } cases[] = {
+        {"trace", true, FILEmatlab, "C:\\MvlScope\\Waveforms\\trace.dat"},
+        {"trace", true, FILEmathcad, "C:\\MvlScope\\Waveforms\\trace.dat"},
+        {"trace", true, FILEspreadCSV, "C:\\MvlScope\\Waveforms\\trace.csv"},
+        {"trace", true, FILEspreadTXT, "C:\\MvlScope\\Waveforms\\trace.txt"},
+        {"trace", true, FILEinternal, "C:\\MvlScope\\Waveforms\\trace.wfm"},
+        {"a.b", true, FILEmatlab, "C:\\MvlScope\\Waveforms\\a.b"},
+        {"", true, FILEspreadCSV, "C:\\MvlScope\\Waveforms\\untitled.csv"},
+        {"trace", false, FILEmatlab, "C:\\MvlScope\\Waveforms\\trace"},
+        {"C:\\data\\t", true, FILEmatlab, "C:\\data\\t.dat"},
+        {"Q:\\elsewhere", true, FILEmatlab, nullptr},
+        {"C:\\..\\..\\etc\\passwd", false, FILEmatlab, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        char out[128] = "junk";
+        const bool ok = saveRecallPath(c.name, std::strlen(c.name), kWaveformDirectory, c.addExtension, c.format,
+                                       out, sizeof out);
+        EXPECT_EQ(ok, c.path != nullptr);
+        EXPECT_STREQ(out, c.path != nullptr ? c.path : "");
+    }
+    // 127 characters fit; one more, or an extension that would pass them, does not.
+    const std::string folder = "C:\\MvlScope\\Waveforms\\";
+    const std::string fits(127 - folder.size(), 'n');
+    char out[128];
+    EXPECT_TRUE(saveRecallPath(fits.data(), fits.size(), kWaveformDirectory, false, 0, out, sizeof out));
+    EXPECT_EQ(std::strlen(out), 127u);
+    EXPECT_FALSE(saveRecallPath(fits.data(), fits.size(), kWaveformDirectory, true, FILEmatlab, out, sizeof out));
+    const std::string longer = fits + "n";
+    EXPECT_FALSE(saveRecallPath(longer.data(), longer.size(), kWaveformDirectory, false, 0, out, sizeof out));
+    // A NUL inside the received name would name another file.
+    EXPECT_FALSE(saveRecallPath("a\0b", 3, kWaveformDirectory, false, 0, out, sizeof out));
+}
+
+TEST_F(SaveRecallCmds, NamesThatWouldNameAnotherFileAreRefusedBeforeAnythingIsWritten)
+{
+    const std::string tooLong(140, 'n');
+    h.send(0, ":SAVe:WAVEform:FILEFormat INTERNal");
+    h.send(0, ":SAVe:SETUp \"first\"");
+    h.eventCodes(0);
+    const std::string setupFile = h.text(setupMgr_filename);
+    for (const std::string& message : std::vector<std::string>{
+             ":SAVe:SETUp \"" + tooLong + "\"", ":RECAll:SETUp \"" + tooLong + "\"", ":SAVe:SETUp \"Q:\\x\"",
+          ":SAVe:WAVEform CH1,\"" + tooLong + "\"", ":RECAll:WAVEform \"" + tooLong + "\",REF2",
+          ":SAVe:WAVEform CH1,\"Q:\\x\""}) {
+        SCOPED_TRACE(message);
+        const int before = h.transactions(0);
+        h.send(0, message);
+        EXPECT_EQ(h.eventCodes(0), std::vector<int32_t>{257});
+        EXPECT_EQ(h.transactions(0), before);
+    }
+    EXPECT_EQ(h.text(setupMgr_filename), setupFile);
+}
+
+TEST_F(SaveRecallCmds, AWaveformSaveWritesItsOperandsThenTheSaveAlone)
+{
+    ASSERT_NE(h.number(wfmMgr_activationState, 0), 0);
+    // The device alone, the operands together, then the mode alone.
+    int before = h.transactions(0);
+    h.send(0, ":SAVe:WAVEform CH1,REF3");
+    EXPECT_EQ(h.transactions(0) - before, 3);
+    EXPECT_EQ(h.number(saveRecallWfm_saveSource), WFMch1);
+    EXPECT_EQ(h.number(saveRecallWfm_saveDestination), WFMref3);
+    EXPECT_EQ(h.text(saveRecallWfm_filename), kWaveforms + "CVX_REF3.WFM");
+    EXPECT_EQ(h.number(saveRecallWfm_IOdevice), WFMdisk);
+
+    h.send(0, ":SAVe:WAVEform:FILEFormat MATLab");
+    before = h.transactions(0);
+    h.send(0, ":SAVe:WAVEform CH1,\"trace\"");
+    EXPECT_EQ(h.transactions(0) - before, 3);
+    EXPECT_EQ(h.text(saveRecallWfm_filename), kWaveforms + "trace.dat");
+    EXPECT_EQ(h.number(saveRecallWfm_saveDestination), WFMfile);
+    EXPECT_EQ(h.number(saveRecallWfm_exportFromUI), DBMSfalse);
+    h.eventCodes(0);
+
+    // A source that is not active: 2241 and nothing written.
+    ASSERT_EQ(h.number(wfmMgr_activationState, 5), 0);
+    before = h.transactions(0);
+    h.send(0, ":SAVe:WAVEform MATH2,REF3");
+    EXPECT_EQ(h.eventCodes(0), std::vector<int32_t>{2241});
+    EXPECT_EQ(h.transactions(0), before);
+    EXPECT_EQ(h.number(saveRecallWfm_saveSource), WFMch1);
+
+    // Once the math is defined and shown it is active, and saved like a channel.
+    h.send(0, ":MATH2:DEFine \"CH1*2\";:SELect:MATH2 ON");
+    h.eventCodes(0);
+    ASSERT_NE(h.number(wfmMgr_activationState, 5), 0);
+    before = h.transactions(0);
+    h.send(0, ":SAVe:WAVEform MATH2,REF3");
+    EXPECT_EQ(h.transactions(0) - before, 3);
+    EXPECT_EQ(h.number(saveRecallWfm_saveSource), WFMmath2);
+    EXPECT_EQ(h.number(saveRecallWfm_saveDestination), WFMref3);
+    EXPECT_EQ(h.text(saveRecallWfm_filename), kWaveforms + "CVX_REF3.WFM");
+}
+
+TEST_F(SaveRecallCmds, ARecallNamesItsFileAndDeletionsGoOneReferenceAtATime)
+{
+    int before = h.transactions(0);
+    h.send(0, ":RECAll:WAVEform \"old.wfm\",REF2");
+    EXPECT_EQ(h.transactions(0) - before, 2);
+    EXPECT_EQ(h.text(saveRecallWfm_filename), kWaveforms + "old.wfm");
+    EXPECT_EQ(h.number(saveRecallWfm_saveSource), WFMfile);
+    EXPECT_EQ(h.number(saveRecallWfm_saveDestination), WFMref2);
+    h.eventCodes(0);
+    before = h.transactions(0);
+    h.send(0, ":DELEte:WAVEform ALL");
+    EXPECT_EQ(h.transactions(0) - before, 4);
+    before = h.transactions(0);
+    h.send(0, ":DELEte:WAVEform REF4");
+    EXPECT_EQ(h.transactions(0) - before, 1);
+}
+
+}  // namespace
