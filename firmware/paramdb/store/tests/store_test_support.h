@@ -117,6 +117,14 @@ public:
         mount("/startup", 20000);
         semInitForQueueCheckLogMsg();
     }
+    DataRoot(const DataRoot&) = delete;
+    DataRoot& operator=(const DataRoot&) = delete;
+    // Every test makes one: left behind they fill the temporary disk.
+    ~DataRoot()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(root_, ec);
+    }
 
     std::string startupDir() const { return "/startup"; }
     std::string host(const char* devicePath) const { return vxfsHostPath(devicePath); }
