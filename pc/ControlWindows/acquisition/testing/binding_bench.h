@@ -102,3 +102,29 @@ inline void benchChange(const char* name, long v)
     fakeisdb::Table::instance().notify(name, -1);
     pumpMessages();
 }
+
+// The knob assignments the fake server took (SetRedirectionEx).
+inline int knobCallCount()
+{
+    int n = 0;
+    for (const std::string& line : fakeisdb::Table::instance().journal())
+        if (line.rfind("SetRedirectionEx", 0) == 0) ++n;
+    return n;
+}
+
+// SuppressDisplayCtrlsActivation(1) keeps the displays off the knobs when they
+// take the focus; without it the first of them takes the knobs.
+inline void expectSuppressedActivation(BenchPanel& panel, const std::vector<int>& displays)
+{
+    fakeisdb::Table::instance().clearJournal();
+    ::SetFocus(panel.item(displays.front()));
+    pumpMessages();
+    EXPECT_GT(knobCallCount(), 0) << "a focused display takes the knobs";
+    panel.callShort("SuppressDisplayCtrlsActivation", 1);
+    fakeisdb::Table::instance().clearJournal();
+    for (int id : displays) {
+        ::SetFocus(panel.item(id));
+        pumpMessages();
+    }
+    EXPECT_EQ(knobCallCount(), 0);
+}

@@ -247,3 +247,15 @@ TEST_F(RuskavelTest, TheHostNameReachesEveryWidgetButTheMultipleFramesToggleAndN
     for (int id : widgets) EXPECT_EQ(panel.itemText(id, "HostName"), "") << id;
     panel.closeAsHost();
 }
+
+TEST_F(RuskavelTest, SuppressedActivationKeepsEveryDisplayOffTheKnobs)
+{
+    instrument("Bvq5110", fourChannelSources(), ENUM_TrevanishOverlay);
+    BenchHost host;
+    BenchPanel panel(kProgId, host, kStrip);
+    ASSERT_TRUE(panel.created());
+    panel.openAsHost();
+    pumpMessages();
+    expectSuppressedActivation(panel, {kSelFrame, kRefFrame, kFrameCount, kRecLength, kStartFrame, kNumFrames});
+    panel.closeAsHost();
+}

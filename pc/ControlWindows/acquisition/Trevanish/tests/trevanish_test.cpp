@@ -124,3 +124,15 @@ TEST_F(TrevanishTest, SetUpLinksToTheSetUpPanelCloseOnlyClosesAndTheDefaults)
     for (int id : {kSelFrame, kRefFrame, kSelSource, kRefSource}) EXPECT_EQ(panel.itemText(id, "HostName"), name) << id;
     panel.closeAsHost();
 }
+
+TEST_F(TrevanishTest, SuppressedActivationKeepsBothFrameDisplaysOffTheKnobs)
+{
+    instrument("Bvq5110", fourChannelSources(), ENUM_WFMch1);
+    BenchHost host;
+    BenchPanel panel(kProgId, host, kLowerRight);
+    ASSERT_TRUE(panel.created());
+    panel.openAsHost();
+    pumpMessages();
+    expectSuppressedActivation(panel, {kSelFrame, kRefFrame});
+    panel.closeAsHost();
+}
