@@ -9,7 +9,9 @@
 
 #include "binding_bench.h"
 #include "ostrivel.h"
+#include "gdi/surface.h"
 #include "panel_bench.h"
+#include "user/paint.h"
 
 namespace {
 
@@ -196,5 +198,27 @@ TEST_F(BremmishTest, MembersDefaultsAndTheHostNamesWayToTheWidgets)
     for (int id : {kHoldoffList, kLevel, kHoldoffTime}) EXPECT_EQ(panel.itemText(id, "HostName"), name) << id;
     panel.putText("HostName", "");
     EXPECT_EQ(panel.itemText(kLevel, "HostName"), name);
+    panel.closeAsHost();
+}
+
+TEST_F(BremmishTest, TheLineBetweenTheDisplaysIsPaintedSunken)
+{
+    instrument("Bvq5110", ENUM_TRIGholdoffByTime, ENUM_TRIGaOnly);
+    BenchHost host;
+    BenchPanel panel(kProgId, host, kLowerRight);
+    ASSERT_TRUE(panel.created());
+    panel.openAsHost();
+    pumpMessages();
+    ::UpdateWindow(panel.dialog());
+    auto cap = win32::captureWindow(panel.dialog());
+    ASSERT_TRUE(cap);
+    const RECT r = panel.itemRect(204);
+    ASSERT_GE(r.bottom - r.top, 2);
+    const std::uint32_t dark = win32::gdi::toPixel(RGB(0, 0, 0)), light = win32::gdi::toPixel(RGB(125, 162, 197));
+    const int x = (r.left + r.right) / 2;
+    EXPECT_EQ(cap->at(x, r.top), dark);
+    EXPECT_EQ(cap->at(r.left, r.top), dark);
+    EXPECT_EQ(cap->at(x, r.bottom - 1), light);
+    EXPECT_EQ(cap->at(r.right - 1, r.bottom - 1), light);
     panel.closeAsHost();
 }

@@ -10,7 +10,9 @@
 
 #include "binding_bench.h"
 #include "ostrivel.h"
+#include "gdi/surface.h"
 #include "panel_bench.h"
+#include "user/paint.h"
 
 namespace {
 
@@ -134,5 +136,29 @@ TEST_F(TrevanishTest, SuppressedActivationKeepsBothFrameDisplaysOffTheKnobs)
     panel.openAsHost();
     pumpMessages();
     expectSuppressedActivation(panel, {kSelFrame, kRefFrame});
+    panel.closeAsHost();
+}
+
+TEST_F(TrevanishTest, TwoSeparatorLinesAlongTheTopsOfTheirHiddenMarkers)
+{
+    instrument("Bvq5110", fourChannelSources(), ENUM_WFMch1);
+    BenchHost host;
+    BenchPanel panel(kProgId, host, kLowerRight);
+    ASSERT_TRUE(panel.created());
+    panel.openAsHost();
+    pumpMessages();
+    ::UpdateWindow(panel.dialog());
+    auto cap = win32::captureWindow(panel.dialog());
+    ASSERT_TRUE(cap);
+    const std::uint32_t line = win32::gdi::toPixel(RGB(125, 162, 197));
+    for (int marker : {220, 219}) {
+        SCOPED_TRACE(marker);
+        EXPECT_FALSE(panel.itemShown(marker));
+        const RECT m = panel.itemRect(marker);
+        EXPECT_EQ(cap->at((m.left + m.right) / 2, m.top), line);
+        EXPECT_EQ(cap->at(m.left, m.top), line);
+        // One pixel high: not below it.
+        EXPECT_NE(cap->at((m.left + m.right) / 2, m.top + 1), line);
+    }
     panel.closeAsHost();
 }
