@@ -48,7 +48,11 @@ BOOL CPanelDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     m_widgetsBound = true;
-    PlaceAndScaleDialog(m_hWnd, m_client.left, m_client.top, m_client.right, m_client.bottom);
+    if (ScalesToClient())
+        PlaceAndScaleDialog(m_hWnd, m_client.left, m_client.top, m_client.right, m_client.bottom);
+    else
+        ::SetWindowPos(m_hWnd, HWND_TOP, m_client.left, m_client.top, m_client.right - m_client.left,
+                       m_client.bottom - m_client.top, SWP_SHOWWINDOW);
     InitPanel();
     return TRUE;
 }
@@ -233,13 +237,15 @@ ON_WM_CREATE()
 ON_MESSAGE(WM_HELP, OnHelpRequest)
 END_MESSAGE_MAP()
 
-void CPanelCtrl::DoPropExchange(CPropExchange* pPX)
+void CPanelCtrl::DoPropExchange(CPropExchange* pPX) { ExchangeHostProperties(pPX, FALSE, TRUE); }
+
+void CPanelCtrl::ExchangeHostProperties(CPropExchange* pPX, BOOL autoConnectionDefault, BOOL onWebPageDefault)
 {
     ExchangeVersion(pPX, 0x00010000);
     COleControl::DoPropExchange(pPX);
-    PX_Bool(pPX, "AutoConnection", m_autoConnection, FALSE);
+    PX_Bool(pPX, "AutoConnection", m_autoConnection, autoConnectionDefault);
     PX_String(pPX, "HostName", m_hostName, "");
-    PX_Bool(pPX, "OnWebPage", m_onWebPage, TRUE);
+    PX_Bool(pPX, "OnWebPage", m_onWebPage, onWebPageDefault);
     if (pPX->IsLoading() && DialogOpen()) {
         m_dlg->ApplyOnWebPage(m_onWebPage);
         m_dlg->ApplyHostName(m_hostName);
@@ -253,7 +259,7 @@ int CPanelCtrl::OnCreate(LPCREATESTRUCT)
     GetClientRect(&client);
     m_dlg = MakeDialog(client);
     if (!m_dlg || !m_dlg->Create(m_dlg->m_nIDTemplate, this)) return -1;
-    m_dlg->ApplyOnWebPage(m_onWebPage);
+    if (AppliesOnWebPageAtCreation()) m_dlg->ApplyOnWebPage(m_onWebPage);
     if (AppliesHostNameAtCreation()) m_dlg->ApplyHostName(m_hostName);
     SetText(m_className);
     return 0;

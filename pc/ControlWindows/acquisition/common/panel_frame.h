@@ -55,6 +55,9 @@ public:
 
 protected:
     virtual void InitPanel() {}
+    // False for a dialog only moved and sized over the control: its children
+    // keep their template sizes.
+    virtual bool ScalesToClient() const { return true; }
     // The window help request is answered without opening anything.
     virtual bool AnswersHelp() const { return true; }
 
@@ -102,9 +105,16 @@ protected:
     virtual CPanelDlg* MakeDialog(const RECT& client) = 0;
     // False for the panel that hands the host name on only through its setters.
     virtual bool AppliesHostNameAtCreation() const { return true; }
+    // False for the panel whose widgets keep their template's OnWebPage until it is set.
+    virtual bool AppliesOnWebPageAtCreation() const { return true; }
     virtual bool AnswersHelp() const { return true; }
     // Called after the frame's part of a Hostname put (the dialog may be absent).
     virtual void OnHostNameChanged() {}
+
+    // The version 1.0 exchange of AutoConnection, "HostName" and OnWebPage with
+    // the panel's own defaults; a load while the dialog exists hands OnWebPage
+    // and the host name on to the widgets.
+    void ExchangeHostProperties(CPropExchange* pPX, BOOL autoConnectionDefault, BOOL onWebPageDefault);
 
     int OnCreate(LPCREATESTRUCT lpcs);
     LRESULT OnHelpRequest(WPARAM, LPARAM);
