@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "gdi/surface.h"
@@ -399,6 +400,45 @@ TEST_F(TypePagesTest, TheWidthAndTimeoutFiguresAndPictures)
             const POINT p = segmentPoint(page, id);
             EXPECT_EQ(shot.at(p.x, p.y), c.lit.count(id) ? kGreen : ground) << id;
         }
+    }
+}
+
+TEST_F(TypePagesTest, TheTransitionPictureAndLinesFollowPolarityAndCondition)
+{
+    instrument();
+    set("trigMgr_uiMainType", ENUM_TRIGtransition);
+    Bench b;
+    HWND page = b.right();
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(::GetDlgItem(page, 351), nullptr);
+    EXPECT_EQ(pictureOf(page, 351), 304);
+    struct Case {
+        long polarity, condition;
+        int picture, upperAnchor;
+    };
+    const Case cases[] = {
+        {ENUM_TRIGslopePositive, ENUM_TRIGlessThan, 307, 402},
+        {ENUM_TRIGeither, ENUM_TRIGlessThan, 305, 400},
+        {ENUM_TRIGeither, ENUM_TRIGgreaterThan, 302, 400},
+        {ENUM_TRIGslopeNegative, ENUM_TRIGgreaterThan, 303, 402},
+        {ENUM_TRIGslopeNegative, ENUM_TRIGlessThan, 306, 402},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picture);
+        // The polarity is read back from the instrument; the condition comes with the list's event.
+        changeElsewhere("trigMgr_transitionPolarity", c.polarity);
+        changeElsewhere("trigMgr_transitionWhen", c.condition);
+        EXPECT_EQ(pictureOf(page, 351), c.picture);
+        const Shot shot = shoot(page);
+        // The threshold lines: down (or up) from the anchor part of the way to
+        // the display's top, across to its middle; probed on the way across.
+        for (auto [anchor, display, num, den] : {std::tuple{c.upperAnchor, 285, 3, 4}, std::tuple{c.upperAnchor + 1, 286, 5, 6}}) {
+            const RECT a = itemRect(page, anchor), d = itemRect(page, display);
+            const int y = a.top + (d.top - a.top) * num / den, middle = d.left + (d.right - d.left) / 2;
+            EXPECT_EQ(shot.at((a.left + middle) / 2, y), kGreen) << anchor;
+        }
+        const LinePoints p = leaderPoints(page, 399, 275);
+        EXPECT_EQ(shot.at(p.across.x, p.across.y), kGreen);
     }
 }
 
