@@ -42,8 +42,15 @@ std::string pickingDefinition()
         std::istringstream words(line);
         std::string what, name;
         words >> what >> name;
-        if (auto hash = line.find(" #"); hash != std::string::npos)
-            line.erase(hash);
+        // A comment starts at a " #" outside a quoted text (a display text may hold one).
+        bool quoted = false;
+        for (size_t k = 0; k < line.size(); ++k) {
+            if (line[k] == '"') quoted = !quoted;
+            if (!quoted && line.compare(k, 2, " #") == 0) {
+                line.erase(k);
+                break;
+            }
+        }
         if (what == "enum" && name != "ON" && name != "OFF")
             out << line << "\n";
         else if (what == "param" && names.count(name) != 0)

@@ -51,16 +51,6 @@ CTriggerPageDlg* make(CQuilmetDlg& frame, const RECT& place, const PageFrame& f)
 
 }  // namespace
 
-CTriggerPageDlg* MakeGlitchPage(CQuilmetDlg& f, const RECT& r) { return make(f, r, {219, 324, true, {402}}); }
-CTriggerPageDlg* MakeWidthPage(CQuilmetDlg& f, const RECT& r) { return make(f, r, {223, 324, true, {405}}); }
-CTriggerPageDlg* MakeTimeoutPage(CQuilmetDlg& f, const RECT& r) { return make(f, r, {227, 324, true, {407}}); }
-CTriggerPageDlg* MakeRuntPage(CQuilmetDlg& f, const RECT& r) { return make(f, r, {221, 324, true, {404}}); }
-CTriggerPageDlg* MakeTransitionPage(CQuilmetDlg& f, const RECT& r) { return make(f, r, {225, 324, true, {406}}); }
-CTriggerPageDlg* MakeWindowPage(CQuilmetDlg& f, const RECT& r) { return make(f, r, {315, kWindowClose, true, {446}}); }
-CTriggerPageDlg* MakePatternPage(CQuilmetDlg& f, const RECT& r) { return make(f, r, {229, 324, true, {}}); }
-CTriggerPageDlg* MakeStatePage(CQuilmetDlg& f, const RECT& r) { return make(f, r, {231, 324, true, {400}}); }
-CTriggerPageDlg* MakeSetupHoldPage(CQuilmetDlg& f, const RECT& r) { return make(f, r, {255, 324, true, {413, 414}}); }
-CTriggerPageDlg* MakeVideoPage(CQuilmetDlg& f, const RECT& r) { return make(f, r, {316, kVideoClose, true, {446}}); }
 // The communication page's Close button shows on a web page too.
 CTriggerPageDlg* MakeCommPage(CQuilmetDlg& f, const RECT& r) { return make(f, r, {334, 324, false, {}}); }
 CTriggerPageDlg* MakeSerialPage(CQuilmetDlg& f, const RECT& r) { return make(f, r, {340, 324, true, {499, 500, 497}}); }

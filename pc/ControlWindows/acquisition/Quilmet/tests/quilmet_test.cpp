@@ -60,7 +60,7 @@ HWND pageWith(BenchPanel& p, int id, int without = 0)
     return nullptr;
 }
 // Items that name each page.
-constexpr int kTypePage = 310, kEdgePage = 333, kABPage = 365, kSetupPage = 384, kBEventPage = 377;
+constexpr int kTypePage = 318, kEdgePage = 333, kABPage = 365, kSetupPage = 384, kBEventPage = 377;
 HWND typePage(BenchPanel& p) { return pageWith(p, kTypePage); }
 HWND edgePage(BenchPanel& p) { return pageWith(p, kEdgePage); }
 HWND bEventPage(BenchPanel& p) { return pageWith(p, kBEventPage, kTypePage); }
@@ -333,7 +333,8 @@ TEST_F(QuilmetTest, TheTypeButtonsAndChangesFromElsewhereSwitchTheRightPage)
             const size_t was = releases(host);
             changeElsewhere("trigMgr_uiMainType", c.value);
             EXPECT_EQ(panel.helpId(), c.help);
-            EXPECT_EQ(releases(host) - was, 1u);
+            // The window page releases both knobs once more as it opens.
+            EXPECT_EQ(releases(host) - was, c.value == 0 ? 2u : 1u);
             HWND page = pageWith(panel, c.mark, kTypePage);
             ASSERT_NE(page, nullptr);
             EXPECT_EQ(pageWith(panel, kEdgePage), nullptr);
