@@ -1,6 +1,7 @@
 // Test support for the math executors: code for hand-made programs that copies
-// its first source's first record into the target, so that a test sees which
-// source and target a run was given. Every block of such a run runs (the
+// its first source's first record into the target (a measurement target: its
+// first sample as the result), so that a test sees which source and target a
+// run was given. Every block of such a run runs (the
 // characterisation of real headers is the run time's, tested there).
 #pragma once
 #include <algorithm>
@@ -25,7 +26,18 @@ public:
         WfmFacade* to = c.pwfTarget;
         WfmFacade* from = c.pSources != nullptr && c.pSources->usNumberOfSources > 0 ? c.pSources->ppwfSources[0]
                                                                                      : nullptr;
-        if (to == nullptr || from == nullptr || to->waveformCount() == 0 || from->waveformCount() == 0)
+        if (to == nullptr || from == nullptr || from->waveformCount() == 0)
+            return c;
+        const auto& first = from->waveformRecord(0);
+        // A measurement target takes the first sample as its result.
+        if (to->getWaveformDataType(0) == WFMDATA_SCALAR_MEAS) {
+            if (first.curveBuffer != nullptr && first.curveBytes >= 2) {
+                to->setMeasurementValue(*static_cast<const int16_t*>(first.curveBuffer));
+                to->setMeasurementValidity(QUAL_GOOD);
+            }
+            return c;
+        }
+        if (to->waveformCount() == 0)
             return c;
         const auto& out = to->waveformRecord(0);
         const auto& in = from->waveformRecord(0);

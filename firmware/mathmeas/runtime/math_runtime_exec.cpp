@@ -16,6 +16,7 @@
 #include "platform/wfm_mem/wfm_mem.h"
 #include "tickLib.h"
 #include "waveform/wfm_access.h"
+#include "waveform/wfm_slot_interface.h"
 #include "platform/sys_log.h"
 #include "sdt.h"
 #include "shellSym.h"
@@ -176,8 +177,18 @@ WfmFacade* createTargetHeader(const MathMeas_RTL_Data* rtlData)
 {
     if (WfmFacade* target = rtl(rtlData)->MathMeas_FetchWfmTarget())
         return new WfmFacade(*target);
-    // A program without a target header (built by hand, not compiled): one
-    // 16-bit record of its record length, a measurement's one value at least.
+    // A program without a target header (built by hand, not compiled): a
+    // measurement record for a measurement slot (its up-mapping reads the
+    // header's result), otherwise one 16-bit record of its record length.
+    const auto slot = static_cast<WfmSlotIdType>(rtl(rtlData)->MathMeas_FetchTarget());
+    WfmSlotType kind = WFM_SLOT_NONE;
+    int32_t number = 0;
+    slotIdToIdAndNumber(slot, &kind, &number);
+    if (kind == WFM_SLOT_MEAS) {
+        auto* measurement = new WfmFacade(WFMDATA_SCALAR_MEAS, 1);
+        measurement->setSlotId(static_cast<int32_t>(slot));
+        return measurement;
+    }
     auto* header = new WfmFacade();
     const uint32_t samples = std::max<uint32_t>(1, rtl(rtlData)->MathMeas_FetchTargetRecordLength(0));
     header->addWaveform(2, 2 * samples);
@@ -336,8 +347,6 @@ int32_t mathNullDisplayCount() { return nullDisplays.load(); }
 
 void setNullWfm(WfmFacade* targetWfm) { targetWfm->markAllCurvesEmpty(); }
 
-// Auto-scaling belongs to the measurement run time, which the least form has not.
-void mathmeasAutoScaleMathWaveform(uint32_t, WfmFacade*, MathMeasEnvMgr*) {}
 
 void deleteExecutionStack(void* executionStack)
 {
