@@ -96,14 +96,19 @@ void Measurements::record(MeasurementsCall::Kind kind, int32_t name, const Measu
 namespace {
 constexpr int32_t kMin = 1, kMinValid = 2, kMax = 4, kMaxValid = 5, kPeakToPeak = 7;
 
-// The smallest and largest valid sample of the record in units; false without one.
-bool extremes(Conversions_Strategy* conversion, double& low, double& high)
+// The smallest and largest sample of the record in units; false without one.
+// With clipped samples (the user measurements) an over- or under-range sample
+// counts at its code's value and marks the result as clipped.
+bool extremes(Conversions_Strategy* conversion, bool withClipped, double& low, double& high, Qual& quality)
 {
-    bool any = false;
+    bool any = false, over = false, under = false;
     const int32_t n = conversion->getHorzSize();
     for (int32_t i = 0; i < n; ++i) {
-        if (conversion->getSampleCodeAt(static_cast<uint32_t>(i)) != SC_VALID)
+        const SampleCode code = conversion->getSampleCodeAt(static_cast<uint32_t>(i));
+        if (code != SC_VALID && !(withClipped && (code == SC_OVER || code == SC_UNDER)))
             continue;
+        over = over || code == SC_OVER;
+        under = under || code == SC_UNDER;
         const double v = conversion->getUnitsAt(static_cast<uint32_t>(i));
         if (!any || v < low)
             low = v;
@@ -111,6 +116,7 @@ bool extremes(Conversions_Strategy* conversion, double& low, double& high)
             high = v;
         any = true;
     }
+    quality = over && under ? QUAL_CLIP_BOTH : over ? QUAL_CLIP_POSITIVE : under ? QUAL_CLIP_NEGATIVE : QUAL_GOOD;
     return any;
 }
 }  // namespace
@@ -123,9 +129,10 @@ void Measurements::doMeasurement(MathMeas_MeasName name, Measurements* second)
     const bool extreme = name == kMin || name == kMinValid || name == kMax || name == kMaxValid || name == kPeakToPeak;
     double low = 0.0, high = 0.0;
     if (extreme && conversion != nullptr) {
-        if (extremes(conversion, low, high)) {
+        Qual clipped = QUAL_GOOD;
+        if (extremes(conversion, name != kMinValid && name != kMaxValid, low, high, clipped)) {
             value = name == kPeakToPeak ? high - low : (name == kMin || name == kMinValid) ? low : high;
-            quality = QUAL_GOOD;
+            quality = clipped;
         } else {
             quality = QUAL_NO_WAVEFORM;
         }

@@ -62,8 +62,9 @@ struct MeasurementsCall {
 
 // A source's measurements with one environment's settings; made in a memory
 // partition, whose identifier sits in the word ahead of the object. The least
-// form measures only the extremes of the record (MEAS_MINVALID, MEAS_MAXVALID,
-// MEAS_MIN, MEAS_MAX, PK2PK); any other measurement is NaN of quality 39. It
+// form measures only the extremes of the record: MEAS_MINVALID and MEAS_MAXVALID
+// of the valid samples, MEAS_MIN, MEAS_MAX and PK2PK also of the clipped ones
+// (with a clipping quality); any other measurement is NaN of quality 39. It
 // keeps the result last measured or set, puts a measured one in the source's
 // list of its environment, and records every call in one list of the process
 // (the executor task is its only user).
