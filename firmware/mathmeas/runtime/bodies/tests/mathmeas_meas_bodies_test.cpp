@@ -200,6 +200,28 @@ TEST_F(MeasBodies, AGenericBodyReplacesItsOperandByTheMeasurementsResult)
     }
 }
 
+TEST_F(MeasBodies, UserExtremesCountClippedSamplesWithAClippingQualityValidOnesDoNot)
+{
+    FloatRecord ch1({1.0f, HUGE_VALF, -1.0f, 0.5f});
+    struct Case {
+        int32_t name;
+        double expected;
+        Qual quality;
+    } cases[] = {{4, HUGE_VAL, QUAL_CLIP_POSITIVE}, {5, 1.0, QUAL_GOOD}, {1, -1.0, QUAL_CLIP_POSITIVE},
+                 {2, -1.0, QUAL_GOOD}};
+    for (const Case& c : cases) {
+        restart();
+        seen.clear();
+        Measurements::calls().clear();
+        makeBlock({source(0), ptcbMathMeasGenericMeasurement->create(static_cast<uintptr_t>(c.name)),
+                   new Inspect(NONTHREADED_CODE, &seen)});
+        run(0, {&ch1.wfm});
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].value, c.expected) << c.name;
+        EXPECT_EQ(Measurements::calls().back().qual, c.quality) << c.name;
+    }
+}
+
 TEST_F(MeasBodies, DelayMeasuresTheOperandPushedLastAgainstTheEarlierOne)
 {
     FloatRecord ch1({0, 1, 2, 3}), ch2({5, 6, 7, 8});
