@@ -5,8 +5,9 @@
 # (mean of math 1), switched on through a client queue of "tmgr", is run by the
 # math block, read by the up-mapper on the slow up-map list and published on the
 # slow up-data queue: after the slow list's end of transmission measMgr_value and
-# measMgr_errorState at element 1 are no longer their factory values (9.9e37 and
-# 14, not measured), and the other elements are untouched.
+# measMgr_errorState at element 1 are the maximum 2 and the validity 1 (good)
+# instead of their factory values (9.9e37 and 14, not measured), and the other
+# elements are untouched.
 # Usage: math_up_mapper_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4
@@ -34,25 +35,25 @@ sendSet 0x01658068 0 132 s
 # wfmMgr_state element 4 (math 1) = ON.
 printf '%s\n' "on = 0x00268004" "v = calloc 1, 8" "memcpy v, &on, 4" >&3
 sendSet 0x003C8070 4 4 v
-# Measurement 1: measMgr_source1 = WFMmath1, measMgr_type = MEASmean, every
+# Measurement 1: measMgr_source1 = WFMmath1, measMgr_type = MEASmax, every
 # 0.5 s (measMgr_timeBetweenMeas: its executor runs on the timer's slow list
 # instead of reading math 1's static slot again and again), then
 # measMgr_displayState = ON.
 printf '%s\n' "m1 = 0x00484004" "src = calloc 1, 8" "memcpy src, &m1, 4" >&3
 sendSet 0x0042C070 1 4 src
-printf '%s\n' "mean = 0x0022C084" "t = calloc 1, 8" "memcpy t, &mean, 4" >&3
+printf '%s\n' "max = 0x00228084" "t = calloc 1, 8" "memcpy t, &max, 4" >&3
 sendSet 0x00778270 1 4 t
 printf '%s\n' "half = 0x3FE0000000000000" "h = calloc 1, 8" "memcpy h, &half, 8" >&3
 sendSet 0x00648060 1 8 h
 sendSet 0x00998070 1 4 v
 waitFor 'mathNetMgrShow' "^target  5: executor" "measurement 1's target is not in use"
 printf '%s\n' 'taskDelay 60' >&3
-waitFor 'dbmsShowParam 0x00730054' "^       value 0 " "measurement 1's error state never reached the database"
+waitFor 'dbmsShowParam 0x00730054' "^       value 1 " "measurement 1's error state never reached the database"
 printf '%s\n' 'dbmsShowParam 0x007A8060' >&3
 waitFor 'dbmsShowParam 0x007A8060' "measMgr_value" "no measMgr_value"
 value1=$(elementValue 'dbmsShowParam 0x007A8060' 1)
-[ "$value1" = 0 ] || fail "measurement 1's value is $value1, not the mean of math 1 (0)"
-[ "$(elementValue 'dbmsShowParam 0x00730054' 1)" = 0 ] || fail "measurement 1 is not measured"
+[ "$value1" = 2 ] || fail "measurement 1's value is $value1, not the maximum of math 1 (2)"
+[ "$(elementValue 'dbmsShowParam 0x00730054' 1)" = 1 ] || fail "measurement 1 is not measured"
 [ "$(elementValue 'dbmsShowParam 0x00730054' 2)" = 14 ] || fail "measurement 2 changed"
 [ "$(elementValue 'dbmsShowParam 0x007A8060' 2)" = "9.8999999999999993e+37" ] || fail "measurement 2's value changed"
 

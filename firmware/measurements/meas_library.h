@@ -17,11 +17,13 @@ enum MathMeas_MeasName : int32_t;
 
 constexpr int32_t MATHMEAS_MEAS_NAMES = 132;   // MEAS_NONE to MEAS_ENDGATE
 
-// The qualities of one source's measurements, one per measurement identifier;
-// all 0 when made or initialised.
+// The qualities and values of one source's measurements, one per measurement
+// identifier; qualities 0 and values NaN when made. init() clears only the
+// qualities (every execution starts so): a value stays until measured again,
+// for a publication after the run that measured it (the snapshots).
 class MathMeas_QualMeasList {
 public:
-    MathMeas_QualMeasList() = default;
+    MathMeas_QualMeasList();
     MathMeas_QualMeasList(const MathMeas_QualMeasList&) = default;
     MathMeas_QualMeasList& operator=(const MathMeas_QualMeasList&) = default;
     virtual ~MathMeas_QualMeasList() = default;
@@ -29,9 +31,12 @@ public:
     void init();
     Qual get(int32_t name) const;
     void set(int32_t name, Qual qual);
+    double value(int32_t name) const;
+    void set(int32_t name, Qual qual, double value);
 
 private:
     Qual quals[MATHMEAS_MEAS_NAMES] = {};
+    double values[MATHMEAS_MEAS_NAMES];
 };
 
 class Measurements;
@@ -57,8 +62,12 @@ struct MeasurementsCall {
 
 // A source's measurements with one environment's settings; made in a memory
 // partition, whose identifier sits in the word ahead of the object. The least
-// form computes nothing: it keeps the value and name last set and records every
-// call in one list of the process (the executor task is its only user).
+// form measures only the extremes of the record: MEAS_MINVALID and MEAS_MAXVALID
+// of the valid samples, MEAS_MIN, MEAS_MAX and PK2PK also of the clipped ones
+// (with a clipping quality); any other measurement is NaN of quality 39. It
+// keeps the result last measured or set, puts a measured one in the source's
+// list of its environment, and records every call in one list of the process
+// (the executor task is its only user).
 class Measurements {
 public:
     static void* operator new(size_t size, PART_ID partition);

@@ -275,8 +275,8 @@ TEST_F(MathBlockTest, AMeasurementOnTheSlowListIsCommittedAtTheSlowEndOfTransmis
     double value = 0;
     EXPECT_TRUE(eventually([&] { return UpDataDatabase::the().committedValue(kMeasValue, 1, &value); }))
         << "measurement 1's value committed";
-    EXPECT_EQ(value, ramp(0)) << "the least run time's value: the result's first sample";
+    EXPECT_EQ(value, ramp(0)) << "the copy code's result: the source's first sample";
     double state = -1;
     EXPECT_TRUE(UpDataDatabase::the().committedValue(kMeasErrorState, 1, &state));
-    EXPECT_EQ(state, 0) << "measured";
+    EXPECT_EQ(state, QUAL_GOOD) << "measured";
 }

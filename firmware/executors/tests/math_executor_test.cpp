@@ -4,6 +4,8 @@
 // every request and answer of the executor can be seen in order.
 #include <gtest/gtest.h>
 
+#include "copy_source_code.h"
+
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -240,6 +242,7 @@ protected:
             ASSERT_EQ(report(), sig::envAck);
         }
         program = mathMeasProgramOfText(text);
+        mathtest::giveCopyCode(*program);
         codeBlocks = fetchCodeBlockList(program, pool);
         toExec(exec, sig::setMathTarget, [&](xSignalNode s) {
             xPutWord(s, 5, static_cast<int32_t>(xPointerToWord(program)));

@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "copy_source_code.h"
 #include "kept_for_good.h"
 #include "mapping_run.h"
 #include "executive/signal_ids.h"
@@ -50,6 +51,8 @@ inline uint32_t newProgram(const char* text, int32_t codeBlocks = 1)
     shape.codeBlockCount = codeBlocks;
     auto* program = new MathMeas_RTL_Data();
     mathMeasFillProgram(*program, shape);
+    if (codeBlocks > 0)
+        giveCopyCode(*program);
     return mathProgramRegister(program);
 }
 

@@ -155,11 +155,6 @@ protected:
         ASSERT_EQ(next().code, sig::updated);
         upMapper = aMathUpMapperSet.newest();
         transactionId(T);
-        for (size_t k = 0; k < std::size(results); ++k) {
-            results[k].addWaveform(2, sizeof samples[k]);
-            results[k].layOutCurveBuffers(samples[k], sizeof samples[k]);
-            results[k].setHoldsData(0, true);
-        }
     }
 
     // The up-mapper is never stopped: each test leaves its task to the program's end.
@@ -227,7 +222,9 @@ protected:
     // The grant of read readReqId: result waveform k with the value, stamped.
     void grant(int32_t readReqId, uint64_t transaction, size_t k, int16_t value)
     {
-        samples[k][0] = value;
+        // The measurement waveform carries its result in its header.
+        results[k].setMeasurementValue(value);
+        results[k].setMeasurementValidity(QUAL_GOOD);
         SlotDataList data;
         data.numberOfEntries = 1;
         data.slotData[1] = xPointerToWord(&results[k]);
@@ -260,8 +257,7 @@ protected:
     SDL_PId upMapper = SDL_NULL;
     uint64_t current = T;
     MathMeas_RTL_UpMapRequests requests{};
-    WfmFacade results[2];
-    int16_t samples[2][16] = {};
+    WfmFacade results[2] = {WfmFacade(WFMDATA_SCALAR_MEAS, 1), WfmFacade(WFMDATA_SCALAR_MEAS, 1)};
 };
 SDL_PId MathUpMapperTest::driver = SDL_NULL;
 

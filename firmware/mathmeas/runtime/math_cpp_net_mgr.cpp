@@ -82,10 +82,14 @@ int32_t mathMeasTargetOfSlot(uint32_t slot)
 
 MathCppNetMgr::~MathCppNetMgr() = default;
 
+// The block's hookup: a fresh receiving list, bound to the math area's mapper
+// list, then the data items in the order of the catalogue.
 void MathCppNetMgr::hookupCppNetMgr()
 {
+    new (&TheMathRtlDataList) NetMgrRtlDataList();
     CppNetMgr::hookupCppNetMgr(&TheMathMeasRtlDataList);
     setRtlDataList(&TheMathRtlDataList);
+    addReceivers();
 }
 
 MathCppNetMgr::Use* MathCppNetMgr::useOf(uint32_t handle)
@@ -196,7 +200,6 @@ MathCppNetMgr* mathCppNetMgrInit(void* processId)
     TheMathCppNetMgr.initCppNetMgr(processId);
     new (&TheMathRtlDataList) NetMgrRtlDataList();
     TheMathCppNetMgr.setRtlDataList(&TheMathRtlDataList);
-    addReceivers();
     return &TheMathCppNetMgr;
 }
 

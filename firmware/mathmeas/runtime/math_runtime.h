@@ -1,8 +1,7 @@
 // What the math block's state machines use of the math run time: the net
 // manager's view of the block's copy of the mapper data, the code-block lists,
 // the executors' environment managers, program copies, temporaries and target
-// headers, and the execution of a program (the least form writes the sum of its
-// sources into the target).
+// headers, and the execution of a program through its environment manager.
 #pragma once
 #include <cstdint>
 
@@ -125,34 +124,39 @@ uint16_t fetchBufferConsumptionMode(const MathMeas_RTL_Data* rtlData);
 // memory give a null target.
 MathMeasPersistentTemps* createPersistentTemps(const MathMeas_RTL_Data* rtlData);
 void deletePersistentTemps(MathMeasPersistentTemps* temps);
-// A new header laid out as the program's target waveform; the caller owns it.
+// A copy of the program's target header (a program without one: a 16-bit record
+// of its record length); the caller owns it.
 WfmFacade* createTargetHeader(const MathMeas_RTL_Data* rtlData);
 void deleteTargetHeader(WfmFacade* header);
 // Source k (1..count) is slot sourceSlotIds[k] with the waveform handle
-// sourceWfms[k] of a read grant.
-void mathmeas_Acq_Init_Execution(int32_t count, uint32_t targetSlot, const int32_t* sourceSlotIds,
-                                 const uint32_t* sourceWfms, WfmFacade* header, MathMeasEnvMgr* envMgr,
-                                 void* executionStack, MathMeasCodeBlockList* initCodeBlocks,
-                                 const MathMeas_RTL_Data* rtlData, MathMeasPersistentTemps* temps);
-// Writes the program's result into targetWfm: sample by sample the sum of the
-// sources' first waveforms, saturated to 16 bits, over the shortest of them.
+// sourceWfms[k] of a read grant. A null code-block list is the task's list.
+// The start-up pass (5).
+int32_t mathmeas_Acq_Init_Execution(int32_t count, uint32_t targetSlot, const int32_t* sourceSlotIds,
+                                    const uint32_t* sourceWfms, WfmFacade* header, MathMeasEnvMgr* envMgr,
+                                    void* executionStack, MathMeasCodeBlockList* initCodeBlocks,
+                                    const MathMeas_RTL_Data* rtlData, MathMeasPersistentTemps* temps);
+// One run (pass 0) into targetWfm. The first run gives the program's temporaries
+// their waveform memory (a segmented one becomes a duplicate of its header
+// first); memory still short after 120 s, or persistent temporaries without
+// theirs, give a null target and a later run tries again.
 int32_t mathmeas_Execution(int32_t count, uint32_t targetSlot, const int32_t* sourceSlotIds,
                            const uint32_t* sourceWfms, WfmFacade* targetWfm, MathMeasEnvMgr* envMgr,
                            void* executionStack, MathMeasCodeBlockList* codeBlocks, const MathMeas_RTL_Data* rtlData,
                            MathMeasPersistentTemps* temps, int16_t* tempBuffersAllocated);
-// Gives up the task's code-block list (asserts when the task has none).
+// The exit pass (8), then the code of every block thrown away; the task has no
+// list afterwards.
 void mathmeas_Acq_Term_Execution(WfmFacade* header, MathMeasEnvMgr* envMgr, void* executionStack,
                                  MathMeasCodeBlockList* termCodeBlocks, const MathMeas_RTL_Data* rtlData,
                                  MathMeasPersistentTemps* temps);
+// Waveform memory of size bytes into *out, retried every 3 ticks while none is
+// free, for at most 120 s; then *out is null and the result -1.
+int32_t wfmMemAlloc_Retry(int32_t ignored, uint32_t size, void** out);
 void mathmeas_Display_Waveform(int32_t count, uint32_t targetSlot, const int32_t* sourceSlotIds, int32_t ignored,
                                WfmFacade* targetWfm, MathMeasEnvMgr* envMgr, const MathMeas_RTL_Data* rtlData);
 void setNullWfm(WfmFacade* targetWfm);
 void mathmeasAutoScaleMathWaveform(uint32_t targetSlot, WfmFacade* targetWfm, MathMeasEnvMgr* envMgr);
 // Asserts that the stack is null: the context owns the stack it runs on.
 void deleteExecutionStack(void* executionStack);
-// Waveform memory of size bytes into *out, retried every 3 ticks while none is
-// free, for at most 120 s; then *out is null and the result -1.
-int32_t wfmMemAlloc_Retry(int32_t ignored, uint32_t size, void** out);
 
 // ---- Results to the database ----
 // The measurement result waveform of slot slotId (13-21), a handle in cells[1] of a

@@ -1,5 +1,5 @@
 // Environment managers, program copies, temporaries and the execution of a
-// program in an executor's task.
+// program in an executor's task: the passes run through the manager's context.
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -15,6 +15,8 @@
 #include "platform/sys_task.h"
 #include "platform/wfm_mem/wfm_mem.h"
 #include "tickLib.h"
+#include "waveform/wfm_access.h"
+#include "waveform/wfm_slot_interface.h"
 #include "platform/sys_log.h"
 #include "sdt.h"
 #include "shellSym.h"
@@ -28,8 +30,8 @@ struct MathMeasEnvMgr {
 
 
 namespace {
-// The least execution sums at most this many sources.
-constexpr int32_t MATHMEAS_SUMMED_SOURCES = 10;
+// Entries of a slot manager's source list.
+constexpr int32_t MATHMEAS_LISTED_SOURCES = 32;
 std::atomic<int32_t> executions{0};
 std::atomic<int32_t> timeouts{0};
 std::atomic<int32_t> nullDisplays{0};
@@ -173,9 +175,21 @@ void deletePersistentTemps(MathMeasPersistentTemps* temps) { delete temps; }
 
 WfmFacade* createTargetHeader(const MathMeas_RTL_Data* rtlData)
 {
+    if (WfmFacade* target = rtl(rtlData)->MathMeas_FetchWfmTarget())
+        return new WfmFacade(*target);
+    // A program without a target header (built by hand, not compiled): a
+    // measurement record for a measurement slot (its up-mapping reads the
+    // header's result), otherwise one 16-bit record of its record length.
+    const auto slot = static_cast<WfmSlotIdType>(rtl(rtlData)->MathMeas_FetchTarget());
+    WfmSlotType kind = WFM_SLOT_NONE;
+    int32_t number = 0;
+    slotIdToIdAndNumber(slot, &kind, &number);
+    if (kind == WFM_SLOT_MEAS) {
+        auto* measurement = new WfmFacade(WFMDATA_SCALAR_MEAS, 1);
+        measurement->setSlotId(static_cast<int32_t>(slot));
+        return measurement;
+    }
     auto* header = new WfmFacade();
-    // A measurement's target is one value: the compiler gives it no record
-    // length, and the least run time keeps the value as the first sample.
     const uint32_t samples = std::max<uint32_t>(1, rtl(rtlData)->MathMeas_FetchTargetRecordLength(0));
     header->addWaveform(2, 2 * samples);
     header->setSlotId(static_cast<int32_t>(rtl(rtlData)->MathMeas_FetchTarget()));
@@ -184,93 +198,123 @@ WfmFacade* createTargetHeader(const MathMeas_RTL_Data* rtlData)
 
 void deleteTargetHeader(WfmFacade* header) { delete header; }
 
-void mathmeas_Acq_Init_Execution(int32_t, uint32_t, const int32_t*, const uint32_t*, WfmFacade*, MathMeasEnvMgr*,
-                                 void*, MathMeasCodeBlockList* initCodeBlocks, const MathMeas_RTL_Data*,
-                                 MathMeasPersistentTemps*)
-{
-    mathmeas_Assert((initCodeBlocks != nullptr ? initCodeBlocks : mathTaskCodeBlocks()) != nullptr);
-}
-
 namespace {
 
-// The first waveform's samples of a set, or none.
-const int16_t* samplesOf(const WfmFacade* set, uint32_t* count)
+// A slot manager's list (a count word, then the entries) as the sources of one
+// run; a read grant carries its waveforms as handles.
+struct RunSources {
+    RunSources(int32_t count, const int32_t* slotIds, const uint32_t* wfms)
+    {
+        mathmeas_Assert(count >= 0 && count <= MATHMEAS_LISTED_SOURCES);
+        for (int32_t k = 0; k < count; ++k) {
+            slots[k] = slotIds != nullptr ? slotIds[k + 1] : 0;
+            sets[k] = wfms != nullptr ? static_cast<WfmFacade*>(xWordToPointer(wfms[k + 1])) : nullptr;
+        }
+        sources = MathMeasSources(sets, slots, static_cast<uint16_t>(count));
+    }
+    WfmFacade* sets[MATHMEAS_LISTED_SOURCES] = {};
+    WfmSlotIdType slots[MATHMEAS_LISTED_SOURCES] = {};
+    MathMeasSources sources;
+};
+
+MathMeasCodeBlockSet* blocksOf(MathMeasCodeBlockList* list)
 {
-    *count = 0;
-    if (set == nullptr || set->waveformCount() == 0 || set->waveformRecord(0).curveBuffer == nullptr)
-        return nullptr;
-    *count = set->waveformRecord(0).curveBytes / 2;
-    return static_cast<const int16_t*>(set->waveformRecord(0).curveBuffer);
+    MathMeasCodeBlockList* blocks = list != nullptr ? list : mathTaskCodeBlocks();
+    mathmeas_Assert(blocks != nullptr && blocks->first != nullptr);
+    return blocks->first;
+}
+
+bool holdsCurves(const WfmFacade* header)
+{
+    const WfmDataType type = header->getWaveformDataType(0);
+    return type == WFMDATA_VECTOR || type == WFMDATA_PIXMAP || type == WFMDATA_ZIZIR;
+}
+
+// Waveform memory for the program's temporaries, on the first run: a segmented
+// temporary first becomes a duplicate of its header. False when memory stayed
+// short; the temporaries that got theirs keep it for the next attempt.
+bool allocateTemporaries(MathMeas_RTL_Data* program)
+{
+    const uint16_t count = program->MathMeas_FetchNumberOfWfmTemporaries();
+    for (uint16_t i = 0; i < count; ++i) {
+        WfmFacade* temporary = program->MathMeas_FetchWfmTemporaries(i);
+        mathmeas_Assert(temporary != nullptr);
+        if (!holdsCurves(temporary) || temporary->getBegOfCurveStorage(0, 0) != nullptr)
+            continue;
+        if (temporary->getWaveformSetType() == WFMSET_TREVANISH) {
+            WfmFacade* duplicate = wfmHdrDuplicate(temporary);
+            delete temporary;
+            temporary = duplicate;
+            program->MathMeas_SetWfmTemporaries(temporary, i);
+        }
+        const uint32_t bytes = wfmGetSizeOfCurveBufferToAllocateInBytes(temporary);
+        void* buffer = nullptr;
+        wfmMemAlloc_Retry(0, bytes, &buffer);
+        if (buffer == nullptr) {
+            SYS_logMsg("mathmeas_Execution: no waveform memory for temporary %d (%d bytes) within %d s; "
+                       "the result is null\n",
+                       i, static_cast<_Vx_usr_arg_t>(bytes), MATHMEAS_PERSISTENT_WAIT_SECONDS);
+            return false;
+        }
+        wfmSetAllCurveBufferPtrs(temporary, buffer, bytes);
+    }
+    return true;
 }
 
 }  // namespace
 
-int32_t mathmeas_Execution(int32_t count, uint32_t, const int32_t*, const uint32_t* sourceWfms, WfmFacade* targetWfm,
-                           MathMeasEnvMgr*, void*, MathMeasCodeBlockList* codeBlocks, const MathMeas_RTL_Data*,
-                           MathMeasPersistentTemps* temps, int16_t* tempBuffersAllocated)
+int32_t mathmeas_Acq_Init_Execution(int32_t count, uint32_t, const int32_t* sourceSlotIds, const uint32_t* sourceWfms,
+                                    WfmFacade* header, MathMeasEnvMgr* envMgr, void*,
+                                    MathMeasCodeBlockList* initCodeBlocks, const MathMeas_RTL_Data* rtlData,
+                                    MathMeasPersistentTemps* temps)
 {
-    const MathMeasCodeBlockList* blocks = codeBlocks != nullptr ? codeBlocks : mathTaskCodeBlocks();
-    mathmeas_Assert(blocks != nullptr);
+    mathmeas_Assert(envMgr != nullptr && rtlData != nullptr);
+    RunSources run(count, sourceSlotIds, sourceWfms);
+    envMgr->manager.executeCode(header, &run.sources, temps, rtl(rtlData), blocksOf(initCodeBlocks), 5);
+    return 0;
+}
+
+int32_t mathmeas_Execution(int32_t count, uint32_t, const int32_t* sourceSlotIds, const uint32_t* sourceWfms,
+                           WfmFacade* targetWfm, MathMeasEnvMgr* envMgr, void*, MathMeasCodeBlockList* codeBlocks,
+                           const MathMeas_RTL_Data* rtlData, MathMeasPersistentTemps* temps,
+                           int16_t* tempBuffersAllocated)
+{
+    mathmeas_Assert(envMgr != nullptr && rtlData != nullptr);
+    MathMeasCodeBlockSet* blocks = blocksOf(codeBlocks);
+    MathMeas_RTL_Data* program = rtl(rtlData);
     // A temporary without waveform memory: the program has no result to give.
-    if (temps != nullptr && !temps->storageComplete()) {
+    if ((temps != nullptr && !temps->storageComplete()) ||
+        (*tempBuffersAllocated == 0 && !allocateTemporaries(program))) {
         if (targetWfm != nullptr)
             setNullWfm(targetWfm);
         return 0;
     }
-    if (*tempBuffersAllocated == 0)
-        *tempBuffersAllocated = 1;
-    uint32_t length = 0;
-    auto* out = const_cast<int16_t*>(samplesOf(targetWfm, &length));
-    if (out == nullptr)
-        return 0;
-    const int16_t* in[MATHMEAS_SUMMED_SOURCES] = {};
-    const int32_t sources = std::min(count, MATHMEAS_SUMMED_SOURCES);
-    for (int32_t k = 1; k <= sources; ++k) {
-        uint32_t n = 0;
-        in[k - 1] = samplesOf(static_cast<const WfmFacade*>(xWordToPointer(sourceWfms[k])), &n);
-        length = std::min(length, n);
-    }
-    for (uint32_t i = 0; i < length; ++i) {
-        int32_t sum = 0;
-        for (int32_t k = 0; k < sources; ++k)
-            sum += in[k][i];
-        out[i] = static_cast<int16_t>(std::clamp<int32_t>(sum, INT16_MIN, INT16_MAX));
-    }
-    targetWfm->setHoldsData(0, true);
+    *tempBuffersAllocated = 1;
+    RunSources run(count, sourceSlotIds, sourceWfms);
+    const uint16_t temporaries = program->MathMeas_FetchNumberOfWfmTemporaries();
+    mathmeas_Assert(temporaries <= MATHMEAS_RUN_TEMPORARIES);
+    for (uint16_t i = 0; i < temporaries; ++i)
+        run.sources.ppwfTemporaries[i] = program->MathMeas_FetchWfmTemporaries(i);
+    envMgr->manager.executeCode(targetWfm, &run.sources, temps, program, blocks, 0);
     ++executions;
     return 0;
 }
 
-void mathmeas_Acq_Term_Execution(WfmFacade*, MathMeasEnvMgr*, void*, MathMeasCodeBlockList* termCodeBlocks,
-                                 const MathMeas_RTL_Data*, MathMeasPersistentTemps*)
+void mathmeas_Acq_Term_Execution(WfmFacade* header, MathMeasEnvMgr* envMgr, void*,
+                                 MathMeasCodeBlockList* termCodeBlocks, const MathMeas_RTL_Data* rtlData,
+                                 MathMeasPersistentTemps* temps)
 {
-    MathMeasCodeBlockList* list = mathTaskCodeBlocks();
+    mathmeas_Assert(envMgr != nullptr && rtlData != nullptr);
+    MathMeasCodeBlockList* list = termCodeBlocks != nullptr ? termCodeBlocks : mathTaskCodeBlocks();
     mathmeas_Assert(list != nullptr);
-    if (termCodeBlocks != nullptr)
-        list = termCodeBlocks;
+    MathMeasSources none;
+    envMgr->manager.executeCode(header, &none, temps, rtl(rtlData), blocksOf(list), 8);
     for (MathMeasCodeBlockSet* block = list->first; block != nullptr; block = block->pcbsNext)
         if (block->pptcbBlock != nullptr)
             block->throwawayCode();
+    // The executor uses no code any more, whichever list it named.
     mathSetTaskCodeBlocks(nullptr);
-}
-
-void mathmeas_Display_Waveform(int32_t, uint32_t, const int32_t*, int32_t, WfmFacade*, MathMeasEnvMgr*,
-                               const MathMeas_RTL_Data*)
-{
-    ++nullDisplays;
-}
-
-int32_t mathNullDisplayCount() { return nullDisplays.load(); }
-
-void setNullWfm(WfmFacade* targetWfm) { targetWfm->markAllCurvesEmpty(); }
-
-// Auto-scaling belongs to the measurement run time, which the least form has not.
-void mathmeasAutoScaleMathWaveform(uint32_t, WfmFacade*, MathMeasEnvMgr*) {}
-
-void deleteExecutionStack(void* executionStack)
-{
-    const MathMeasStack* pExecutionStack = static_cast<const MathMeasStack*>(executionStack);
-    MATHMEAS_ASSERT("mathmeas_NetExec", pExecutionStack == (MathMeasStack *)NULL);
+    mathmeas_Assert(mathTaskCodeBlocks() == nullptr);
 }
 
 int32_t wfmMemAlloc_Retry(int32_t, uint32_t size, void** out)
@@ -291,6 +335,23 @@ int32_t wfmMemAlloc_Retry(int32_t, uint32_t size, void** out)
             return -1;
         }
     }
+}
+
+void mathmeas_Display_Waveform(int32_t, uint32_t, const int32_t*, int32_t, WfmFacade*, MathMeasEnvMgr*,
+                               const MathMeas_RTL_Data*)
+{
+    ++nullDisplays;
+}
+
+int32_t mathNullDisplayCount() { return nullDisplays.load(); }
+
+void setNullWfm(WfmFacade* targetWfm) { targetWfm->markAllCurvesEmpty(); }
+
+
+void deleteExecutionStack(void* executionStack)
+{
+    const MathMeasStack* pExecutionStack = static_cast<const MathMeasStack*>(executionStack);
+    MATHMEAS_ASSERT("mathmeas_NetExec", pExecutionStack == (MathMeasStack *)NULL);
 }
 
 int32_t mathExecutionCount() { return executions.load(); }

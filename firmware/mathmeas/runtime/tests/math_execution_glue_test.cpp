@@ -1,6 +1,7 @@
-// The glue through which a math executor runs its program: waiting for waveform
-// memory on the test clock, the time-out of an immediate read, and the protocol
-// faults.
+// The glue through which a math executor runs its program: start-up, runs and
+// exit through the environment manager in the executor's own task, the first
+// run's temporaries, the task's code-block list, waiting for waveform memory on
+// the test clock, the time-out of an immediate read, and the protocol faults.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "code_body_fixture.h"
 #include "hw_db_fixture.h"
 #include "mathmeas/compiler/mathmeas_environment_manager.h"
 #include "mathmeas/runtime/math_rtl_data.h"
@@ -27,6 +29,65 @@
 #include "waveform/wfm_facade.h"
 
 namespace {
+
+using codetest::Prototypes;
+
+// Keeps what each pass saw: the pass, the source count and the temporaries.
+class Observer : public MathMeasTokenCodeBody {
+public:
+    struct Seen {
+        std::string pass;
+        uint16_t sources;
+        std::vector<WfmFacade*> temporaries;
+    };
+    explicit Observer(std::vector<Seen>* seen)
+        : MathMeasTokenCodeBody(INITIALIZE_ON_STARTUP_CODE | NONTHREADED_CODE | TERMINATE_ON_EXIT_CODE), seen_(seen)
+    {
+    }
+    MathMeasTokenCodeBody* clone() override { return new Observer(seen_); }
+    size_t howbig() override { return sizeof(Observer); }
+    SnipletContext& scInitializeOnStartup(SnipletContext& c) override { return note("startup", c); }
+    SnipletContext& scNonThreaded(SnipletContext& c) override { return note("run", c); }
+    SnipletContext& scTerminateOnExit(SnipletContext& c) override { return note("exit", c); }
+
+private:
+    SnipletContext& note(const char* pass, SnipletContext& c)
+    {
+        Seen s{pass, c.pSources != nullptr ? c.pSources->usNumberOfSources : uint16_t{0}, {}};
+        if (c.pSources != nullptr)
+            s.temporaries.assign(c.pSources->ppwfTemporaries, c.pSources->ppwfTemporaries + MATHMEAS_RUN_TEMPORARIES);
+        seen_->push_back(s);
+        return c;
+    }
+    std::vector<Seen>* seen_;
+};
+
+WfmFacade* vectorHeader(uint32_t points)
+{
+    auto* h = new WfmFacade(WFMDATA_VECTOR, 1);
+    h->setWaveformSizeAndOffsets(EXPLICIT_FP32, 0, points, 0, 0, 0, 0, 0);
+    h->setExplicitDimensionScale(1.0, 0, 0);
+    return h;
+}
+
+WfmFacade* segmentedHeader(uint32_t frames, uint32_t points)
+{
+    auto* h = new WfmFacade(frames);
+    for (uint32_t f = 0; f < frames; ++f)
+        h->setWaveformSizeAndOffsets(EXPLICIT_INT16, 0, points, 0, 0, 0, f, 0);
+    return h;
+}
+
+// One non-threaded block of the body, to slot 5.
+void fillProgram(MathMeas_RTL_Data& program, uint16_t generatorId)
+{
+    program.MathMeas_SetTargets(5);
+    program.MathMeas_SetNumberOfCodeBlocks(1);
+    MathMeas_RTL_Data::CodeGenInfo* info = program.MathMeas_FetchCodeGenInfo(0);
+    info->usExecutionMode = 2;
+    info->usDepth = 1;
+    info->usCodeGeneratorIds[0] = generatorId;
+}
 
 int assertionsOf(const char* text, std::function<void()> body)
 {
@@ -74,7 +135,145 @@ protected:
         }
     }
     std::vector<void*> filled;
+    Prototypes prototypes;
 };
+
+TEST_F(ExecutionGlue, OneExecutorsLifeAllocatesItsTemporariesOnTheFirstRunAndLeavesTheTaskWithoutCode)
+{
+    std::vector<Observer::Seen> seen;
+    MathMeas_RTL_Data delivered;
+    fillProgram(delivered, prototypes.add(new Observer(&seen)));
+    WfmFacade* segmented = segmentedHeader(2, 16);
+    delivered.MathMeas_SetWfmTemporaries(vectorHeader(8), 0);
+    delivered.MathMeas_SetWfmTemporaries(vectorHeader(32), 1);
+    delivered.MathMeas_SetWfmTemporaries(segmented, 2);
+    delivered.MathMeas_SetNumberOfWfmTemporaries(3);
+    const uintptr_t segmentedAddress = reinterpret_cast<uintptr_t>(segmented);
+
+    MathMeasCodeBlockPool* pool = setupFreeCodeBlockList();
+    MathMeasCodeBlockList* list = fetchCodeBlockList(&delivered, pool);
+    ASSERT_EQ(mathCodeBlockSetCount(list), 1);
+    std::function<void()> executor = [&] {
+        MathMeasEnvMgr* envMgr = createEnvMgr();
+        EXPECT_EQ(mathTaskCodeBlocks(), nullptr);
+        EXPECT_EQ(mathmeas_Execution_Init(&delivered, nullptr, list, nullptr), nullptr);
+        EXPECT_EQ(mathTaskCodeBlocks(), list);
+        MathMeas_RTL_Data* copy = mathmeas_Cache_MapperData(&delivered);
+        EXPECT_EQ(delivered.MathMeas_FetchNumberOfWfmTemporaries(), 0) << "the copy took the headers over";
+        MathMeasPersistentTemps* temps = createPersistentTemps(copy);
+        WfmFacade* target = createTargetHeader(copy);
+
+        const int32_t slots[3] = {2, 1, 3};
+        std::vector<float> samples1(8, 1.0f), samples3(8, 3.0f);
+        std::unique_ptr<WfmFacade> ch1(vectorHeader(8)), ch3(vectorHeader(8));
+        ch1->setBegOfCurveStorage(samples1.data(), 0, 0);
+        ch3->setBegOfCurveStorage(samples3.data(), 0, 0);
+        const uint32_t wfms[3] = {2, xPointerToWord(ch1.get()), xPointerToWord(ch3.get())};
+        EXPECT_EQ(mathmeas_Acq_Init_Execution(2, 5, slots, wfms, target, envMgr, nullptr, nullptr, copy, temps), 0);
+        int16_t allocated = 0;
+        std::vector<void*> storage;
+        for (int run = 0; run < 3; ++run) {
+            EXPECT_EQ(mathmeas_Execution(2, 5, slots, wfms, target, envMgr, nullptr, nullptr, copy, temps,
+                                         &allocated),
+                      0);
+            EXPECT_EQ(allocated, 1);
+            std::vector<void*> now;
+            for (uint16_t i = 0; i < 3; ++i)
+                now.push_back(copy->MathMeas_FetchWfmTemporaries(i)->getBegOfCurveStorage(0, 0));
+            if (run == 0)
+                storage = now;
+            EXPECT_EQ(now, storage) << "run " << run << " reuses the first run's buffers";
+        }
+        for (void* s : storage)
+            EXPECT_NE(s, nullptr);
+        WfmFacade* replaced = copy->MathMeas_FetchWfmTemporaries(2);
+        EXPECT_NE(reinterpret_cast<uintptr_t>(replaced), segmentedAddress) << "a duplicate took its place";
+        EXPECT_EQ(replaced->getWaveformSetType(), WFMSET_TREVANISH);
+        EXPECT_EQ(wfmGetSizeOfCurveBufferToAllocateInBytes(replaced), 2u * 16u * 2u);
+
+        mathmeas_Acq_Term_Execution(target, envMgr, nullptr, nullptr, copy, temps);
+        EXPECT_EQ(mathTaskCodeBlocks(), nullptr);
+        EXPECT_EQ(mathCodeBlockSet(list, 0)->pptcbBlock, nullptr) << "its code is thrown away";
+
+        ASSERT_EQ(seen.size(), 5u);
+        const char* passes[] = {"startup", "run", "run", "run", "exit"};
+        for (size_t k = 0; k < seen.size(); ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(seen[k].pass, passes[k]);
+            EXPECT_EQ(seen[k].sources, k == 4 ? 0 : 2);
+            if (seen[k].pass != "run")
+                continue;
+            for (uint16_t i = 0; i < 3; ++i)
+                EXPECT_EQ(seen[k].temporaries[i], copy->MathMeas_FetchWfmTemporaries(i));
+            for (uint16_t i = 3; i < MATHMEAS_RUN_TEMPORARIES; ++i)
+                EXPECT_EQ(seen[k].temporaries[i], nullptr) << "slot " << i;
+        }
+        xReleaseWord(wfms[1]);
+        xReleaseWord(wfms[2]);
+        deleteTargetHeader(target);
+        deletePersistentTemps(temps);
+        deleteEnvMgr(envMgr);
+        deleteCache_MapperData(copy);   // frees the temporaries' memory
+    };
+    ASSERT_TRUE(fwtest::runInTask(executor));
+    deleteCodeBlockList(pool, list);
+    EXPECT_EQ(mathCodeBlockListsOut(pool), 0);
+    delete pool;
+}
+
+TEST_F(ExecutionGlue, EachExecutorTaskKeepsItsOwnCodeBlockList)
+{
+    std::vector<Observer::Seen> seenA, seenB;
+    MathMeas_RTL_Data a, b;
+    fillProgram(a, prototypes.add(new Observer(&seenA)));
+    fillProgram(b, prototypes.add(new Observer(&seenB)));
+    MathMeasCodeBlockPool* pool = setupFreeCodeBlockList();
+    MathMeasCodeBlockList* listA = fetchCodeBlockList(&a, pool);
+    MathMeasCodeBlockList* listB = fetchCodeBlockList(&b, pool);
+    SEM_ID initialised = semCCreate(SEM_Q_FIFO, 0);
+    SEM_ID terminated = semBCreate(SEM_Q_FIFO, SEM_EMPTY);
+    SEM_ID checked = semBCreate(SEM_Q_FIFO, SEM_EMPTY);
+    std::atomic<MathMeasCodeBlockList*> listOfA{nullptr}, listOfBAfter{nullptr};
+    std::function<void()> taskA = [&] {
+        MathMeasEnvMgr* envMgr = createEnvMgr();
+        mathmeas_Execution_Init(&a, nullptr, listA, nullptr);
+        semGive(initialised);
+        semTake(checked, WAIT_FOREVER);
+        mathmeas_Acq_Term_Execution(nullptr, envMgr, nullptr, nullptr, &a, nullptr);
+        listOfA = mathTaskCodeBlocks();
+        semGive(terminated);
+        deleteEnvMgr(envMgr);
+    };
+    std::function<void()> taskB = [&] {
+        MathMeasEnvMgr* envMgr = createEnvMgr();
+        mathmeas_Execution_Init(&b, nullptr, listB, nullptr);
+        semGive(initialised);
+        semTake(terminated, WAIT_FOREVER);
+        listOfBAfter = mathTaskCodeBlocks();
+        mathmeas_Acq_Term_Execution(nullptr, envMgr, nullptr, nullptr, &b, nullptr);
+        deleteEnvMgr(envMgr);
+    };
+    const TASK_ID ta = fwtest::spawnFunction("tExecA", &taskA);
+    const TASK_ID tb = fwtest::spawnFunction("tExecB", &taskB);
+    ASSERT_NE(ta, ERROR);
+    ASSERT_NE(tb, ERROR);
+    ASSERT_EQ(semTake(initialised, sysClkRateGet() * 20), OK);
+    ASSERT_EQ(semTake(initialised, sysClkRateGet() * 20), OK);
+    EXPECT_EQ(mathTaskCodeBlocks(), nullptr) << "the test's own task has none";
+    semGive(checked);
+    ASSERT_EQ(vxsimTaskWait(ta, 20000), 0);
+    ASSERT_EQ(vxsimTaskWait(tb, 20000), 0);
+    EXPECT_EQ(listOfA.load(), nullptr);
+    EXPECT_EQ(listOfBAfter.load(), listB) << "the other executor's termination left its list alone";
+    EXPECT_EQ(seenA.back().pass, "exit");
+    EXPECT_EQ(seenB.back().pass, "exit");
+    deleteCodeBlockList(pool, listA);
+    deleteCodeBlockList(pool, listB);
+    delete pool;
+    semDelete(initialised);
+    semDelete(terminated);
+    semDelete(checked);
+}
 
 TEST_F(ExecutionGlue, ProtocolFaultsStopTheTaskWithTheirChecks)
 {
@@ -130,6 +329,56 @@ TEST_F(ExecutionGlue, WaveformMemoryIsWaitedForInThreeTickStepsSilentlyAndForAtM
     ASSERT_EQ(vxsimTaskWait(tid, 5000), 0);
     EXPECT_EQ(result, -1);
     EXPECT_EQ(block, nullptr);
+}
+
+TEST_F(ExecutionGlue, ARunWithoutMemoryForItsTemporariesGivesANullTargetAndALaterRunComputes)
+{
+    std::vector<Observer::Seen> seen;
+    MathMeas_RTL_Data program;
+    fillProgram(program, prototypes.add(new Observer(&seen)));
+    program.MathMeas_SetWfmTemporaries(vectorHeader(64), 0);
+    program.MathMeas_SetNumberOfWfmTemporaries(1);
+    MathMeasCodeBlockPool* pool = setupFreeCodeBlockList();
+    MathMeasCodeBlockList* list = fetchCodeBlockList(&program, pool);
+    WfmFacade target;
+    target.createSingleWfmList(2, 64);
+    std::vector<char> bytes(64);
+    target.layOutCurveBuffers(bytes.data(), 64);
+    const int32_t slots[1] = {0};
+    const uint32_t wfms[1] = {0};
+    MathMeasEnvMgr* envMgr = createEnvMgr();
+    int16_t allocated = 0;
+    fwtest::LogCapture log;
+    vxsimClockManual(true);
+    fill();
+    std::function<void()> first = [&] {
+        mathmeas_Execution_Init(&program, nullptr, list, nullptr);
+        target.setHoldsData(0, true);
+        mathmeas_Execution(0, 5, slots, wfms, &target, envMgr, nullptr, list, &program, nullptr, &allocated);
+    };
+    TASK_ID tid = fwtest::spawnFunction("tShort", &first);
+    ASSERT_NE(tid, ERROR);
+    untilDelayed(tid);
+    vxsimClockAdvance(static_cast<ULONG>(sysClkRateGet()) * 120);
+    ASSERT_EQ(vxsimTaskWait(tid, 5000), 0);
+    EXPECT_EQ(allocated, 0);
+    EXPECT_FALSE(target.waveformRecord(0).holdsData) << "a null result";
+    EXPECT_TRUE(seen.empty()) << "the program did not run";
+    EXPECT_EQ(log.count("mathmeas_Execution: no waveform memory for temporary 0"), 1);
+    freeFilled();
+    vxsimClockManual(false);
+
+    ASSERT_TRUE(fwtest::runInTask([&] {
+        mathmeas_Execution(0, 5, slots, wfms, &target, envMgr, nullptr, list, &program, nullptr, &allocated);
+        mathmeas_Acq_Term_Execution(&target, envMgr, nullptr, list, &program, nullptr);
+    }));
+    EXPECT_EQ(allocated, 1);
+    EXPECT_NE(program.MathMeas_FetchWfmTemporaries(0)->getBegOfCurveStorage(0, 0), nullptr);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].pass, "run");
+    deleteEnvMgr(envMgr);
+    deleteCodeBlockList(pool, list);
+    delete pool;
 }
 
 int timeoutsSeen = 0;

@@ -1,6 +1,5 @@
 // The least run time the math state machines use: a program's shape from its
-// text, the environment manager's run, null-waveform and interval decisions from
-// the records, and an execution that sums its sources into the target.
+// text, and the null-waveform and interval decisions from the records.
 #include "mathmeas/runtime/math_runtime.h"
 
 #include <gtest/gtest.h>
@@ -95,46 +94,6 @@ TEST(MathRuntime, TheEnvironmentRecordsDecideNullWaveformsAndTheIntervalClass)
     EXPECT_EQ(mathEnvMgrEnvironment(env).getClearTransactionTag(), 42u);
     EXPECT_TRUE(mathEnvMgrEnvironment(env).getStatusChangeInfo() & 0x80000);
     deleteEnvMgr(env);
-}
-
-TEST(MathRuntime, AnExecutionSumsItsSourcesSaturatedOverTheShortestIntoTheTarget)
-{
-    MathMeasProgramShape shape = mathMeasShapeOfText("MATH1=CH1+CH2");
-    shape.targetSamples = 4;
-    MathMeas_RTL_Data program;
-    mathMeasFillProgram(program, shape);
-    MathMeasCodeBlockPool* pool = setupFreeCodeBlockList();
-    MathMeasCodeBlockList* blocks = fetchCodeBlockList(&program, pool);
-    EXPECT_EQ(mathmeas_Execution_Init(&program, nullptr, blocks, nullptr), nullptr);
-    EXPECT_NE(mathCodeBlockSet(blocks, 0)->pptcbBlock, nullptr) << "its code is generated";
-
-    int16_t a[4] = {1, 2, 30000, 4}, b[3] = {10, 20, 30000};
-    int16_t out[4] = {7, 7, 7, 7};
-    WfmFacade ch1, ch2;
-    ch1.addWaveform(2, sizeof a);
-    ch1.layOutCurveBuffers(a, sizeof a);
-    ch2.addWaveform(2, sizeof b);
-    ch2.layOutCurveBuffers(b, sizeof b);
-    WfmFacade* target = createTargetHeader(&program);
-    ASSERT_EQ(target->waveformRecord(0).curveBytes, sizeof out);
-    target->layOutCurveBuffers(out, sizeof out);
-
-    const int32_t ids[23] = {0, 1, 2};
-    const uint32_t wfms[23] = {0, xPointerToWord(&ch1), xPointerToWord(&ch2)};
-    int16_t allocated = 0;
-    // A null code-block list is the task's list, which the init made.
-    mathmeas_Execution(2, 5, ids, wfms, target, nullptr, nullptr, nullptr, &program, nullptr, &allocated);
-    EXPECT_EQ(allocated, 1);
-    EXPECT_EQ(std::vector<int16_t>(out, out + 4), (std::vector<int16_t>{11, 22, 32767, 7}));
-
-    mathmeas_Acq_Term_Execution(target, nullptr, nullptr, nullptr, &program, nullptr);
-    EXPECT_EQ(mathCodeBlockSet(blocks, 0)->pptcbBlock, nullptr) << "its code is thrown away";
-    xReleaseWord(wfms[1]);
-    xReleaseWord(wfms[2]);
-    deleteTargetHeader(target);
-    deleteCodeBlockList(pool, blocks);
-    EXPECT_EQ(mathCodeBlockListsOut(pool), 0);
-    delete pool;   // the net manager's lives as long as the board
 }
 
 }  // namespace

@@ -526,8 +526,10 @@ TEST_F(WaveformMemory, NoMemoryWithinTheWaitGivesANullResultAndTheExecutorGoesOn
     MathMeasCodeBlockList* list = fetchCodeBlockList(&shape, pool);
     uint32_t wfms[2] = {0, 0};
     int32_t slots[2] = {0, 0};
-    EXPECT_EQ(mathmeas_Execution(0, 5, slots, wfms, &result, nullptr, nullptr, list, &shape, made, &allocated), 0);
+    MathMeasEnvMgr* envMgr = createEnvMgr();
+    EXPECT_EQ(mathmeas_Execution(0, 5, slots, wfms, &result, envMgr, nullptr, list, &shape, made, &allocated), 0);
     EXPECT_FALSE(result.waveformRecord(0).holdsData);
+    deleteEnvMgr(envMgr);
     deleteCodeBlockList(pool, list);
     delete pool;
     delete made;   // a header without storage frees no waveform memory

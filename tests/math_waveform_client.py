@@ -1,0 +1,72 @@
+#!/usr/bin/python3
+"""Math 1 against channel 1 after one single sequence, as a remote user reads them
+over the GPIB port's socket through PyVISA: both records by :WFMOutpre? and
+:CURVe? (ASCII, two bytes a point for the channel's codes; math 1's record of floats comes
+as four), each turned into volts with its own preamble (YMULT, YOFF, YZERO), and
+math 1, defined as "CH1*2", compared point by point with twice channel 1: within
+the answer's digits and float rounding (half a code more were math 1 a record of
+codes).
+
+Usage: math_waveform_client.py PORT
+Prints "ok POINTS" or "FAIL ..." and exits 1 on a failure.
+"""
+import sys
+import time
+
+import pyvisa
+
+
+def record(inst, source):
+    inst.write(":DATa:SOUrce %s;:DATa:ENCdg ASCIi;:DATa:WIDth 2;:DATa:STARt 1;:DATa:STOP 10000000" % source)
+    pre = inst.query(":WFMOutpre?").strip().split(";")
+    codes = [float(c) for c in inst.query(":CURVe?").strip().split(",")]
+    # BYT_NR;BIT_NR;ENCDG;BN_FMT;BYT_OR;WFID;NR_PT;PT_FMT;XUNIT;XINCR;XZERO;PT_OFF;
+    # YUNIT;YMULT;YOFF;YZERO;...
+    byt_nr, nr_pt = int(pre[0]), int(pre[6])
+    ymult, yoff, yzero = float(pre[13]), float(pre[14]), float(pre[15])
+    if len(codes) != nr_pt:
+        raise RuntimeError("%s: %d points, the preamble says %d" % (source, len(codes), nr_pt))
+    # A record of 4-byte points holds floats: its points are no codes to round to.
+    code = ymult if byt_nr < 4 else 0.0
+    return [(c - yoff) * ymult + yzero for c in codes], code
+
+
+def main():
+    port = int(sys.argv[1])
+    rm = pyvisa.ResourceManager("@py")
+    inst = rm.open_resource("TCPIP::127.0.0.1::%d::SOCKET" % port, read_termination="\n",
+                            write_termination="\n", open_timeout=5000)
+    inst.timeout = 60000
+    try:
+        inst.write(":HEADer OFF;:ACQuire:STOPAfter SEQuence;:ACQuire:STATE RUN")
+        deadline = time.monotonic() + 60
+        while inst.query(":ACQuire:STATE?").strip() != "0":
+            if time.monotonic() > deadline:
+                raise RuntimeError("the single sequence did not end")
+            time.sleep(0.05)
+        channel, ch_code = record(inst, "CH1")
+        math, math_code = record(inst, "MATH1")
+        if len(math) != len(channel) or not channel:
+            raise RuntimeError("math 1 has %d points, channel 1 %d" % (len(math), len(channel)))
+        if max(abs(v) for v in channel) < 4 * ch_code:
+            raise RuntimeError("channel 1 carries no signal to compare")
+        worst, at = 0.0, 0
+        for i, (m, c) in enumerate(zip(math, channel)):
+            # The answer's 5 significant digits (half a unit of the fifth is at
+            # most 5e-5 of the value), float rounding, half a code.
+            off = abs(m - 2 * c) - (6e-5 * max(abs(m), abs(2 * c)) + 1e-12 + 0.5 * math_code)
+            if off > worst:
+                worst, at = off, i
+        if worst > 0:
+            raise RuntimeError("point %d: math %.9g V, twice channel 1 %.9g V" % (at, math[at], 2 * channel[at]))
+        print("ok %d" % len(math), flush=True)
+        return 0
+    except Exception as e:
+        print("FAIL %s: %s" % (type(e).__name__, e), flush=True)
+        return 1
+    finally:
+        inst.close()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
