@@ -6,7 +6,10 @@
 # zero; the snapshot names (measMgr_SnapMeasString) are those of the snapshot
 # table, "Period" first, and after a communications snapshot those of its table,
 # "Eye Height" first. The display names are the definition's texts for
-# MEASrise, MEASperiod and MEASeyeHeight. No assertion fails.
+# MEASrise, MEASperiod and MEASeyeHeight. With every measurement at 0.5 s
+# between runs (measMgr_timeBetweenMeas, element 0 the default), annotating
+# measurement 1 runs it every 0.1 s, and moving the annotation to measurement 2
+# gives 1 the default back and 2 the 0.1 s. No assertion fails.
 # Usage: meas_strings_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4
@@ -45,6 +48,18 @@ sendSet 0x0046C0F0 -1 4 pstartComm   # measMgr_snapshot = MEASstartComm
 string 0x01430068 0
 [ "$got" = "Eye Height" ] || fail "after a communications snapshot entry 0 is \"$got\": $answer"
 sendSet 0x0046C0F0 -1 4 pdone
+
+# The rates follow the annotation.
+rate() { ask "isdbGetParam 0x00648060, $1, $1, 0"; sed -n 's/^ParamID.*, value = //p' <<<"$answer" | head -n 1; }
+printf '%s\n' "half = 0x3FE0000000000000" "pHalf = calloc 1, 8" "memcpy pHalf, &half, 8" \
+  "one = 1" "pOne = calloc 1, 4" "memcpy pOne, &one, 4" "two = 2" "pTwo = calloc 1, 4" "memcpy pTwo, &two, 4" >&3
+for m in 0 1 2; do sendSet 0x00648060 $m 8 pHalf; done
+[ "$(rate 1)" = "5.0000e-01" ] || fail "measurement 1's rate was not set to 0.5: $answer"
+sendSet 0x006440D4 -1 4 pOne   # measMgr_measIdxToAnnotate = 1
+[ "$(rate 1)" = "1.0000e-01" ] || fail "the annotated measurement 1 does not run every 0.1 s: $answer"
+sendSet 0x006440D4 -1 4 pTwo
+[ "$(rate 1)" = "5.0000e-01" ] || fail "measurement 1 did not get the default back: $answer"
+[ "$(rate 2)" = "1.0000e-01" ] || fail "the annotated measurement 2 does not run every 0.1 s: $answer"
 
 noTaskStopped "after the measurement strings"
 endBoard
