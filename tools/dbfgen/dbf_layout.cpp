@@ -2,6 +2,8 @@
 // big-endian whatever the host's byte order. Layout choices: README.md.
 #include "dbf_layout.h"
 
+#include "dbf_pc_tables.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -181,6 +183,7 @@ private:
     std::map<const Parameter*, uint32_t> dirIndex_;
     std::map<std::string, const Parameter*> byName_;
     std::map<std::string, uint32_t> enumIds_;
+    std::vector<const Enumerator*> enumOrder_;   // by dictionary key
     std::map<const Parameter*, std::vector<uint32_t>> headerLocations_;  // per element
     std::map<const Parameter*, uint32_t> firstHeaderIndex_;
     std::map<int, uint32_t> onlyCount_;  // persistent-only header records per type
@@ -210,12 +213,17 @@ private:
         Table& t = tables_[kEnumHashTable];
         t.present = true;
         t.elementSize = 8;
+        // An enumerator's native index follows the parameters' directory indices:
+        // its name record comes after theirs.
+        const uint32_t first = static_cast<uint32_t>(dirOrder_.size());
+        if (first + order.size() > 0x20000u) throw SourceError(0, "more enumerators than native indices");
         for (uint32_t i = 0; i < order.size(); ++i) {
             enumIds_[order[i]->name] = order[i]->id;
             put32(t.bytes, order[i]->id);
-            put32(t.bytes, (i << 7) | (kEnumerator << 2) | 1u);
+            put32(t.bytes, ((first + i) << 7) | (kEnumerator << 2) | 1u);
         }
         t.numElements = static_cast<uint32_t>(order.size());
+        enumOrder_ = order;
     }
 
     // Table 87: for every element named by an aggregate, the list of those
@@ -496,7 +504,24 @@ private:
                 putText(text.bytes, *names[k], names[k]->size());
             }
         }
-        rec.numElements = static_cast<uint32_t>(dirOrder_.size());
+        // Enumerators: the display text as the full name, the short text as the
+        // abbreviated one.
+        const std::map<std::string, std::string> texts = dbfEnumDisplayTexts(def_);
+        for (const Enumerator* e : enumOrder_) {
+            const std::string* names[3] = {&texts.at(e->name), &e->shortText, nullptr};
+            for (int k = 0; k < 3; ++k) {
+                Table& text = tables_[kFullNameTable + k];
+                if (names[k] == nullptr || names[k]->empty()) {
+                    put32(rec.bytes, 0);
+                    put32(rec.bytes, 0);
+                    continue;
+                }
+                put32(rec.bytes, static_cast<uint32_t>(names[k]->size()));
+                put32(rec.bytes, location(kFullNameTable + k, static_cast<uint32_t>(text.bytes.size()), kEnumerator));
+                putText(text.bytes, *names[k], names[k]->size());
+            }
+        }
+        rec.numElements = static_cast<uint32_t>(dirOrder_.size() + enumOrder_.size());
         for (int t : {kFullNameTable, kAbbrNameTable, kIconNameTable})
             tables_[t].numElements = static_cast<uint32_t>(tables_[t].bytes.size());
     }

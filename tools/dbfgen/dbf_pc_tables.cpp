@@ -127,6 +127,31 @@ std::string enumRest(const std::string& name, const std::map<std::string, int>& 
     return best ? name.substr(best) : std::string();
 }
 
+// The group prefixes of every enumerator name, with how many names begin with each.
+std::map<std::string, int> enumPrefixes(const dbfgen::Definition& def) {
+    std::map<std::string, int> prefixes;
+    for (const auto* list : {&def.enumerators, &def.pcEnumerators}) {
+        for (const dbfgen::Enumerator& e : *list) {
+            size_t run = 0;
+            while (run < e.name.size() && std::isupper(static_cast<unsigned char>(e.name[run]))) ++run;
+            if (run > 1 && run < e.name.size() && std::islower(static_cast<unsigned char>(e.name[run])))
+                prefixes.emplace(e.name.substr(0, run), 0);
+        }
+    }
+    for (auto& [prefix, count] : prefixes) {
+        for (const auto* list : {&def.enumerators, &def.pcEnumerators}) {
+            for (const dbfgen::Enumerator& e : *list) count += e.name.rfind(prefix, 0) == 0;
+        }
+    }
+    return prefixes;
+}
+
+std::string displayText(const dbfgen::Enumerator& e, const std::map<std::string, int>& prefixes) {
+    if (e.textGiven) return e.text;
+    std::string rest = enumRest(e.name, prefixes);
+    return rest.empty() ? e.name : readable(rest);
+}
+
 // C++ string literal; bytes outside printable ASCII as \x escapes.
 std::string cString(const std::string& s) {
     std::string out = "\"";
@@ -189,20 +214,7 @@ void build(const dbfgen::Definition& def, int expectedParams, int expectedEnums,
             if (p.side != dbfgen::Side::Board) params.push_back(pcParam(p));
         }
     }
-    std::map<std::string, int> prefixes;
-    for (const auto* list : {&def.enumerators, &def.pcEnumerators}) {
-        for (const dbfgen::Enumerator& e : *list) {
-            size_t run = 0;
-            while (run < e.name.size() && std::isupper(static_cast<unsigned char>(e.name[run]))) ++run;
-            if (run > 1 && run < e.name.size() && std::islower(static_cast<unsigned char>(e.name[run])))
-                prefixes.emplace(e.name.substr(0, run), 0);
-        }
-    }
-    for (auto& [prefix, count] : prefixes) {
-        for (const auto* list : {&def.enumerators, &def.pcEnumerators}) {
-            for (const dbfgen::Enumerator& e : *list) count += e.name.rfind(prefix, 0) == 0;
-        }
-    }
+    const std::map<std::string, int> prefixes = enumPrefixes(def);
     std::vector<PcEnum> enums;
     for (const auto* list : {&def.enumerators, &def.pcEnumerators}) {
         for (const dbfgen::Enumerator& e : *list) {
@@ -211,12 +223,7 @@ void build(const dbfgen::Definition& def, int expectedParams, int expectedEnums,
             r.name = e.pcName.empty() ? e.name : e.pcName;
             r.id = static_cast<int32_t>(e.id);
             r.line = e.line;
-            if (e.textGiven) {
-                r.text = e.text;
-            } else {
-                std::string rest = enumRest(e.name, prefixes);
-                r.text = rest.empty() ? e.name : readable(rest);
-            }
+            r.text = displayText(e, prefixes);
             r.shortText = e.shortText;
             enums.push_back(r);
         }
@@ -364,4 +371,13 @@ bool dbfPcTables(const std::string& sourceText, const std::string& sourceName, i
         return false;
     }
     return true;
+}
+
+std::map<std::string, std::string> dbfEnumDisplayTexts(const dbfgen::Definition& def) {
+    const std::map<std::string, int> prefixes = enumPrefixes(def);
+    std::map<std::string, std::string> out;
+    for (const auto* list : {&def.enumerators, &def.pcEnumerators}) {
+        for (const dbfgen::Enumerator& e : *list) out[e.name] = displayText(e, prefixes);
+    }
+    return out;
 }

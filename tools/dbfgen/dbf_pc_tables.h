@@ -3,7 +3,12 @@
 // resources and the type library's two identifier enums.
 #pragma once
 
+#include <map>
 #include <string>
+
+namespace dbfgen {
+struct Definition;
+}
 
 struct DbfPcTables {
     std::string serverParams;   // 2048 C++ initializer rows {id, name, length, short, long, 7}
@@ -17,3 +22,7 @@ struct DbfPcTables {
 // expectedParams parameters and expectedEnums enumerators or a row is misplaced.
 bool dbfPcTables(const std::string& sourceText, const std::string& sourceName, int expectedParams,
                  int expectedEnums, DbfPcTables& out, std::string& error);
+
+// The display text of every enumerator by name: its `text=`, else the name after
+// its group's capitals made readable (the name itself when nothing follows them).
+std::map<std::string, std::string> dbfEnumDisplayTexts(const dbfgen::Definition& def);

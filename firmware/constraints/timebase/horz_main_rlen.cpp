@@ -208,8 +208,9 @@ int32_t horzCmdrSetMainRLen(int32_t, void** args)
         &length, a.postCharge, a.preCharge, a.block, &a.acqMode, a.availableAcqLen, a.recordBurden,
         a.trigSpecSize, a.queueDuration, a.zvh, a.frameMultiplier, &rollingFactor, -1);
     *a.maxFrames = acqFrames;
+    // Negative: not even the references and the fixed part fit; no frame does.
     const int32_t frames = std::min(
-        acqFrames, calculateMaxPossibleTrevanishcount(a.wfmMemory, a.resourceTable, a.states, length));
+        acqFrames, std::max(calculateMaxPossibleTrevanishcount(a.wfmMemory, a.resourceTable, a.states, length), 0));
     if (*a.frames > frames)
         *a.frames = frames;
 

@@ -63,7 +63,9 @@ int32_t trevanishCountConstraint(int32_t, void** args)
         return 0;
 
     const uint32_t zvh = dbDirty->getEnum(kZvhState, dbErrorAssert, kOff);
-    const int32_t mathFrames = calculateMaxPossibleTrevanishcount(wfmMemory, resourceTable, states, length);
+    // Negative: not even the references and the fixed part fit; no frame does.
+    const int32_t mathFrames =
+        std::max(calculateMaxPossibleTrevanishcount(wfmMemory, resourceTable, states, length), 0);
     int16_t rolling = 1;
     const int32_t acqFrames = calculateMaxAcqPossibleTrevanishcount(
         &length, extraA, extraB, block, acqMode, memory, pipeHeader, pipeOverhead, queueDuration, zvh,
@@ -91,7 +93,9 @@ int32_t trevanishCountConstraint(int32_t, void** args)
         rlTrigger = 1;
         int16_t firstRolling = 1;
         frames = std::min({frames,
-                           calculateMaxPossibleTrevanishcount(wfmMemory, resourceTable, states, firstLength),
+                           std::max(calculateMaxPossibleTrevanishcount(wfmMemory, resourceTable, states,
+                                                                       firstLength),
+                                    0),
                            calculateMaxAcqPossibleTrevanishcount(&firstLength, extraA, extraB, block, acqMode,
                                                                  memory, pipeHeader, pipeOverhead,
                                                                  queueDuration, zvh, pipeMultiplier,

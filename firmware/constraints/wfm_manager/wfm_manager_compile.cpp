@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -78,13 +79,17 @@ int32_t wfmMgrCalculateKillRequests(int32_t, void** args)
 
 // Output: horzCmdr_maxPossibleRecordLength. Inputs: its minimum and maximum,
 // hwAccount_systemWfmMemSize, wfmMgr_resourceTable, wfmMgr_activationState (26),
-// trevanish_count.
+// trevanish_count. The longest record for the frames set, within the parameter's
+// range; too little memory for even the fixed part refuses the change.
 int32_t wfmMgrCalculateMaxPossRecLen(int32_t, void** args)
 {
-    return setMaxPossibleRecordLength(ptr<int32_t>(args, 2), *ptr<const int32_t>(args, 3),
-                                      *ptr<const int32_t>(args, 4), *ptr<const int32_t>(args, 5),
-                                      ptr<const dbmsBlock>(args, 6), ptr<const int16_t>(args, 7),
-                                      *ptr<const int32_t>(args, 8));
+    int32_t longest = 0;
+    if (xBool_setMaxPossibleRecordLength(*ptr<const int32_t>(args, 5), ptr<const dbmsBlock>(args, 6),
+                                         ptr<const int16_t>(args, 7), 0, &longest, nullptr,
+                                         *ptr<const int32_t>(args, 8), false) != 0)
+        return 1;
+    *ptr<int32_t>(args, 2) = std::max(*ptr<const int32_t>(args, 3), std::min(longest, *ptr<const int32_t>(args, 4)));
+    return 0;
 }
 
 // Output: wfmMgr_codeGenOrder. Inputs: wfmMgr_resourceTable,

@@ -9,6 +9,7 @@
 #include "mathmeas/compiler/resource_table.h"
 #include "paramdb/constraint_manager.h"
 #include "paramdb/dbms_records.h"
+#include "paramdb/isdb_facade.h"
 
 namespace {
 
@@ -37,12 +38,6 @@ bool waveformsOf(const dbmsParameterChangeNoticeType& n, int* first, int* last)
     *first = n.elem < 0 ? 0 : n.elem;
     *last = n.elem < 0 ? kWaveforms - 1 : n.elem;
     return true;
-}
-
-MeasRateInputs rateInputs(void** args, int at)
-{
-    return MeasRateInputs{ptr<const uint32_t>(args, at), ptr<const int16_t>(args, at + 1),
-                          *ptr<const int32_t>(args, at + 2)};
 }
 
 // The math elements (0-3) the notices name, of whichever parameter.
@@ -132,22 +127,24 @@ int32_t wfmMgrWfmLabels(int32_t, void** args)
 }
 
 // Outputs: measMgr_indicatorImmed, measMgr_measIdxToAnnotate,
-// measMgr_indicatorValues (23). Inputs: measMgr_type (9), measMgr_displayState
-// (9), wfmMgr_activationState (26). Force: measMgr_measIdxToAnnotate.
+// measMgr_indicatorValues (23), measMgr_timeBetweenMeas (9). Inputs: measMgr_type
+// (9), measMgr_displayState (9), wfmMgr_activationState (26). Force:
+// measMgr_measIdxToAnnotate.
 int32_t wfmMeasAnnotationChanged(int32_t, void** args)
 {
     uint32_t* immediate = ptr<uint32_t>(args, 2);
     int32_t* annotated = ptr<int32_t>(args, 3);
     double* indicators = ptr<double>(args, 4);
-    const uint32_t* types = ptr<const uint32_t>(args, 5);
-    const uint32_t* display = ptr<const uint32_t>(args, 6);
-    const int16_t* activation = ptr<const int16_t>(args, 7);
+    double* rates = ptr<double>(args, 5);
+    const uint32_t* types = ptr<const uint32_t>(args, 6);
+    // The annotation the rates follow until now: the committed one.
+    const int32_t before = dbCheckPoint->getLong(kIdxToAnnotate, dbErrorAssert, 0);
     const dbmsParameterChangeNoticeType* notices = cfNotices(args);
     for (int32_t i = 0; i < cfNoticeCount(args); ++i) {
         if (notices[i].paramId == kIndicatorImmed) {
             if (*immediate == kOn) {
                 *annotated = 0;
-                measAnnotationChangedMeasRate(MeasRateInputs{display, activation, 0});
+                measAnnotationChangedMeasRate(0, before, rates);
             }
             continue;
         }
@@ -164,33 +161,47 @@ int32_t wfmMeasAnnotationChanged(int32_t, void** args)
         // A slot outside 0-8 names no measurement.
         const bool none = *annotated < 0 || *annotated >= kMeasSlots || types[*annotated] == kMeasNone;
         indicators[kIndicatorNone] = none || RecallInProgress ? 1.0 : 0.0;
-        measAnnotationChangedMeasRate(MeasRateInputs{display, activation, *annotated});
-        *ptr<int32_t>(args, 8) = -9;
+        measAnnotationChangedMeasRate(*annotated, before, rates);
+        *ptr<int32_t>(args, 9) = -9;
     }
     return 0;
 }
 
-// Inputs: measMgr_displayState (9), wfmMgr_activationState (26),
-// measMgr_measIdxToAnnotate. Triggers: wfmMgr_state (math elements 4-7 count).
+// Output: measMgr_timeBetweenMeas (9). Inputs: wfmMgr_activationState (26),
+// measMgr_measIdxToAnnotate, measMgr_statisticMode, wfmMgr_resourceTable.
+// Triggers: wfmMgr_state (math elements 4-7 count).
 int32_t wfmMeasMathStateChanged(int32_t, void** args)
 {
-    const MeasRateInputs in = rateInputs(args, 2);
-    forEachMath(args, kMathFirst, [&](int m) { measMathStateChangedMeasRate(m, in); });
+    double* rates = ptr<double>(args, 2);
+    const int16_t* states = ptr<const int16_t>(args, 3);
+    forEachMath(args, kMathFirst, [&](int m) {
+        measMathStateChangedMeasRate(m, states[kMathFirst + m], *ptr<const uint32_t>(args, 5),
+                                     *ptr<const int32_t>(args, 4), ptr<const dbmsBlock>(args, 6), states, rates);
+    });
     return 0;
 }
 
-// As wfmMeasMathStateChanged; triggers: mathWfmMgr_exprMath (4).
+// As wfmMeasMathStateChanged; triggers: mathWfmMgr_exprMath (4): the measurements
+// the new definition reads follow the math's state.
 int32_t wfmMeasMthExpressionChanged(int32_t, void** args)
 {
-    const MeasRateInputs in = rateInputs(args, 2);
-    forEachMath(args, 0, [&](int m) { measMathStateChangedMeasRate(m, in); });
+    double* rates = ptr<double>(args, 2);
+    const int16_t* states = ptr<const int16_t>(args, 3);
+    forEachMath(args, 0, [&](int m) {
+        measMathStateChangedMeasRate(m, states[kMathFirst + m], *ptr<const uint32_t>(args, 5),
+                                     *ptr<const int32_t>(args, 4), ptr<const dbmsBlock>(args, 6), states, rates);
+    });
     return 0;
 }
 
-// Inputs as wfmMeasMathStateChanged.
+// Output: measMgr_timeBetweenMeas (9). Inputs: wfmMgr_activationState (26),
+// measMgr_measIdxToAnnotate, measMgr_statisticMode, measMgr_source1 (9),
+// wfmMgr_resourceTable.
 int32_t wfmMeasStatisticModeChanged(int32_t, void** args)
 {
-    measStatisticModeChangedMeasRate(rateInputs(args, 2));
+    measStatisticModeChangedMeasRate(*ptr<const uint32_t>(args, 5), ptr<const uint32_t>(args, 6),
+                                     *ptr<const int32_t>(args, 4), ptr<const dbmsBlock>(args, 7),
+                                     ptr<const int16_t>(args, 3), ptr<double>(args, 2));
     return 0;
 }
 

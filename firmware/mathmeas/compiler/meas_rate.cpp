@@ -1,51 +1,68 @@
 #include "mathmeas/compiler/meas_rate.h"
 
-#include <atomic>
-
-#include "mathmeas/compiler/math_resources.h"
-#include "shellSym.h"
-
-uint32_t measFastRateSlots = 0;
-uint32_t measSlowRateSlots = 0;
+#include "mathmeas/compiler/resource_table_dump.h"
 
 namespace {
 
-constexpr uint32_t kOn = 0x00268004u;
+constexpr uint32_t kOff = 0x00264004u;            // OFF
+constexpr uint32_t kMeasHistogram = 0x004F0004u;  // MEAShistogram
+constexpr int kMathStateFirst = 4, kMeasRowFirst = 12, kMeasurements = 8;
 
-// The mapper's task reads the sets while "tmgr" writes them.
-void recompute(const MeasRateInputs& in)
+// A cell of the table; a block too short for the table reads as empty.
+uint8_t cell(const dbmsBlock* table, int row, int column)
 {
-    uint32_t fast = 0, slow = 0;
-    for (int k = 1; k <= 8; ++k) {
-        if (in.displayStates[k] != kOn || in.activation[MATH_ACTIVATION_MEAS_FIRST + k - 1] == 0)
-            continue;
-        if (k == in.annotated)
-            fast |= 1u << k;
-        else
-            slow |= 1u << k;
-    }
-    std::atomic_ref<uint32_t>(measFastRateSlots).store(fast);
-    std::atomic_ref<uint32_t>(measSlowRateSlots).store(slow);
+    const int offset = row * FIRST_Column_Size + column;
+    if (table == nullptr || table->data == nullptr || table->length <= offset)
+        return 0;
+    return table->data[offset];
 }
 
 }  // namespace
 
-void measAnnotationChangedMeasRate(const MeasRateInputs& in)
+void measAnnotationChangedMeasRate(int32_t newIndex, int32_t oldIndex, double* rates)
 {
-    recompute(in);
+    if (oldIndex > 0 && oldIndex <= kMeasurements && rates[oldIndex] != 0.0)
+        rates[oldIndex] = rates[0];
+    if (newIndex > 0 && newIndex <= kMeasurements && rates[newIndex] != 0.0)
+        rates[newIndex] = MEAS_ANNOTATED_RATE;
 }
 
-// A math switched on or off takes the measurements that read it with it; their
-// activation already follows, so every slot is looked at again.
-void measMathStateChangedMeasRate(int32_t, const MeasRateInputs& in)
+void measInActiveMathMeasRate(int32_t m, int32_t annotatedMeasurement, const dbmsBlock* table,
+                              const int16_t* states, double* rates, double value)
 {
-    recompute(in);
+    for (int c = 0; c < 4; ++c) {
+        if (states[kMathStateFirst + c] == 1 && cell(table, m + kMeasRowFirst - 1, c) != 0)
+            return;
+    }
+    rates[m] = m == annotatedMeasurement ? MEAS_ANNOTATED_RATE : value;
 }
 
-void measStatisticModeChangedMeasRate(const MeasRateInputs& in)
+void measStatisticModeChangedMeasRate(uint32_t statisticsMode, const uint32_t* sources1,
+                                      int32_t annotatedMeasurement, const dbmsBlock* table,
+                                      const int16_t* states, double* rates)
 {
-    recompute(in);
+    for (int m = 1; m <= kMeasurements; ++m) {
+        if (statisticsMode == kOff) {
+            if (rates[m] == 0.0)
+                measInActiveMathMeasRate(m, annotatedMeasurement, table, states, rates, rates[0]);
+        } else if (sources1[m] != kMeasHistogram) {
+            rates[m] = 0.0;
+        }
+    }
 }
 
-SHELL_VAR(measFastRateSlots);
-SHELL_VAR(measSlowRateSlots);
+void measMathStateChangedMeasRate(int32_t mathColumn, int32_t newState, uint32_t statisticsMode,
+                                  int32_t annotatedMeasurement, const dbmsBlock* table, const int16_t* states,
+                                  double* rates)
+{
+    for (int m = 1; m <= kMeasurements; ++m) {
+        if (cell(table, m + kMeasRowFirst - 1, mathColumn) == 0)
+            continue;
+        if (newState == 1)
+            rates[m] = 0.0;
+        else if (statisticsMode == kOff)
+            measInActiveMathMeasRate(m, annotatedMeasurement, table, states, rates, rates[0]);
+        else
+            rates[m] = 0.0;
+    }
+}

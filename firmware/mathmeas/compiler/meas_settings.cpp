@@ -1,38 +1,32 @@
 #include "mathmeas/compiler/meas_settings.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
+
+#include "mathmeas/compiler/definition_bridge.h"
+#include "paramdb/dbms_db_object.h"
+#include "paramdb/dbms_interface_lib_ptr.h"
+#include "platform/log/sys_assert.h"
 
 namespace {
 
-// The measurement types with readable names. The first MEAS_SNAPSHOT_ENTRIES
-// entries are the snapshot's measurements, in its order.
-struct MeasTypeName {
-    uint32_t id;   // enumerator of measMgr_type
-    const char* name;
-    bool twoSources;
-};
-constexpr MeasTypeName measTypeNames[] = {
-    {0x001D8084u, "Amplitude", false},    {0x001DC084u, "Area", false},
-    {0x001E0084u, "Burst Width", false},  {0x001E4084u, "Cycle Area", false},
-    {0x001E8084u, "Cycle Mean", false},   {0x001EC084u, "Cycle RMS", false},
-    {0x00210084u, "Fall", false},         {0x00214084u, "Frequency", false},
-    {0x00218084u, "High", false},         {0x00224084u, "Low", false},
-    {0x00228084u, "Max", false},          {0x0022C084u, "Mean", false},
-    {0x00230084u, "Min", false},          {0x00234084u, "Neg Duty", false},
-    {0x00238084u, "Neg Overshoot", false}, {0x0023C084u, "Neg Width", false},
-    {0x00240084u, "Pos Duty", false},     {0x00244084u, "Pos Overshoot", false},
-    {0x00248084u, "Pos Width", false},    {0x0024C084u, "Pk-Pk", false},
-    {0x00250084u, "Period", false},       {0x0025C084u, "Rise", false},
-    {0x00260084u, "RMS", false},
-    // Beyond the snapshot.
-    {0x0050C084u, "Median", false},       {0x00534084u, "Std Dev", false},
-    {0x006E8084u, "Eye Height", false},   {0x006EC084u, "Eye Width", false},
-    {0x006F0084u, "Gain", true},
-};
-
-constexpr int measTypeNameCount = static_cast<int>(sizeof measTypeNames / sizeof measTypeNames[0]);
-
 constexpr uint32_t kGatingZoom = 0x00C60004u;   // MEASgatingZoom, the older form of ZOOM1
+constexpr uint32_t kGatingCursor = 0x00C58004u, kGatingOff = 0x00C5C004u;   // MEASgatingCursor, MEASgatingOff
+constexpr uint32_t kMeasDelay = 0x004EC084u, kMeasPhase = 0x00514084u;
+constexpr uint32_t kStartComm = 0x011BC004u;   // MEASstartComm
+
+struct ShortSource {
+    uint32_t id;
+    const char* text;
+};
+constexpr ShortSource kShortSources[] = {
+    {0x00448004u, "Ch1"}, {0x0044C004u, "Ch2"}, {0x00450004u, "Ch3"}, {0x00454004u, "Ch4"},
+    {0x00484004u, "M1"},  {0x00488004u, "M2"},  {0x0048C004u, "M3"},  {0x006AC004u, "M4"},
+    {0x004A0004u, "R1"},  {0x004A4004u, "R2"},  {0x004A8004u, "R3"},  {0x004AC004u, "R4"},
+    {0x004F0004u, "Hs"},
+};
+
 constexpr uint32_t kZoom[4] = {0x01704004u, 0x01708004u, 0x0170C004u, 0x01710004u};
 
 struct SourceName {
@@ -46,19 +40,12 @@ constexpr SourceName kSources[] = {
 };
 constexpr int32_t kSourceCount = static_cast<int32_t>(sizeof kSources / sizeof kSources[0]);
 
-const MeasTypeName* readableType(uint32_t type)
-{
-    for (int i = 0; i < measTypeNameCount; ++i) {
-        if (measTypeNames[i].id == type)
-            return &measTypeNames[i];
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 bool measGatingToBoolAndIdx(uint32_t gating, int32_t* zoomIndex)
 {
+    if (gating == kGatingCursor || gating == kGatingOff)
+        return false;
     if (gating == kGatingZoom) {
         *zoomIndex = 0;
         return true;
@@ -69,7 +56,63 @@ bool measGatingToBoolAndIdx(uint32_t gating, int32_t* zoomIndex)
             return true;
         }
     }
+    // Outside the list: the caller's copy is not set yet (the display's cursor
+    // record is all zero until its first update), so nothing follows a zoom.
     return false;
+}
+
+const char* buildShortSourceForWindows(uint32_t source)
+{
+    for (const ShortSource& s : kShortSources) {
+        if (s.id == source)
+            return s.text;
+    }
+    SYS_ASSERT(!"measurement source without a short name");
+    return "";
+}
+
+void measMgrBuildStringForUI(uint32_t type, char* out, bool* outTwoSources)
+{
+    // The definition's longest names fit; only a measurement type's must be short.
+    unsigned char name[DBMS_NSTRING_MAX_CHARS + 1] = {};
+    const int32_t status = DbmsInterfaceLibPtr->dbmsGetFullName(0, type, name);
+    SYS_ASSERT(status == 0);
+    const size_t length = std::strlen(reinterpret_cast<const char*>(name));
+    SYS_ASSERT(length < MAX_FULL_NAME);
+    std::memcpy(out, name, std::min<size_t>(length, MAX_FULL_NAME - 1));
+    out[std::min<size_t>(length, MAX_FULL_NAME - 1)] = '\0';
+    *outTwoSources = type == kMeasDelay || type == kMeasPhase;
+}
+
+void measMgrBuildStringExpr(dbmsNString* outString, uint32_t type, uint32_t source1, uint32_t source2)
+{
+    char name[MAX_FULL_NAME] = {};
+    bool twoSources = false;
+    measMgrBuildStringForUI(type, name, &twoSources);
+    std::string text = std::string(name) + "(" + buildShortSourceForWindows(source1);
+    if (twoSources)
+        text += std::string(",") + buildShortSourceForWindows(source2);
+    text += ")";
+    outString->fillWith(text.c_str());
+    // The stored length takes the terminating zero in as well.
+    if (outString->numChars < DBMS_NSTRING_MAX_CHARS)
+        outString->chars[outString->numChars++] = '\0';
+}
+
+void measMgrBuildStringForSnapshot(dbmsNString* outString, uint32_t idx)
+{
+    const bool comm = measSnapshotType == kStartComm;
+    const MeasSnapshotEntry* table = comm ? CommSnapshotControl : SnapshotControl;
+    const int32_t numberOfSnapshotMeas = comm ? number_of_comm_snapshot_meas : number_of_snapshot_meas;
+    SYS_ASSERT(idx < (unsigned int)numberOfSnapshotMeas);
+    if (idx >= static_cast<uint32_t>(numberOfSnapshotMeas)) {
+        outString->fillWith("");
+        return;
+    }
+    char name[MAX_FULL_NAME] = {};
+    bool twoSources = false;
+    measMgrBuildStringForUI(table[idx].type, name, &twoSources);
+    outString->fillWith(name);
 }
 
 int32_t measSourceRow(uint32_t source)
@@ -89,28 +132,4 @@ const char* measSourceName(int32_t row)
 uint32_t measSourceOfRow(int32_t row)
 {
     return row >= 0 && row < kSourceCount ? kSources[row].id : 0;
-}
-
-bool measTypeUsesSource2(uint32_t type)
-{
-    const MeasTypeName* t = readableType(type);
-    return t != nullptr && t->twoSources;
-}
-
-void measMgrBuildStringExpr(dbmsNString* text, uint32_t type, uint32_t source1, uint32_t source2)
-{
-    const MeasTypeName* t = readableType(type);
-    if (t == nullptr || measSourceRow(source1) < 0 || (t->twoSources && measSourceRow(source2) < 0)) {
-        text->fillWith("");
-        return;
-    }
-    std::string body = std::string(t->name) + "(" + measSourceName(measSourceRow(source1));
-    if (t->twoSources)
-        body += std::string(",") + measSourceName(measSourceRow(source2));
-    text->fillWith((body + ")").c_str());
-}
-
-void measMgrBuildStringForSnapshot(dbmsNString* text, int32_t element)
-{
-    text->fillWith(element >= 0 && element < MEAS_SNAPSHOT_ENTRIES ? measTypeNames[element].name : "");
 }

@@ -1,14 +1,14 @@
 #include "mathmeas/compiler/optical_filter.h"
 
-namespace {
+#include "vertical/vert_lut_source.h"
 
-// No standard of this instrument allows optical filtering.
-bool isFilterAllowedOnStd() { return false; }
-
-}  // namespace
+bool isFilterAllowedOnStd()
+{
+    return false;
+}
 
 bool isORR_OKnow()
 {
-    // The loopback adaptor on channel 1 would be the second condition.
-    return isFilterAllowedOnStd();
+    // The accessory is asked only once a standard allows filtering.
+    return isFilterAllowedOnStd() && loopbackAttachedToCh1() != 0;
 }

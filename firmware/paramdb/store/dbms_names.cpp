@@ -1,5 +1,5 @@
-// The full, abbreviated and icon names of a parameter, from the factory area: the
-// same for every element and every area.
+// The full, abbreviated and icon names of a parameter or an enumerator, from the
+// factory area: the same for every element and every area.
 #include <cstring>
 
 #include "paramdb/dbms_typed_access.h"
@@ -17,8 +17,11 @@ int32_t readName(dbmsDbObject* db, dbmsDbIdType paramId, unsigned char* text, in
             return 1;
         paramId = native;
     }
+    // Enumerators' name records follow the parameters' directory indices.
     const dbmsTocEntryType& names = db->tocEntry(dbmsNameRecordTbl);
-    if (!names.present() || DBMS_GET_DIR_INDEX(paramId) >= names.numElements) {
+    const bool enumerator = DBMS_GET_ID_TYPE(paramId) == evalEnum;
+    const bool pastDirectory = DBMS_GET_DIR_INDEX(paramId) >= db->tocEntry(dbmsDirectoryTbl).numElements;
+    if (!names.present() || DBMS_GET_DIR_INDEX(paramId) >= names.numElements || enumerator != pastDirectory) {
         db->exitStatus = DBMS_HASH_NOT_FOUND;
         return 1;
     }

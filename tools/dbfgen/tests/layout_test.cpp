@@ -12,6 +12,8 @@ database signature=TESTSIG id=TestDefinition version=1.7.3
 enum ON  0x00268004
 enum OFF 0x00264004
 enum MID 0x00100004
+enum MEASpeakToPeak 0x0024C084
+enum MEASrise 0x0025C084 text="Rising edge" short="Rise"
 param b_short 0x00008050 short value=-5 min=-10 max=10 res=1 units="div" persist=setup
 param a_long  0x00004054 long value=7 persist=only
 param d_long  0x00010154 long value=9
@@ -92,7 +94,7 @@ TEST_F(DbfgenLayout, HashTablesAreSortedByTheDictionaryKey) {
     DbfReader r(bytes);
     for (int t : {62, 63}) {
         TocEntry e = r.toc(t);
-        EXPECT_EQ(e.numElements, t == 62 ? 15u : 3u);
+        EXPECT_EQ(e.numElements, t == 62 ? 15u : 5u);
         for (uint32_t k = 1; k < e.numElements; ++k) {
             uint32_t prev = (r.u32(r.element(t, k - 1)) >> 14) & 0x1FFFF;
             uint32_t cur = (r.u32(r.element(t, k)) >> 14) & 0x1FFFF;
@@ -203,9 +205,9 @@ TEST_F(DbfgenLayout, EnumerationHoldsListValueAndMasks) {
     EXPECT_EQ(r.u64(h + 32), 0u);
     EXPECT_EQ(r.u64(h + 48), 0x3u) << "enable: positions 0 and 1, ON disabled";
     EXPECT_EQ(r.u64(h + 72), 0x1u) << "gray: position 0";
-    // enumerator natives follow the key order
-    EXPECT_EQ(*r.native(63, 0x00100004), (0u << 7) | (1u << 2) | 1u);
-    EXPECT_EQ(*r.native(63, 0x00268004), (2u << 7) | (1u << 2) | 1u);
+    // enumerator natives follow the key order, after the 15 parameters' indices
+    EXPECT_EQ(*r.native(63, 0x00100004), (15u << 7) | (1u << 2) | 1u);
+    EXPECT_EQ(*r.native(63, 0x00268004), (19u << 7) | (1u << 2) | 1u);
 }
 
 // Knob steps count a position only when its enable and gray bits are both set.
@@ -269,6 +271,32 @@ TEST_F(DbfgenLayout, NameRecordsPointAtTheirTexts) {
     EXPECT_EQ(r.text(r.at(r.u32(rec + 4)), 6), "a_long");
     EXPECT_EQ(r.u32(rec + 8), 0u) << "no abbreviated name";
     EXPECT_EQ(r.u32(rec + 16), 0u) << "no icon name";
+}
+
+// An enumerator's name record follows the parameters': its display text is the
+// full name, its short text the abbreviated one.
+TEST_F(DbfgenLayout, EnumeratorsHaveNameRecordsAfterTheParameters) {
+    DbfReader r(bytes);
+    EXPECT_EQ(r.toc(64).numElements, 15u + 5u);
+    struct Case {
+        uint32_t id;
+        std::string full, abbr;
+    } cases[] = {
+        {0x0024C084, "Peak To Peak", ""},
+        {0x0025C084, "Rising edge", "Rise"},
+        {0x00268004, "ON", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.full);
+        size_t rec = r.element(64, (*r.native(63, c.id) >> 7) & 0x1FFFF);
+        ASSERT_EQ(r.u32(rec), c.full.size());
+        EXPECT_EQ(r.text(r.at(r.u32(rec + 4)), c.full.size()), c.full);
+        ASSERT_EQ(r.u32(rec + 8), c.abbr.size());
+        if (!c.abbr.empty()) {
+            EXPECT_EQ(r.text(r.at(r.u32(rec + 12)), c.abbr.size()), c.abbr);
+        }
+        EXPECT_EQ(r.u32(rec + 16), 0u) << "no icon name";
+    }
 }
 
 }  // namespace

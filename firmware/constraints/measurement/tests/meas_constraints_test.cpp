@@ -102,11 +102,14 @@ TEST_F(MeasSlots, TypeAndSourcesCompileTheSlotAndItsResourceColumn)
     EXPECT_EQ(resourceCell(1, 6), 0x01);
     EXPECT_EQ(value<uint32_t>(kUIsource1, 3), kCh2);
     EXPECT_EQ(value<uint32_t>(kUItype, 3), kRise);
-    EXPECT_EQ(string(kUIString, 2), "Rise(CH2)");
+    // The type's display name and the short source name; the stored length takes
+    // the terminating zero in.
+    EXPECT_EQ(string(kUIString, 2), std::string("Rise(Ch2)", 10));
 
-    // A measurement of two waveforms takes source 2 in the high nibble.
+    // A measurement of two waveforms takes source 2 in the high nibble; a gain
+    // shows only its first.
     ASSERT_EQ(transaction({set(kSource2, kCh4, 3), set(kType, kGain, 3)}), 0);
-    EXPECT_EQ(string(kUIString, 2), "Gain(CH2,CH4)");
+    EXPECT_EQ(string(kUIString, 2), std::string("Gain(Ch2)", 10));
     EXPECT_EQ(resourceCell(1, 6), 0x01);
     EXPECT_EQ(resourceCell(3, 6), 0x10);
 
@@ -125,7 +128,7 @@ TEST_F(MeasSlots, TypeAndSourcesCompileTheSlotAndItsResourceColumn)
     ASSERT_EQ(transaction({set(kType, kNone, 3)}), 0);
     EXPECT_EQ(resourceCell(2, 6), 0x01);
     EXPECT_EQ(resourceCell(3, 6), 0x00);
-    EXPECT_EQ(string(kUIString, 2), "");
+    EXPECT_EQ(string(kUIString, 2), std::string("None(Ch3)", 10));
 }
 
 TEST_F(MeasSlots, SourceTypeAndAnnotationPseudosTakeDirectSetsOnly)
@@ -299,9 +302,10 @@ TEST_F(MeasCommands, SnapshotNeedsAnActiveSource)
         const MathMeas_RTL_Data* program = mathProgramFind(static_cast<uint32_t>(value<int32_t>(kMeasProgram, 0)));
         ASSERT_NE(program, nullptr);
         EXPECT_TRUE(hasShapeOf(program, "MEAS0=Amplitude(CH1)"));
+        // The names follow the table of the last snapshot kind, without a zero.
+        EXPECT_EQ(string(kSnapStrings, 0), command == kStart ? "Period" : "Eye Height");
     }
-    EXPECT_EQ(string(kSnapStrings, 0), "Amplitude");
-    EXPECT_EQ(string(kSnapStrings, 22), "RMS");
+    EXPECT_EQ(string(kSnapStrings, 22), "None");
 }
 
 TEST_F(MeasCommands, ClearingStatisticsNotifiesTheStatisticsOfEverySlot)

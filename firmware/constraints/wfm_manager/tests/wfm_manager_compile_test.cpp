@@ -10,7 +10,6 @@
 #include "constraints/conversions/wfm_enum.h"
 #include "constraints/math/tests/math_fixture.h"
 #include "constraints/wfm_manager/wfm_manager_constraints.h"
-#include "mathmeas/compiler/meas_rate.h"
 #include "mathmeas/runtime/math_program_handles.h"
 #include "mathmeas/runtime/math_rtl_data.h"
 #include "paramdb/dbms_plain_reads.h"
@@ -31,7 +30,7 @@ constexpr uint32_t kHistoVert = 0x0066C004, kHistoHoriz = 0x00570004;
 constexpr uint32_t kLabels = 0x00E8C068;
 constexpr uint32_t kIndicatorImmed = 0x01E3C070, kIdxToAnnotate = 0x006440D4, kIndicators = 0x02F00060;
 constexpr uint32_t kMeasType = 0x00778270, kMeasDisplay = 0x00998070, kStatisticMode = 0x00798070;
-constexpr uint32_t kMeasAmplitude = 0x001D8084, kMeasAll = 0x001D4004;
+constexpr uint32_t kMeasAmplitude = 0x001D8084, kMeasAll = 0x001D4004, kTimeBetweenMeas = 0x00648060;
 constexpr uint32_t kDiagUpdate = 0x00EE0070;
 constexpr uint32_t kUIsource1 = 0x01E54070, kMaskCopySource = 0x0176C0F0;
 
@@ -160,12 +159,30 @@ TEST_F(WfmCompile, LongestRecordLeavesRoomForMath)
 {
     ASSERT_EQ(transaction({set(kFrameCount, int32_t{10}), set(kWfmState, kOff, 0)}), 0);
     ASSERT_EQ(transaction({set(kFrameCount, int32_t{10}), text(kExprMath, "CH1+CH2", 0), set(kWfmState, kOn, 4)}), 0);
-    const int64_t memory = value<int32_t>(kWfmMemory);
-    const int64_t frames = std::max(value<int32_t>(kFrameCount), 1);
-    // Channels 1 and 2 (2 bytes each) and math 1 (4 bytes) per point.
-    EXPECT_EQ(value<int32_t>(kMaxPossibleRLen), std::min<int64_t>(4000000, memory / (8 * frames)));
+    const int64_t remaining = value<int32_t>(kWfmMemory) - 100000;
+    const int64_t F = value<int32_t>(kFrameCount), H = 76;
+    ASSERT_EQ(F, 10);
+    int64_t channels = 0;
+    for (int ch = 0; ch < 4; ++ch)
+        channels += value<int16_t>(kActivation, ch) != 0;
+    ASSERT_EQ(value<int16_t>(kActivation, 4), 1);
+    // The channels at 2 bytes and math 1 at 4 a point; math 1 keeps one frame, so
+    // what it leaves of the other nine comes back, twice while that is over 99.
+    const int64_t bpp = 2 * channels + 4;
+    int64_t expected = (remaining - (F - 1) * H * (channels + 1)) / (F * bpp);
+    for (int pass = 0; pass < 2; ++pass) {
+        const int64_t delta = (F - 1) * (4 * expected + H) / (F * bpp);
+        expected += delta;
+        if (delta <= 99)
+            break;
+    }
+    EXPECT_EQ(value<int32_t>(kMaxPossibleRLen), std::min<int64_t>(4000000, expected));
     ASSERT_EQ(transaction({set(kWfmState, kOff, 4)}), 0);
-    EXPECT_EQ(value<int32_t>(kMaxPossibleRLen), std::min<int64_t>(4000000, memory / (2 * frames)));
+    channels = 0;
+    for (int ch = 0; ch < 4; ++ch)
+        channels += value<int16_t>(kActivation, ch) != 0;
+    const int64_t alone = channels == 0 ? 1000000000 : (remaining - (F - 1) * H * channels) / (F * 2 * channels);
+    EXPECT_EQ(value<int32_t>(kMaxPossibleRLen), std::min<int64_t>(4000000, alone));
 }
 
 TEST_F(WfmCompile, RecordLengthChangeRecompilesMath)
@@ -260,19 +277,38 @@ TEST_F(WfmCompile, AnnotationResetsTheIndicatorsAndSetsTheRates)
     }
     EXPECT_EQ(value<double>(kIndicators, 19), 0.0);
     EXPECT_EQ(value<double>(kIndicators, 22), 0.0);   // slot 3 measures
-    EXPECT_EQ(measFastRateSlots, 1u << 3);
-    EXPECT_EQ(measSlowRateSlots, 1u << 5);
-
+    auto rates = [&] {
+        std::vector<double> r;
+        for (int m = 0; m < 9; ++m)
+            r.push_back(value<double>(kTimeBetweenMeas, m));
+        return r;
+    };
+    // The annotated measurement runs every 0.1 s; the one before goes back to the
+    // default of element 0; one at 0.0 (every acquisition) keeps it.
+    std::vector<Set> rateSets;
+    for (int m = 0; m < 9; ++m)
+        rateSets.push_back(set(kTimeBetweenMeas, m == 6 ? 0.0 : 0.5, m));
+    ASSERT_EQ(transaction(rateSets), 0);
     ASSERT_EQ(transaction({set(kIdxToAnnotate, int32_t{4})}), 0);
     EXPECT_EQ(value<double>(kIndicators, 22), 1.0);   // slot 4 has no measurement
-    EXPECT_EQ(measFastRateSlots, 0u);
-    EXPECT_EQ(measSlowRateSlots, 1u << 3 | 1u << 5);
+    EXPECT_EQ(rates(), (std::vector<double>{0.5, 0.5, 0.5, 0.5, 0.1, 0.5, 0.0, 0.5, 0.5}));
+    ASSERT_EQ(transaction({set(kIdxToAnnotate, int32_t{6})}), 0);
+    EXPECT_EQ(rates(), (std::vector<double>{0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.0, 0.5, 0.5}));
+    ASSERT_EQ(transaction({set(kIdxToAnnotate, int32_t{3})}), 0);
+    EXPECT_EQ(rates(), (std::vector<double>{0.5, 0.5, 0.5, 0.1, 0.5, 0.5, 0.0, 0.5, 0.5}));
 
-    // A display change alone leaves the rates; the statistics mode takes it in.
-    ASSERT_EQ(transaction({set(kMeasDisplay, kOff, 5)}), 0);
-    EXPECT_EQ(measSlowRateSlots, 1u << 3 | 1u << 5);
+    // Statistics on: every measurement (none is on the histogram) runs on every
+    // acquisition; off again: the annotated one at 0.1, the rest at the default.
     ASSERT_EQ(transaction({set(kStatisticMode, kMeasAll)}), 0);
-    EXPECT_EQ(measSlowRateSlots, 1u << 3);
+    EXPECT_EQ(rates(), (std::vector<double>{0.5, 0, 0, 0, 0, 0, 0, 0, 0}));
+    ASSERT_EQ(transaction({set(kStatisticMode, kOff)}), 0);
+    EXPECT_EQ(rates(), (std::vector<double>{0.5, 0.5, 0.5, 0.1, 0.5, 0.5, 0.5, 0.5, 0.5}));
+
+    // A math reading measurement 5 keeps it on every acquisition while it is on.
+    ASSERT_EQ(transaction({text(kExprMath, "MEAS5*2", 1), set(kWfmState, kOn, 5)}), 0);
+    EXPECT_EQ(value<double>(kTimeBetweenMeas, 5), 0.0);
+    ASSERT_EQ(transaction({set(kWfmState, kOff, 5)}), 0);
+    EXPECT_EQ(value<double>(kTimeBetweenMeas, 5), 0.5);
 }
 
 TEST_F(WfmCompile, WaveformsThatAreOffAreGrayedOutInTheSourceLists)
