@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include "client_dictionary.h"
@@ -61,14 +59,6 @@ inline void pressToggle(BenchPanel& panel, int id)
 {
     ::SendMessageA(panel.item(id), WM_KEYDOWN, VK_SPACE, 0);
     pumpMessages();
-}
-
-// The local instrument under the machine's own name: the widgets connect at once.
-inline std::string benchLocalName()
-{
-    char name[256] = {};
-    ::gethostname(name, sizeof name - 1);
-    return name;
 }
 
 // The segmented-acquisition sources in the order a four-channel model lists

@@ -121,9 +121,8 @@ inline void checkHostAndWebPage(const SettingPanel& s)
     EXPECT_EQ(web(), std::vector<bool>(3, true));
     EXPECT_EQ(panel.itemShown(s.close), !s.closeTiedToWeb);
     panel.putFlag("OnWebPage", false);
-    char name[256] = {};
-    ::gethostname(name, sizeof name - 1);
-    panel.putText("Hostname", name);
+    const std::string name = benchLocalName();
+    panel.putText("Hostname", name.c_str());
     pumpMessages();
     EXPECT_EQ(hosts(), std::vector<std::string>(3, name));
     panel.putText("Hostname", "");
@@ -185,9 +184,7 @@ inline void checkOpticalFlagNeverConnected(const SettingPanel& s)
     fake().setState(fakeisdb::State::Up);
     panel.openAsHost();
     // The widgets come back with a host name; the binding does not.
-    char name[256] = {};
-    ::gethostname(name, sizeof name - 1);
-    panel.putText("Hostname", name);
+    panel.putText("Hostname", benchLocalName().c_str());
     pumpMessages();
     clickChannel(panel, s.selector, 0);
     EXPECT_EQ(panel.itemLong(s.selector, "CurrentChannel"), 0);

@@ -15,11 +15,15 @@
 #include "base/text.h"
 #include "controls/dialog.h"
 #include "mfc/wnd.h"
+#include "params/readout.h"
 
 constexpr int kBenchPanelId = 9001;
 
 // One multipurpose knob's assignment as the instrument reports it (GetMPKTop,
 // GetMPKBottom): the set pair and the read pair; 0, -1, 0, -1 when released.
+// The local instrument under the machine's own name: the widgets connect at once.
+inline std::string benchLocalName() { return std::string(LocalHostName()); }
+
 struct BenchKnob {
     long setId = 0, setIndex = -1, getId = 0, getIndex = -1;
     bool operator==(const BenchKnob&) const = default;

@@ -11,8 +11,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "entry/server_list.h"
 #include "entry_points.h"
 #include "ostrivel.h"
@@ -94,14 +92,6 @@ inline void selectChannel(int selected)
     for (long e : kChannels) channels.push_back({e, "", true});
     fake().setOffered("wfmMgr_lastSelectedCHAN", -1, channels);
     fake().setLong("wfmMgr_lastSelectedCHAN", -1, kChannels[selected]);
-}
-
-// The local instrument under the machine's own name: the widgets connect at once.
-inline std::string localName()
-{
-    char name[256] = {};
-    ::gethostname(name, sizeof name - 1);
-    return name;
 }
 
 // A change made on the instrument, as its notification arrives.

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
 
 #include "ostrivel.h"
 #include "panel_bench.h"
@@ -93,14 +92,6 @@ void putItemText(BenchPanel& p, int id, const char* name, const char* text)
                                      nullptr),
               S_OK);
     VariantClear(&arg);
-}
-
-// The local instrument under the machine's own name: the widgets connect at once.
-std::string localName()
-{
-    char name[256] = {};
-    ::gethostname(name, sizeof name - 1);
-    return name;
 }
 
 class AmbriskTest : public ::testing::Test {
@@ -328,7 +319,7 @@ TEST_P(AmbriskHostNameTest, WithAutoConnectionOffTheHostNameReachesTheWidgetsOnl
     BenchPanel panel(p.progId, host, kLowerRight);
     ASSERT_TRUE(panel.created());
     pumpMessages();
-    const std::string name = localName();
+    const std::string name = benchLocalName();
     panel.putText("Hostname", name.c_str());
     for (int id : p.widgets) EXPECT_EQ(panel.itemText(id, "HostName"), name) << id;
     // Forgotten by the widgets: AutoConnection off does not bring it back, on does.

@@ -123,9 +123,9 @@ TEST_F(AshvornTest, OnAWebPageFromTheStartAndTheHostNameToAllFourWidgets)
     panel.putFlag("OnWebPage", false);
     EXPECT_TRUE(panel.itemShown(kClose));
     for (int id : {kSource, kOffset, kScale, kLastSelected}) EXPECT_FALSE(panel.itemFlag(id, "OnWebPage")) << id;
-    panel.putText("Hostname", localName().c_str());
-    for (int id : {kSource, kOffset, kScale, kLastSelected}) EXPECT_EQ(panel.itemText(id, "HostName"), localName()) << id;
+    panel.putText("Hostname", benchLocalName().c_str());
+    for (int id : {kSource, kOffset, kScale, kLastSelected}) EXPECT_EQ(panel.itemText(id, "HostName"), benchLocalName()) << id;
     panel.putText("Hostname", "");
-    EXPECT_EQ(panel.itemText(kOffset, "HostName"), localName());
+    EXPECT_EQ(panel.itemText(kOffset, "HostName"), benchLocalName());
     panel.closeAsHost();
 }

@@ -112,9 +112,9 @@ TEST_F(CormavenTest, TheWidgetsKeepTheirWebPageSettingUntilTheHostSetsIt)
     for (int id : kWidgets) EXPECT_FALSE(panel.itemFlag(id, "OnWebPage")) << id;
     EXPECT_TRUE(panel.itemShown(kClose));
 
-    panel.putText("Hostname", localName().c_str());
-    for (int id : kWidgets) EXPECT_EQ(panel.itemText(id, "HostName"), localName()) << id;
+    panel.putText("Hostname", benchLocalName().c_str());
+    for (int id : kWidgets) EXPECT_EQ(panel.itemText(id, "HostName"), benchLocalName()) << id;
     panel.putText("Hostname", "");
-    for (int id : kWidgets) EXPECT_EQ(panel.itemText(id, "HostName"), localName()) << id;
+    for (int id : kWidgets) EXPECT_EQ(panel.itemText(id, "HostName"), benchLocalName()) << id;
     panel.closeAsHost();
 }

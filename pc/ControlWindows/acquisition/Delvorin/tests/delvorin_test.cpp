@@ -79,9 +79,8 @@ TEST_F(DelvorinTest, TheHostNameReachesTheWidgetsOnlyThroughTheSetters)
     panel.putFlag("OnWebPage", false);
     EXPECT_FALSE(panel.itemFlag(kSelector, "OnWebPage"));
     EXPECT_FALSE(panel.itemFlag(kInvert, "OnWebPage"));
-    char name[256] = {};
-    ::gethostname(name, sizeof name - 1);
-    panel.putText("Hostname", name);
+    const std::string name = benchLocalName();
+    panel.putText("Hostname", name.c_str());
     pumpMessages();
     EXPECT_EQ(hosts(), (std::vector<std::string>{name, name}));
     // An empty name stays with the control; AutoConnection hands it on.

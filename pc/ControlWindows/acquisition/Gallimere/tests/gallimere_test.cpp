@@ -71,8 +71,8 @@ TEST_F(GallimereTest, TheSwitchKeepsItsTemplatesHostAndWebPageAndSuppressionReac
     EXPECT_FALSE(panel.itemShown(kClose));
     for (int id : {kSource, kDeskew, kLastSelected}) EXPECT_TRUE(panel.itemFlag(id, "OnWebPage")) << id;
     EXPECT_FALSE(panel.itemFlag(kDisplayOnly, "OnWebPage"));
-    panel.putText("Hostname", localName().c_str());
-    for (int id : {kSource, kDeskew, kLastSelected}) EXPECT_EQ(panel.itemText(id, "HostName"), localName()) << id;
+    panel.putText("Hostname", benchLocalName().c_str());
+    for (int id : {kSource, kDeskew, kLastSelected}) EXPECT_EQ(panel.itemText(id, "HostName"), benchLocalName()) << id;
     EXPECT_EQ(panel.itemText(kDisplayOnly, "HostName"), "");
 
     panel.putFlag("OnWebPage", false);

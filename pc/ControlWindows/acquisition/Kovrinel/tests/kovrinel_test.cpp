@@ -78,9 +78,8 @@ TEST_F(KovrinelTest, HostNameAndWebPageReachTheirWidgetsAndTheCloseButtonFollows
     EXPECT_TRUE(panel.itemFlag(kDisplay, "OnWebPage"));
     EXPECT_FALSE(panel.itemShown(kClose));
     panel.putFlag("OnWebPage", false);
-    char name[256] = {};
-    ::gethostname(name, sizeof name - 1);
-    panel.putText("Hostname", name);
+    const std::string name = benchLocalName();
+    panel.putText("Hostname", name.c_str());
     pumpMessages();
     EXPECT_EQ(panel.itemText(kSelector, "HostName"), name);
     EXPECT_EQ(panel.itemText(kDisplay, "HostName"), name);

@@ -123,10 +123,10 @@ TEST_F(LambriskTest, WebPageHidesCloseAndReachesDisplaysAndSelectorButNotTheEnum
     for (int id : {kRatio, kDecibels, kSource}) EXPECT_FALSE(panel.itemFlag(id, "OnWebPage")) << id;
 
     // A host name reaches the displays and the selector; an empty one later nothing.
-    panel.putText("Hostname", localName().c_str());
-    for (int id : {kRatio, kDecibels, kSource}) EXPECT_EQ(panel.itemText(id, "HostName"), localName()) << id;
+    panel.putText("Hostname", benchLocalName().c_str());
+    for (int id : {kRatio, kDecibels, kSource}) EXPECT_EQ(panel.itemText(id, "HostName"), benchLocalName()) << id;
     EXPECT_EQ(panel.itemText(kLastSelected, "HostName"), "");
     panel.putText("Hostname", "");
-    EXPECT_EQ(panel.itemText(kRatio, "HostName"), localName());
+    EXPECT_EQ(panel.itemText(kRatio, "HostName"), benchLocalName());
     panel.closeAsHost();
 }

@@ -103,9 +103,8 @@ TEST_F(QuenvaleTest, HostNameAndWebPageReachTheSelectorAndLabelOnly)
     EXPECT_EQ((std::vector<bool>{panel.itemFlag(kSelector, "OnWebPage"), panel.itemFlag(kLabel, "OnWebPage"),
                                  panel.itemFlag(kXPos, "OnWebPage"), panel.itemFlag(kYPos, "OnWebPage")}),
               (std::vector<bool>{true, false, false, false}));
-    char name[256] = {};
-    ::gethostname(name, sizeof name - 1);
-    panel.putText("Hostname", name);
+    const std::string name = benchLocalName();
+    panel.putText("Hostname", name.c_str());
     pumpMessages();
     EXPECT_EQ((std::vector<std::string>{panel.itemText(kSelector, "HostName"), panel.itemText(kLabel, "HostName"),
                                         panel.itemText(kXPos, "HostName"), panel.itemText(kYPos, "HostName")}),

@@ -14,7 +14,6 @@
 #include "registry/registry.h"
 #include "user/paint.h"
 
-#include <unistd.h>
 
 namespace {
 
@@ -120,13 +119,6 @@ bool shown(HWND page, int id)
 {
     HWND w = ::GetDlgItem(page, id);
     return w && (::GetWindowLongA(w, GWL_STYLE) & WS_VISIBLE) != 0;
-}
-// The local instrument under the machine's own name: the widgets connect at once.
-std::string localName()
-{
-    char name[256] = {};
-    ::gethostname(name, sizeof name - 1);
-    return name;
 }
 std::string text(HWND page, int id, const char* name)
 {
@@ -566,7 +558,7 @@ TEST_F(UlmeckerTest, MembersHostNameAndRegistration)
     ::GetClientRect(panel.dialog(), &d);
     EXPECT_EQ(d.right, 640);
     EXPECT_EQ(d.bottom, 241);
-    const std::string name = localName();
+    const std::string name = benchLocalName();
     panel.putText("Hostname", name.c_str());
     HWND h = horizontal(panel), a = acquisition(panel);
     for (int id : {kDelayMode, kRecLength, kScale, kHorizDelay, kPosition, kRefPoint})

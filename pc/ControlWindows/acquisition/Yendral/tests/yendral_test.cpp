@@ -170,10 +170,10 @@ TEST_F(YendralTest, HostNameWebPageAndSuppressionReachBothDisplays)
     BenchPanel panel(kProgId, host, kLowerRight);
     ASSERT_TRUE(panel.created());
     EXPECT_FALSE(panel.itemShown(kClose));
-    panel.putText("Hostname", localName().c_str());
-    for (int id : {kPosition, kScale}) EXPECT_EQ(panel.itemText(id, "HostName"), localName()) << id;
+    panel.putText("Hostname", benchLocalName().c_str());
+    for (int id : {kPosition, kScale}) EXPECT_EQ(panel.itemText(id, "HostName"), benchLocalName()) << id;
     panel.putText("Hostname", "");
-    for (int id : {kPosition, kScale}) EXPECT_EQ(panel.itemText(id, "HostName"), localName()) << id;
+    for (int id : {kPosition, kScale}) EXPECT_EQ(panel.itemText(id, "HostName"), benchLocalName()) << id;
     panel.putFlag("OnWebPage", false);
     EXPECT_TRUE(panel.itemShown(kClose));
     for (int id : {kPosition, kScale}) EXPECT_FALSE(panel.itemFlag(id, "OnWebPage")) << id;
