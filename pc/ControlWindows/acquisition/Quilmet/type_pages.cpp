@@ -61,6 +61,3 @@ CTriggerPageDlg* MakePatternPage(CQuilmetDlg& f, const RECT& r) { return make(f,
 CTriggerPageDlg* MakeStatePage(CQuilmetDlg& f, const RECT& r) { return make(f, r, {231, 324, true, {400}}); }
 CTriggerPageDlg* MakeSetupHoldPage(CQuilmetDlg& f, const RECT& r) { return make(f, r, {255, 324, true, {413, 414}}); }
 CTriggerPageDlg* MakeVideoPage(CQuilmetDlg& f, const RECT& r) { return make(f, r, {316, kVideoClose, true, {446}}); }
-// The communication page's Close button shows on a web page too.
-CTriggerPageDlg* MakeCommPage(CQuilmetDlg& f, const RECT& r) { return make(f, r, {334, 324, false, {}}); }
-CTriggerPageDlg* MakeSerialPage(CQuilmetDlg& f, const RECT& r) { return make(f, r, {340, 324, true, {499, 500, 497}}); }
