@@ -151,6 +151,16 @@ long pictureNumber(HWND page, int id)
     return n;
 }
 
+// The pixels of the leader lines' green on a page.
+size_t leaderPixels(HWND page)
+{
+    ::RedrawWindow(page, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    auto cap = win32::captureWindow(page);
+    if (!cap) return 0;
+    return static_cast<size_t>(std::count_if(cap->pixels.begin(), cap->pixels.end(),
+                                             [](std::uint32_t p) { return (p & 0xFFFFFF) == 0x55FF18; }));
+}
+
 size_t beeps()
 {
     size_t n = 0;
@@ -434,6 +444,7 @@ TEST_F(QuilmetPagesTest, TheCommPageBindsItsLevelsByCodingPulseFormAndSourceType
     EXPECT_FALSE(shownIn(comm, 462));
     EXPECT_FALSE(shownIn(comm, 507));
     EXPECT_EQ(pictureNumber(comm, 460), 362);
+    const size_t twoLines = leaderPixels(comm);
     // A clock source: one Level on the main level, the polarity list, 358/359.
     changeElsewhere("trigMgr_commSourceType", ENUM_TRIGclock);
     EXPECT_EQ(widgetText(comm, 308, "SetParamID"), "trigMgr_UImainTriggerLevel");
@@ -442,6 +453,9 @@ TEST_F(QuilmetPagesTest, TheCommPageBindsItsLevelsByCodingPulseFormAndSourceType
     EXPECT_FALSE(shownIn(comm, 508));
     EXPECT_TRUE(shownIn(comm, 462));
     EXPECT_EQ(pictureNumber(comm, 460), 358);
+    const size_t oneLine = leaderPixels(comm);
+    EXPECT_GT(oneLine, 10u) << "the upper leader line";
+    EXPECT_GT(twoLines, oneLine + 5) << "the lower line with the thresholds";
     changeElsewhere("trigMgr_commClockPolarity", ENUM_TRIGsyncPositive);
     EXPECT_EQ(pictureNumber(comm, 460), 359);
     EXPECT_TRUE(shownIn(comm, 462));
@@ -490,7 +504,14 @@ TEST_F(QuilmetPagesTest, TheHoldoffModeDecidesTheKnobTheBuddyAndThePicture)
     EXPECT_EQ(pictureNumber(holdoff, 511), 351);
 
     w.host.events.clear();
+    fake().clearJournal();
     changeElsewhere("trigMgr_holdoffByActual", ENUM_TRIGholdoffByTime);
+    // The holdoff display takes the lower knob.
+    std::vector<std::string> lower;
+    for (const std::string& l : fake().journal())
+        if (l.rfind("SetRedirectionEx 0x2 ", 0) == 0) lower.push_back(l);
+    ASSERT_EQ(lower.size(), 1u);
+    EXPECT_EQ(lower[0].rfind("SetRedirectionEx 0x2 0x0 ", 0), std::string::npos) << lower[0];
     EXPECT_FALSE(widgetFlag(holdoff, 366, "ReadOnly"));
     EXPECT_EQ(widgetText(holdoff, 272, "SetBuddyParamID"), "trigMgr_holdoffRequestedTime");
     EXPECT_EQ(pictureNumber(holdoff, 511), 312);
