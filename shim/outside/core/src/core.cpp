@@ -141,6 +141,7 @@ const std::map<long, const char*> kMessages = {
     {250, "Choose a screen-text line first."},
     {251, "Copy the current mask to the user mask?"},
     {252, "No failure log was found."},
+    {254, "The pattern is too long: it holds at most 32 binary or 8 hexadecimal digits. The extra digits were dropped."},
     {255, "The JPEG file could not be written."},
     {258, "No folder was chosen."},
     {260, "Apply the reference levels to all measurements?"},

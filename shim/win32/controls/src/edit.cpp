@@ -199,6 +199,7 @@ void onChar(HWND h, EditState& s, char c)
         MessageBeep(0xFFFFFFFF);
         return;
     }
+    if ((style & ES_UPPERCASE) && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     replaceSelection(h, s, std::string(1, c));
 }
 

@@ -611,6 +611,15 @@ TEST(EditControl, SelectionReplaceLimitAndReadOnly)
     SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b));
     EXPECT_EQ(b, 10u);
 
+    // An upper-case box makes typed letters capitals; other characters stay.
+    SendMessageA(edit, EM_SETREADONLY, FALSE, 0);
+    SetWindowLongA(edit, GWL_STYLE, GetWindowLongA(edit, GWL_STYLE) | ES_UPPERCASE);
+    SetDlgItemTextA(h, 132, "");
+    for (char c : std::string("q?z1")) SendMessageA(edit, WM_CHAR, static_cast<WPARAM>(c), 1);
+    GetDlgItemTextA(h, 132, buf, sizeof buf);
+    EXPECT_STREQ(buf, "Q?Z1");
+    SetWindowLongA(edit, GWL_STYLE, GetWindowLongA(edit, GWL_STYLE) & ~ES_UPPERCASE);
+
     struct IntCase {
         const char* text;
         BOOL sign;

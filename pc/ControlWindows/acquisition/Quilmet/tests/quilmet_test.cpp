@@ -324,7 +324,7 @@ TEST_F(QuilmetTest, TheTypeButtonsAndChangesFromElsewhereSwitchTheRightPage)
         {ENUM_TRIGtimeout, 393504, 407, 407, 324, false},   {ENUM_TRIGtransition, 393505, 406, 406, 324, false},
         {ENUM_TRIGsetupHold, 393506, 413, 413, 324, false}, {ENUM_TRIGpattern, 393507, 324, 0, 324, false},
         {ENUM_TRIGstate, 393508, 400, 400, 324, false},     {ENUM_TRIGcomm, 394215, 460, 0, 324, true},
-        {ENUM_TRIGserial, 394216, 499, 499, 324, false},    {ENUM_TRIGvideoType, 0, 447, 446, 433, false},
+        {ENUM_TRIGserial, 394216, 499, 499, 324, true},    {ENUM_TRIGvideoType, 0, 447, 446, 433, false},
     };
     for (bool web : {false, true}) {
         panel.putFlag("OnWebPage", web);
@@ -488,7 +488,8 @@ TEST_F(QuilmetTest, TheModeTabShowsTheModePageAndTheHoldoffPage)
     ASSERT_NE(holdoff, nullptr);
     EXPECT_EQ(edgePage(panel), nullptr);
     EXPECT_EQ(bEventPage(panel), nullptr);
-    EXPECT_EQ(host.events, std::vector<std::string>{"UnassignMPK 0"}) << "the B event's edge page went";
+    // The B event's edge page went; the holdoff is not set by time, so the lower knob goes too.
+    EXPECT_EQ(host.events, (std::vector<std::string>{"UnassignMPK 0", "UnassignMPK 2"}));
     EXPECT_EQ(panel.helpId(), 393518);
     EXPECT_EQ(pageText(mode, 307, "SetParamID"), "trigMgr_UImode");
     EXPECT_EQ(pageText(mode, 307, "Name"), "Trigger:HSCW:Setup:Mode:Trigger_Mode");
