@@ -1,6 +1,6 @@
 # Shared by run.sh and test.sh: package installation and the build.
 MVL_BUILD_DIR="${MVL_BUILD_DIR:-$PWD/build}"
-MVL_PACKAGES="cmake ninja-build g++ mold ccache python3 libgtest-dev libgmock-dev libbenchmark-dev libsdl2-dev libcairo2-dev libfontconfig-dev libfreetype-dev libpng-dev python3-pil fonts-dejavu-core fonts-dejavu-extra fonts-liberation xvfb xdotool x11-apps netpbm libffi-dev python3-pyvisa python3-pyvisa-py libjpeg62-turbo-dev poppler-utils ffmpeg xclip libfftw3-dev libkissfft-dev"
+MVL_PACKAGES="cmake ninja-build g++ mold ccache python3 libgtest-dev libgmock-dev libbenchmark-dev libsdl2-dev libcairo2-dev libfontconfig-dev libfreetype-dev libpng-dev python3-pil fonts-dejavu-core fonts-dejavu-extra fonts-liberation xvfb xdotool x11-apps netpbm libffi-dev python3-pyvisa python3-pyvisa-py libjpeg62-turbo-dev poppler-utils ffmpeg xclip libfftw3-dev libkissfft-dev python3-numpy"
 
 mvl_install_deps() {
   local missing=()
