@@ -2,12 +2,11 @@
 """Measurement 1 and the autoscale of math 1 after one single sequence, as a
 remote user reads them over the GPIB port's socket through PyVISA. Before the
 sequence the script has set measurement 1 to the peak-to-peak of channel 1 and
-on, math 1 to "CH1*2" and on, and math 1's autoscale request, all through the
-service group (:PARAMeter:ELEMent). Checked here against the records read with
-:WFMOutpre? and :CURVe? (turned into units with their own preambles):
-measurement 1's value (measMgr_value element 1) equals max - min of channel 1,
-math 1's vertical scale from the autoscale (mathMgr_vertScaleFromAutoscale
-element 0) is (max - min) / 6 of math 1, and the request reads DBMSfalse again.
+on, math 1 to "CH1*2" and on, and math 1's autoscale request (that one through
+the service group). Checked here against the records read with :WFMOutpre? and
+:CURVe? (turned into units with their own preambles): :MEASUrement:MEAS1:VALue?
+equals max - min of channel 1, :MATH1:SCAle? after the autoscale is
+(max - min) / 6 of math 1, and the request reads DBMSfalse again.
 
 Usage: math_meas_results_client.py PORT
 Prints "ok ..." or "FAIL ..." and exits 1 on a failure.
@@ -61,11 +60,10 @@ def main():
         # The up-mapper publishes on its list's next tick: until then the value
         # may still be none, or that of an acquisition before the sequence.
         deadline = time.monotonic() + 30
-        value = element(inst, 0x007A8060, 1)
-        # The service group answers a double with 5 significant digits.
+        value = float(inst.query(":MEASUrement:MEAS1:VALue?"))
         while not close(value, expected, 6e-5) and time.monotonic() < deadline:
             time.sleep(0.1)
-            value = element(inst, 0x007A8060, 1)
+            value = float(inst.query(":MEASUrement:MEAS1:VALue?"))
         if not close(value, expected, 6e-5):
             raise RuntimeError("measurement 1 is %.9g, max - min of channel 1 %.9g" % (value, expected))
         # Good, or a clipping warning: the test signal may reach the codes' ends.
@@ -82,7 +80,7 @@ def main():
             request = int(element(inst, 0x003BC070, 0))
         if request != DBMS_FALSE:
             raise RuntimeError("the autoscale request reads %#x, not DBMSfalse" % request)
-        got = element(inst, 0x013A4060, 0)
+        got = float(inst.query(":MATH1:SCAle?"))
         # Math 1's record of floats comes with 5 significant digits.
         if not close(got, scale, 2e-4):
             raise RuntimeError("math 1's autoscaled scale is %.9g, (max - min) / 6 of its record %.9g" % (got, scale))

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Measurement results and math autoscale on the booted instrument, driven by a
 # remote user through PyVISA from the factory set-up (channel 1 on, the simulated
-# test signal): through the service group measurement 1 = peak-to-peak of CH1
-# and on, math 1 = "CH1*2" and on, and math 1's autoscale request; after one
-# single sequence the client compares measurement 1 with max - min of CH1's
-# curve and the autoscaled scale with (max - min) / 6 of math 1's curve, and the
-# request reads DBMSfalse again; no assertion fails.
+# test signal): measurement 1 = peak-to-peak of CH1 and on, math 1 = "CH1*2"
+# and on, and through the service group math 1's autoscale request; after one
+# single sequence the client compares :MEASUrement:MEAS1:VALue? with max - min
+# of CH1's curve and :MATH1:SCAle? with (max - min) / 6 of math 1's curve, and
+# the request reads DBMSfalse again; no assertion fails.
 # Usage: math_meas_results_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4
@@ -14,16 +14,14 @@ rtboard=$1 firmware=$2 startup=$3 tmp=$4
 systemTestWork math_meas_results
 
 sessionBoot
-# measMgr_source1 (0x0042C070) = WFMch1, measMgr_type (0x00778270) =
-# MEASpeakToPeak, measMgr_displayState (0x00998070) = ON, all element 1;
-# mathWfmMgr_exprMath (0x01658068) element 0 = "CH1*2", math 1 on;
 # mathMgr_calculateVertScaleOffset (0x003BC070) element 0 = DBMStrue.
 sessionRun define w:':HEADer OFF' w:':PASSWord MELVOK' \
-  w:':PARAMeter:ELEMent #H42C070,1,#H448004' w:':PARAMeter:ELEMent #H778270,1,#H24C084' \
-  w:':PARAMeter:ELEMent #H998070,1,#H268004' q:':PARAMeter:ELEMent? #H778270,1' \
-  w:':PARAMeter:ELEMent #H1658068,0,"CH1*2"' w:':SELect:MATH1 ON' \
+  w:':MEASUrement:MEAS1:TYPe PK2Pk' w:':MEASUrement:MEAS1:SOUrce1 CH1' w:':MEASUrement:MEAS1:STATE ON' \
+  q:':MEASUrement:MEAS1:TYPe?' q:':MEASUrement:MEAS1:STATE?' \
+  w:':MATH1:DEFine "CH1*2"' w:':SELect:MATH1 ON' q:':MATH1:DEFine?' \
   w:':PARAMeter:ELEMent #H3BC070,0,#H8B4004' q:':PARAMeter:ELEMent? #H3BC070,0'
-sessionHas define "= #H24C084" "measurement 1's type did not read back"
+sessionHas define "= PK2PK" "measurement 1's type did not read back"
+sessionHas define '= "CH1*2"' "math 1's definition did not read back"
 sessionHas define "= #H8B4004" "the autoscale request did not read back"
 
 /usr/bin/python3 "$(dirname "$0")/math_meas_results_client.py" "$MVL_GPIB_PORT" >"$work/compare.out" 2>&1 ||
