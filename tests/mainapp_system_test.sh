@@ -50,8 +50,7 @@ scopeWindows() { pcAsk scope windows; }
 
 pcXvfb
 pcFrontPanel "$panel"
-# The view's own paint, its key colour included: no overlay over it.
-pcScope scope "$scope" MVL_DDRAW=0
+pcScope scope "$scope"
 
 # The splash (240 x 120, the picture of SplashDLL) centred: (200, 180) to (440, 300).
 start=$SECONDS
