@@ -111,32 +111,6 @@ PY
 pixel() { /usr/bin/python3 -c "
 from PIL import Image
 print('%d,%d,%d' % Image.open('$work/screen.ppm').convert('RGB').getpixel(($1, $2)))"; }
-# title N: "X Y" of the menu bar's title N (the runs of text on the bar).
-title() {
-  pcCapture "$work/bar.ppm"
-  /usr/bin/python3 - "$work/bar.ppm" "$1" <<'PY'
-import sys
-from PIL import Image
-img = Image.open(sys.argv[1]).convert("RGB")
-w, h = img.size
-ground = img.getpixel((1, 1))
-cols = [any(img.getpixel((x, y)) != ground for y in range(2, 17)) for x in range(w)]
-runs, start, gap = [], None, 0
-for x, ink in enumerate(cols + [False] * 8):
-    if ink:
-        if start is None:
-            start = x
-        gap = 0
-        end = x
-    elif start is not None:
-        gap += 1
-        if gap >= 6:
-            runs.append((start, end))
-            start = None
-a, b = runs[int(sys.argv[2])]
-print((a + b) // 2, 9)
-PY
-}
 popupDrawn() { pcCapture "$work/open.ppm"; [ "$(differing "$work/closed.ppm" "$work/open.ppm" "$tx" 24 $((tx + 40)) 60)" -gt 100 ]; }
 # menu TITLE KEYS...: the bar's title N clicked, then the popup's items picked by
 # their access keys, as a user types them.
@@ -144,8 +118,8 @@ menu() {
   local n=$1
   shift
   local tx ty
-  read -r tx ty <<<"$(title "$n")"
-  cp "$work/bar.ppm" "$work/closed.ppm"
+  read -r tx ty <<<"$(pcMenuTitle "$n")"
+  cp "$work/menubar.ppm" "$work/closed.ppm"
   # The keys go to the popup only once it is drawn under its title; a click the
   # bar did not take (seen now and then right after a panel opened) is repeated.
   local tries=0 start
