@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "diagnostics/cal_diag_db.h"
 #include "diagnostics/cal_diag_mgr.h"
@@ -53,9 +54,44 @@ void trace(const char* format, _Vx_usr_arg_t a = 0)
         SYS_logMsg(format, a);
 }
 
+std::mutex requestLock;
+bool requestHeld = false;
+bool requestWaiting = false;
+int32_t waitingRequest = 0;
+
+}  // namespace
+
+int32_t calDiagHoldRequest(int32_t request)
+{
+    std::lock_guard<std::mutex> hold(requestLock);
+    const int32_t before = rtlCalDiagRequest;
+    requestHeld = true;
+    requestWaiting = false;
+    rtlCalDiagRequest = request;
+    return before;
+}
+
+void calDiagReleaseRequest(int32_t restore)
+{
+    std::lock_guard<std::mutex> hold(requestLock);
+    requestHeld = false;
+    rtlCalDiagRequest = requestWaiting ? waitingRequest : restore;
+    requestWaiting = false;
+}
+
+namespace {
+
 void calDiagUpdateNetData(const CalDiagSetting& s)
 {
-    rtlCalDiagRequest = s.calDiagRequest;
+    {
+        std::lock_guard<std::mutex> hold(requestLock);
+        if (requestHeld) {
+            waitingRequest = s.calDiagRequest;
+            requestWaiting = true;
+        } else {
+            rtlCalDiagRequest = s.calDiagRequest;
+        }
+    }
     rtlCalDiagPuCount = s.puCount;
     CalDiagRequestInputs& in = calDiagInputs;
     in.calSubsystem = s.calSubsystem;

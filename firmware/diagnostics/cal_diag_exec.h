@@ -49,3 +49,11 @@ extern int32_t calDiagLastRequest;     // the request word of the last run
 // and its power-up count, copied from the request item when it changes.
 extern int32_t rtlCalDiagRequest;
 extern int32_t rtlCalDiagPuCount;
+
+// The power-up run owns the request from its start to its end: the boot delivers
+// the request item while the run is going, and a delivery then would change what
+// the run reports on. calDiagHoldRequest sets the run's request and returns the one
+// before; a delivery while held waits, and calDiagReleaseRequest applies it, or
+// RESTORE when none came.
+int32_t calDiagHoldRequest(int32_t request);
+void calDiagReleaseRequest(int32_t restore);

@@ -152,11 +152,12 @@ void runPowerupDiags()
         calDiagManagerInit();
         calDiagDebugSet(0);
         calDiagDBinit();
-        rtlCalDiagRequest = CAL_DIAG_POWERUP_REQUEST;
+        calDiagHoldRequest(CAL_DIAG_POWERUP_REQUEST);
         calDiagManagerBeginRun();
         puPhaseCal();
         updatePuResults();
         updateFinalResults();
+        calDiagReleaseRequest(CAL_DIAG_POWERUP_REQUEST);
         CalDiagPowerUpDiagsFinished = 1;
     }
     upmapPowerupResults();
@@ -172,9 +173,10 @@ void calDiagRunPowerUpDiags()
 {
     testsFailed = 0;
     calDiagManagerInit();
-    rtlCalDiagRequest = CAL_DIAG_POWERUP_REQUEST;
+    calDiagHoldRequest(CAL_DIAG_POWERUP_REQUEST);
     calDiagDebugSet(0);
     calDiagManager();
+    calDiagReleaseRequest(CAL_DIAG_POWERUP_REQUEST);
     std::printf("<< POWERUP DIAGS FINISHED >>\n\n");
     CalDiagPowerUpDiagsFinished = 1;
 }
@@ -302,10 +304,9 @@ void upmapPowerupStart()
 void upmapPowerupResults()
 {
     if (!failedFlag && (puMode == kFactoryMode || (switchByte & kForceDiagsSwitch) != 0)) {
-        const int32_t request = rtlCalDiagRequest;
-        rtlCalDiagRequest = CAL_DIAG_POWERUP_REQUEST;
+        const int32_t request = calDiagHoldRequest(CAL_DIAG_POWERUP_REQUEST);
         calDiagLogFailure("000", "SUCCESSFUL POWERUP. ALL TESTS PASSED");
-        rtlCalDiagRequest = request;
+        calDiagReleaseRequest(request);
     }
     MapperUpDataSender* q = UpMapperQueues[UPQ_IMMEDIATE];
     if (q == nullptr)

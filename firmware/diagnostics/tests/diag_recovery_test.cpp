@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -23,6 +24,7 @@
 #include "mapper/cpp_net_mgr.h"
 #include "mapper/rtl_data.h"
 #include "mapper/up_data_sender.h"
+#include "paramdb/store/dbms_records.h"
 #include "platform/hw/rax_init.h"
 #include "platform/hw/system_stability.h"
 #include "acqproc_sim.h"
@@ -196,7 +198,11 @@ constexpr int32_t kDiagRunning = 0x00C84004;
 constexpr int32_t kDiagPass = 0x00C80004;
 constexpr int32_t kDiagFail = 0x00C78004;
 
+constexpr uint32_t kDiagResultsMessage = 0x00CD4068;
+
 std::vector<int32_t> statuses;
+std::vector<std::string> messages;      // the diagnostics' result messages sent up
+std::function<void()> duringPhaseCal;   // run when the last test (the phase calibration) runs
 std::vector<int32_t> ran;
 std::vector<bool> heldDuring;   // the boot's hold on acquisitions, per test run
 int32_t abortAt = 0;
@@ -206,6 +212,8 @@ int32_t byId(int32_t id, char* result)
 {
     ran.push_back(id);
     heldDuring.push_back(powerupDiagsHoldAcquisitions());
+    if (id == 72 && duringPhaseCal)
+        duringPhaseCal();
     if (abortAt != 0 && static_cast<int32_t>(ran.size()) == abortAt)
         calDiagSetAbortFlag(1);
     if (id == failId) {
@@ -246,10 +254,17 @@ protected:
                 std::memcpy(&v, data, 4);
                 statuses.push_back(v);
             }
+            if (static_cast<uint32_t>(id) == kDiagResultsMessage && size == sizeof(dbmsNString)) {
+                dbmsNString text;
+                std::memcpy(&text, data, sizeof text);
+                messages.emplace_back(text.chars, static_cast<size_t>(text.numChars));
+            }
         });
         recorder->registerEndOfTransmission([](MapperUpDataReceiver*) {});
         UpMapperQueues[UPQ_IMMEDIATE] = recorder;
         statuses.clear();
+        messages.clear();
+        duringPhaseCal = nullptr;
         ran.clear();
         heldDuring.clear();
         abortAt = 0;
@@ -268,6 +283,7 @@ protected:
         enablePowerupDiags = savedEnable;
         boardsimSetDipSwitches(0);
         calDiagSetAbortFlag(0);
+        duringPhaseCal = nullptr;
         rtlCalDiagRequest = 0;
         DiagRecovery::TearDown();
     }
@@ -373,6 +389,34 @@ TEST_F(PowerupDiags, LoopSwitchRepeatsUntilAborted)
     EXPECT_NE(out.find("\nPowerup Diags have been executed 2 times \n"), std::string::npos) << out;
     EXPECT_EQ(out.find("executed 3 times"), std::string::npos) << out;
     EXPECT_EQ(calDiagPowerUpLoops(), 2);
+}
+
+// The boot delivers the request item while the power-up run is going: the run keeps
+// reporting as a power-up, and the delivered request holds once the run is over.
+TEST_F(PowerupDiags, RequestDeliveredDuringTheRunWaitsForItsEnd)
+{
+    installItems();
+    for (int32_t enabled : {1, 0}) {
+        SCOPED_TRACE(enabled);
+        enablePowerupDiags = enabled;
+        messages.clear();
+        int32_t seenDuring = -1;
+        duringPhaseCal = [&] {
+            *settingItem = CalDiagSetting{};
+            settingItem->calDiagRequest = CAL_DIAG_TEST_REQUEST;
+            calDiagExecProcessChange(0x400001);
+            seenDuring = rtlCalDiagRequest;
+        };
+        run();
+        EXPECT_EQ(seenDuring, CAL_DIAG_POWERUP_REQUEST);
+        EXPECT_EQ(messages, std::vector<std::string>{"POWERUP COMPLETED, NO FAILURES"});
+        EXPECT_EQ(rtlCalDiagRequest, CAL_DIAG_TEST_REQUEST);
+    }
+    // Without a delivery the run leaves its own request, as before.
+    duringPhaseCal = nullptr;
+    rtlCalDiagRequest = CAL_DIAG_NO_REQUEST;
+    run();
+    EXPECT_EQ(rtlCalDiagRequest, CAL_DIAG_POWERUP_REQUEST);
 }
 
 }  // namespace
