@@ -190,6 +190,8 @@ TEST_F(ExecutionGlue, OneExecutorsLifeAllocatesItsTemporariesOnTheFirstRunAndLea
         }
         for (void* s : storage)
             EXPECT_NE(s, nullptr);
+        EXPECT_EQ(mathAcqCounter(0), static_cast<int32_t>(target->getAcquisitionCounter() & 0x7FFFFFFF))
+            << "the shell reads math 1's counter as its last run left it";
         WfmFacade* replaced = copy->MathMeas_FetchWfmTemporaries(2);
         EXPECT_NE(reinterpret_cast<uintptr_t>(replaced), segmentedAddress) << "a duplicate took its place";
         EXPECT_EQ(replaced->getWaveformSetType(), WFMSET_TREVANISH);
