@@ -167,5 +167,8 @@ void mathmeasUpMapFast(uint32_t slotId, const uint32_t* cells);
 void mathmeasUpMapSlow(uint32_t slotId, const uint32_t* cells);
 // Executions of programs so far, in every task (tests, shell).
 int32_t mathExecutionCount();
+// The acquisition counter (low 31 bits) of math `math`'s (0-3) target after its
+// last execution; -1 before any (shell).
+int32_t mathAcqCounter(int32_t math);
 // Target writes of the null-waveform mode so far, in every task (tests, shell).
 int32_t mathNullDisplayCount();

@@ -35,6 +35,8 @@ constexpr int32_t MATHMEAS_LISTED_SOURCES = 32;
 std::atomic<int32_t> executions{0};
 std::atomic<int32_t> timeouts{0};
 std::atomic<int32_t> nullDisplays{0};
+// Per math target (slots 5-8), the acquisition counter its last execution left.
+std::atomic<int32_t> mathTargetCounters[4] = {-1, -1, -1, -1};
 std::atomic<MathMeasEnvMgr*> newestEnvMgr{nullptr};
 }  // namespace
 
@@ -274,7 +276,7 @@ int32_t mathmeas_Acq_Init_Execution(int32_t count, uint32_t, const int32_t* sour
     return 0;
 }
 
-int32_t mathmeas_Execution(int32_t count, uint32_t, const int32_t* sourceSlotIds, const uint32_t* sourceWfms,
+int32_t mathmeas_Execution(int32_t count, uint32_t targetSlot, const int32_t* sourceSlotIds, const uint32_t* sourceWfms,
                            WfmFacade* targetWfm, MathMeasEnvMgr* envMgr, void*, MathMeasCodeBlockList* codeBlocks,
                            const MathMeas_RTL_Data* rtlData, MathMeasPersistentTemps* temps,
                            int16_t* tempBuffersAllocated)
@@ -297,6 +299,9 @@ int32_t mathmeas_Execution(int32_t count, uint32_t, const int32_t* sourceSlotIds
         run.sources.ppwfTemporaries[i] = program->MathMeas_FetchWfmTemporaries(i);
     envMgr->manager.executeCode(targetWfm, &run.sources, temps, program, blocks, 0);
     ++executions;
+    const int32_t target = static_cast<int32_t>(targetSlot) - 5;
+    if (target >= 0 && target < 4 && targetWfm != nullptr)
+        mathTargetCounters[target] = static_cast<int32_t>(targetWfm->getAcquisitionCounter() & 0x7FFFFFFF);
     return 0;
 }
 
@@ -356,5 +361,8 @@ void deleteExecutionStack(void* executionStack)
 
 int32_t mathExecutionCount() { return executions.load(); }
 
+int32_t mathAcqCounter(int32_t math) { return math >= 0 && math < 4 ? mathTargetCounters[math].load() : -1; }
+
 SHELL_FUNC(mathExecutionCount);
+SHELL_FUNC(mathAcqCounter);
 SHELL_FUNC(mathNullDisplayCount);

@@ -8,6 +8,7 @@
 #include "math_map_fixture.h"
 #include "paramdb/dbms_byte_order.h"
 #include "mathmeas/runtime/tests/program_shape_check.h"
+#include "waveform/wfm_facade.h"
 
 using namespace mathtest;
 using namespace mathmap;
@@ -319,4 +320,80 @@ TEST_F(MathHandoverTest, DisplayedMeasurementsGoOnTheSlowList)
 
     set(measMgr_displayState, 2, OFF);
     EXPECT_EQ(std::vector<uint32_t>(up.slow, up.slow + up.slowCount), (std::vector<uint32_t>{18}));
+}
+
+namespace {
+
+// A header of one record that counts its deletions (a second deletion is also
+// AddressSanitizer's to report).
+class CountedHeader : public WfmFacade {
+public:
+    CountedHeader(WfmDataType type, int* deaths) : WfmFacade(type, 1), deaths_(deaths) {}
+    ~CountedHeader() override { ++*deaths_; }
+
+private:
+    int* deaths_;
+};
+
+}  // namespace
+
+// The executor's copy takes the delivered program's headers over and frees them;
+// a kill, a re-activation and the same handle written again neither free a header
+// twice nor adopt the program twice, and the program goes once it is replaced.
+TEST_F(MathHandoverTest, AKillAReactivationAndTheSameHandleAgainFreeEveryProgramAndHeaderOnce)
+{
+    int deaths = 0;
+    MathMeas_RTL_Data* made = mathMeasProgramOfText("MATH1=CH1+CH2");
+    made->MathMeas_SetWfmTarget(new CountedHeader(WFMDATA_VECTOR, &deaths));
+    made->MathMeas_SetNumberOfWfmTemporaries(2);
+    made->MathMeas_SetWfmTemporaries(new CountedHeader(WFMDATA_SCALAR_CONST, &deaths), 0);
+    made->MathMeas_SetWfmTemporaries(new CountedHeader(WFMDATA_SCALAR_MEAS, &deaths), 1);
+    const uint32_t handle = mathProgramRegister(made);
+    const int32_t before = mathProgramCount();
+    activateMath1(1);
+    defineMath1(handle);
+    deliver();
+    ASSERT_EQ(TheMathCppNetMgr.heldHandle(0), handle);
+
+    // An executor's life: the net manager gives it the program, the executor runs a
+    // copy, and after the kill the net manager deletes both.
+    auto executorRound = [&](int headersTaken) {
+        MathMeas_RTL_Data* program = fetchTopologicalExprChangeMapperData(kMath1Item);
+        ASSERT_NE(program, nullptr);
+        mathProgramGivenToExecutor(program);
+        MathMeas_RTL_Data* copy = mathmeas_Cache_MapperData(program);
+        EXPECT_EQ(program->MathMeas_FetchWfmTarget(), nullptr) << "the copy took the target over";
+        EXPECT_EQ(program->MathMeas_FetchNumberOfWfmTemporaries(), 0);
+        EXPECT_EQ(copy->MathMeas_FetchNumberOfWfmTemporaries(), headersTaken == 0 ? 0 : 2);
+        requestKills({5});
+        deliver();
+        const MathMeas_RTL_KillRequests* kills = fetchKillRequestChangeMapperData();
+        ASSERT_EQ(fetchKillRequestCount(kills), 1);
+        EXPECT_EQ(fetchKillRequestIndex(kills, 0), 0);
+        const int was = deaths;
+        deleteCache_MapperData(copy);
+        EXPECT_EQ(deaths, was + headersTaken);
+        deleteRTLData(program);
+        EXPECT_TRUE(live(handle)) << "math 1's current program stays for its next activation";
+    };
+    executorRound(3);
+    EXPECT_EQ(deaths, 3);
+
+    // Off and on again, then the same handle written again: handed over, not adopted.
+    activateMath1(0);
+    deliver();
+    activateMath1(1);
+    defineMath1(handle);
+    EXPECT_EQ(item<MathMeas_RTL_Data_Pointer>(kMath1Item).program, 0u) << "an adopted handle is not handed over";
+    deliver();
+    EXPECT_EQ(TheMathCppNetMgr.heldHandle(0), handle);
+    EXPECT_EQ(mathProgramCount(), before);
+    executorRound(0);
+
+    // A newer program replaces it: the old one goes, its headers long gone.
+    defineMath1(newProgram("MATH1=CH1"));
+    deliver();
+    EXPECT_FALSE(live(handle));
+    EXPECT_EQ(mathProgramCount(), before);
+    EXPECT_EQ(deaths, 3) << "target and two temporaries, once each";
 }

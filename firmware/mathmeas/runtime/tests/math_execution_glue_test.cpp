@@ -3,8 +3,10 @@
 // run's temporaries, the task's code-block list, waiting for waveform memory on
 // the test clock, the time-out of an immediate read, and the protocol faults.
 #include <gtest/gtest.h>
+#include <setjmp.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,6 +15,8 @@
 #include "code_body_fixture.h"
 #include "hw_db_fixture.h"
 #include "mathmeas/compiler/mathmeas_environment_manager.h"
+#include "mathmeas/runtime/executor_die_signal.h"
+#include "mathmeas/runtime/executor_interruption.h"
 #include "mathmeas/runtime/math_rtl_data.h"
 #include "mathmeas/runtime/math_runtime.h"
 #include "mathmeas/runtime/math_runtime_lists.h"
@@ -186,6 +190,8 @@ TEST_F(ExecutionGlue, OneExecutorsLifeAllocatesItsTemporariesOnTheFirstRunAndLea
         }
         for (void* s : storage)
             EXPECT_NE(s, nullptr);
+        EXPECT_EQ(mathAcqCounter(0), static_cast<int32_t>(target->getAcquisitionCounter() & 0x7FFFFFFF))
+            << "the shell reads math 1's counter as its last run left it";
         WfmFacade* replaced = copy->MathMeas_FetchWfmTemporaries(2);
         EXPECT_NE(reinterpret_cast<uintptr_t>(replaced), segmentedAddress) << "a duplicate took its place";
         EXPECT_EQ(replaced->getWaveformSetType(), WFMSET_TREVANISH);
@@ -379,6 +385,98 @@ TEST_F(ExecutionGlue, ARunWithoutMemoryForItsTemporariesGivesANullTargetAndALate
     deleteEnvMgr(envMgr);
     deleteCodeBlockList(pool, list);
     delete pool;
+}
+
+// Counts the samples of its threaded block. Once, at the given sample, it tells
+// the test and keeps the run busy there until the executor is interrupted (or 20
+// seconds pass).
+class HeldSampleCounter : public MathMeasTokenCodeBody {
+public:
+    HeldSampleCounter(std::atomic<uint32_t>* samples, std::atomic<bool>* hold, uint32_t at, SEM_ID reached)
+        : MathMeasTokenCodeBody(THREADED_CODE), samples_(samples), hold_(hold), at_(at), reached_(reached)
+    {
+    }
+    MathMeasTokenCodeBody* clone() override { return new HeldSampleCounter(samples_, hold_, at_, reached_); }
+    size_t howbig() override { return sizeof(HeldSampleCounter); }
+    SnipletContext& scThreaded(SnipletContext& c) override
+    {
+        if (c.ulSampleIndex == at_ && hold_->exchange(false)) {
+            semGive(reached_);
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (std::chrono::steady_clock::now() < end) {
+            }
+        }
+        samples_->fetch_add(1, std::memory_order_relaxed);
+        return c;
+    }
+
+private:
+    std::atomic<uint32_t>* samples_;
+    std::atomic<bool>* hold_;
+    uint32_t at_;
+    SEM_ID reached_;
+};
+
+TEST_F(ExecutionGlue, AProgramInterruptedInsideAMillionSampleThreadedRunRunsWholeAfterwards)
+{
+    constexpr uint32_t kSamples = 1000000, kHeldAt = kSamples / 2;
+    std::atomic<uint32_t> samples{0};
+    std::atomic<bool> hold{true};
+    SEM_ID reached = semBCreate(SEM_Q_FIFO, SEM_EMPTY);
+    MathMeas_RTL_Data program;
+    program.MathMeas_SetTargets(5);
+    program.MathMeas_SetTargetNumberOfDimensions(1);
+    program.MathMeas_SetTargetRecordLength(kSamples, 0);
+    program.MathMeas_SetNumberOfCodeBlocks(1);
+    MathMeas_RTL_Data::CodeGenInfo* info = program.MathMeas_FetchCodeGenInfo(0);
+    info->usExecutionMode = 1;
+    info->usDepth = 1;
+    info->usCodeGeneratorIds[0] = prototypes.add(new HeldSampleCounter(&samples, &hold, kHeldAt, reached));
+    MathMeasCodeBlockPool* pool = setupFreeCodeBlockList();
+    MathMeasCodeBlockList* list = fetchCodeBlockList(&program, pool);
+    WfmFacade target;
+    target.createSingleWfmList(2, 64);
+    std::vector<char> bytes(64);
+    target.layOutCurveBuffers(bytes.data(), 64);
+    const int32_t slots[1] = {0};
+    const uint32_t wfms[1] = {0};
+    MathMeasEnvMgr* envMgr = createEnvMgr();
+    int16_t allocated = 0;
+    std::atomic<bool> interrupted{false}, firstRunEnded{false};
+    std::atomic<uint32_t> firstRun{0}, secondRun{0};
+    std::atomic<int32_t> secondStatus{-1};
+    std::function<void()> executor = [&] {
+        auto* context = static_cast<sigjmp_buf*>(executorSetupForInterruption());
+        mathmeas_Execution_Init(&program, nullptr, list, nullptr);
+        if (sigsetjmp(*context, 1) == 0) {
+            mathmeas_Execution(0, 5, slots, wfms, &target, envMgr, nullptr, list, &program, nullptr, &allocated);
+            firstRunEnded = true;
+        } else {
+            interrupted = true;
+        }
+        firstRun = samples.exchange(0);
+        secondStatus =
+            mathmeas_Execution(0, 5, slots, wfms, &target, envMgr, nullptr, list, &program, nullptr, &allocated);
+        secondRun = samples.load();
+        mathmeas_Acq_Term_Execution(&target, envMgr, nullptr, list, &program, nullptr);
+        deleteExecutorSetjmpTableEntries();
+    };
+    const TASK_ID tid = fwtest::spawnFunction("tHeldRun", &executor);
+    ASSERT_NE(tid, ERROR);
+    ASSERT_EQ(semTake(reached, sysClkRateGet() * 60), OK) << "the run never reached its middle";
+    EXPECT_EQ(executorSendVxWorksDieSignal(tid), 0);
+    ASSERT_EQ(vxsimTaskWait(tid, 120000), 0);
+    EXPECT_TRUE(interrupted.load());
+    EXPECT_FALSE(firstRunEnded.load()) << "the interruption ended the run inside its threaded block";
+    EXPECT_EQ(firstRun.load(), kHeldAt);
+    EXPECT_EQ(secondStatus.load(), 0);
+    EXPECT_EQ(secondRun.load(), kSamples) << "the next run computes every sample";
+    EXPECT_EQ(executorInterruptEntryIndex(tid), -1);
+    deleteEnvMgr(envMgr);
+    deleteCodeBlockList(pool, list);
+    EXPECT_EQ(mathCodeBlockListsOut(pool), 0);
+    delete pool;
+    semDelete(reached);
 }
 
 int timeoutsSeen = 0;
