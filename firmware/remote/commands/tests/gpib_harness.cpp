@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <utility>
 
 #include "diagnostics/error_reporter.h"
 #include "diagnostics/event_logger.h"
@@ -18,6 +20,7 @@
 #include "mathmeas/compiler/mathmeas_libraries.h"
 #include "mathmeas/compiler/mathmeas_tokens.h"
 #include "paramdb/change_notifier.h"
+#include "paramdb/change_notify_registry.h"
 #include "paramdb/dbms_client_name.h"
 #include "paramdb/dbms_db_object.h"
 #include "paramdb/dbms_interface_lib_ptr.h"
@@ -82,8 +85,24 @@ struct GpibHarness::Store {
     TmgrInputQueue* queue = nullptr;
     TmgrRequestMessage* message = nullptr;
     SEM_ID applied = semCCreate(SEM_Q_FIFO, 0);
+    // The change spy: a registry and a client of its own, so that it hears of
+    // committed transactions only (a refused one is shown to the UI alone).
+    std::unique_ptr<ChangeNotifyRegistry> spyRegistry;
+    std::mutex journalLock;
+    std::vector<std::vector<Change>> journal;
 
     static void appliedCallBack(void* self) { semGive(static_cast<Store*>(self)->applied); }
+
+    static int32_t spyNotified(void* self, int32_t count, CNotifyParamRecordType* records)
+    {
+        auto* store = static_cast<Store*>(self);
+        std::vector<Change> changes;
+        for (int32_t k = 0; k < count; ++k)
+            changes.push_back({records[k].paramId, records[k].elem});
+        std::lock_guard<std::mutex> hold(store->journalLock);
+        store->journal.push_back(std::move(changes));
+        return 0;
+    }
 
     void start()
     {
@@ -128,6 +147,8 @@ struct GpibHarness::Store {
             taskDelete(tmgrTask);
             vxsimTaskWait(tmgrTask, 5000);
         }
+        // The registry leaves the process-wide delivery list with "tmgr" gone.
+        spyRegistry.reset();
         semDelete(applied);
     }
 };
@@ -324,6 +345,28 @@ void GpibHarness::setBatching(int channel, bool on)
 }
 
 ParseTreeSrun& GpibHarness::tree() { return *store->tree; }
+
+namespace {
+// The spy's client identifier: no client of the instrument has it.
+constexpr uint32_t kSpyClient = 0x7A000;
+}  // namespace
+
+void GpibHarness::watch(uint32_t parameter, int32_t element)
+{
+    if (!store->spyRegistry) {
+        store->spyRegistry = std::make_unique<ChangeNotifyRegistry>(kSpyClient);
+        cnotAddRegistry(store->spyRegistry.get());
+        TmgrChangeNotifierPtr->registerFcnForChangeNotification(kSpyClient, store.get(), &Store::spyNotified,
+                                                                "gpibHarnessSpy");
+    }
+    store->spyRegistry->registerParameter(parameter, element);
+}
+
+std::vector<std::vector<Change>> GpibHarness::journal()
+{
+    std::lock_guard<std::mutex> hold(store->journalLock);
+    return std::exchange(store->journal, {});
+}
 
 namespace {
 
