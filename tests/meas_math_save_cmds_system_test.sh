@@ -73,7 +73,8 @@ sessionRun math w:':SELect:CH2 ON' w:':MATH2:DEFine "CH1+CH2"' q:':MATH2:DEFine?
   { cat "$work/math.out"; fail "the definition was not stored"; }
 [ "$(sessionAnswer math 3)" = '"CH1+CH2"' ] || { cat "$work/math.out"; fail "the refused definition replaced the stored one"; }
 refusal=$(sessionAnswer math 4)
-[ "$refusal" != "$noEvents" ] || { cat "$work/math.out"; fail "the refused definition reported nothing"; }
+# The compile's refusal as the error reporter carries it: 2411, the syntax error.
+grep -q '^2411,' <<<"$refusal" || { cat "$work/math.out"; fail "the refused definition did not report 2411"; }
 echo "the refused definition reported: $refusal"
 [ "$(sessionAnswer math 5)" = 0 ] || { cat "$work/math.out"; fail "the syntax error index is not 0"; }
 sameNumber "$(sessionAnswer math 6)" 3.5 || { cat "$work/math.out"; fail "VAR8 did not read back 3.5"; }

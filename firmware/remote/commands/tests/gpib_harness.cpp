@@ -168,12 +168,28 @@ struct GpibHarness::Channel {
     std::atomic<bool> stopping{false};
     TASK_ID task = 0;
     bool busy = false;
+    bool errorsReported = false;
 
     static void endOfTransaction(void* self)
     {
         auto* c = static_cast<Channel*>(self);
         ++c->transactions;
         vx_sem_post(c->tv.endOfTransaction);
+    }
+
+    // The error reporter's receiver of the channel's client, as the GPIB tasks
+    // register theirs: an error with a remote code becomes an event of the channel.
+    static void errorReported(void* self, uint32_t, int32_t remoteErrorCode, int32_t, int32_t)
+    {
+        auto* c = static_cast<Channel*>(self);
+        if (remoteErrorCode == 0)
+            return;
+        EEInfoSrun event;
+        event.setErrorInfo(remoteErrorCode, nullptr, nullptr, FalseSrun);
+        // The registry's lock keeps the channel's current driver while the event goes.
+        gpibLockParserRegistry();
+        c->cp->getStatusHandler()->addEvent(event, c->tv.driver);
+        gpibUnlockParserRegistry();
     }
 
     static _Vx_usr_arg_t body(_Vx_usr_arg_t self, _Vx_usr_arg_t, _Vx_usr_arg_t, _Vx_usr_arg_t, _Vx_usr_arg_t,
@@ -350,6 +366,16 @@ namespace {
 // The spy's client identifier: no client of the instrument has it.
 constexpr uint32_t kSpyClient = 0x7A000;
 }  // namespace
+
+void GpibHarness::reportErrors()
+{
+    for (auto& c : channels)
+        if (c->index < 2 && !c->errorsReported) {
+            const uint32_t client = c->index == 0 ? kGpibClientPort : kGpibClientChannel;
+            EXPECT_EQ(ErrorReporterPtr->registerAsExternalReceiver(client, &Channel::errorReported, c.get()), 0);
+            c->errorsReported = true;
+        }
+}
 
 void GpibHarness::watch(uint32_t parameter, int32_t element)
 {

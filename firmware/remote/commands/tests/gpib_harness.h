@@ -100,6 +100,12 @@ public:
 
     ParseTreeSrun& tree();
 
+    // Wires the error reporter to channels 0 and 1 as the GPIB tasks do: an error
+    // that a transaction of the channel's client raised, with a remote code, is
+    // queued as the channel's event (the put() client's go to channel 1). Off until
+    // called.
+    void reportErrors();
+
     // The change spy: a pair to hear about (element -1 for a parameter without
     // elements; an element of an array is named exactly). Each committed
     // transaction that changed watched pairs, of any client, adds their list
