@@ -93,12 +93,30 @@ struct GpibHarness::Store {
 
     static void appliedCallBack(void* self) { semGive(static_cast<Store*>(self)->applied); }
 
+    // Read in "tmgr" during the delivery: the check point holds the transaction's values.
+    static int64_t committedNumber(const CNotifyParamRecordType& r)
+    {
+        const bool whole = r.elem < 0;
+        const auto elem = static_cast<uint32_t>(r.elem);
+        switch (gpibValueType(r.paramId)) {
+        case 20: return whole ? dbCheckPoint->getShort(r.paramId, dbErrorLog, 0)
+                              : dbCheckPoint->getShortAt(r.paramId, elem, dbErrorLog, 0);
+        case 21: return whole ? dbCheckPoint->getLong(r.paramId, dbErrorLog, 0)
+                              : dbCheckPoint->getLongAt(r.paramId, elem, dbErrorLog, 0);
+        case 22: return whole ? dbCheckPoint->getLongLong(r.paramId, dbErrorLog, 0)
+                              : dbCheckPoint->getLongLongAt(r.paramId, elem, dbErrorLog, 0);
+        case 28: return whole ? dbCheckPoint->getEnum(r.paramId, dbErrorLog, 0)
+                              : dbCheckPoint->getEnumAt(r.paramId, elem, dbErrorLog, 0);
+        default: return 0;
+        }
+    }
+
     static int32_t spyNotified(void* self, int32_t count, CNotifyParamRecordType* records)
     {
         auto* store = static_cast<Store*>(self);
         std::vector<Change> changes;
         for (int32_t k = 0; k < count; ++k)
-            changes.push_back({records[k].paramId, records[k].elem});
+            changes.push_back({records[k].paramId, records[k].elem, committedNumber(records[k])});
         std::lock_guard<std::mutex> hold(store->journalLock);
         store->journal.push_back(std::move(changes));
         return 0;

@@ -49,16 +49,22 @@ struct Event {
 inline bool operator==(const Event& a, const Event& b) { return a.code == b.code && a.detail == b.detail; }
 inline std::ostream& operator<<(std::ostream& os, const Event& e) { return os << e.code << " \"" << e.detail << '"'; }
 
-// One changed (parameter, element) pair of a transaction.
+// One changed (parameter, element) pair of a transaction, with the value it was
+// committed with when it is a whole number (enumeration, short, long, long long;
+// 0 for any other type).
 struct Change {
     uint32_t parameter;
     int32_t element;
+    int64_t value;
 };
 
-inline bool operator==(const Change& a, const Change& b) { return a.parameter == b.parameter && a.element == b.element; }
+inline bool operator==(const Change& a, const Change& b)
+{
+    return a.parameter == b.parameter && a.element == b.element && a.value == b.value;
+}
 inline std::ostream& operator<<(std::ostream& os, const Change& c)
 {
-    return os << "0x" << std::hex << c.parameter << std::dec << "[" << c.element << "]";
+    return os << "0x" << std::hex << c.parameter << std::dec << "[" << c.element << "]=" << c.value;
 }
 
 class GpibHarness {

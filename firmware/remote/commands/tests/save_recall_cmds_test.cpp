@@ -227,26 +227,27 @@ TEST_F(SaveRecallCmds, EachTransactionChangesItsOwnSettingsInOrder)
     h.journal();
 
     h.send(0, ":SAVe:WAVEform MATH2,REF3");
-    EXPECT_EQ(h.journal(), (Journal{{{saveRecallWfm_IOdevice, -1}},
-                                    {{saveRecallWfm_filename, -1},
-                                     {saveRecallWfm_saveDestination, -1},
-                                     {saveRecallWfm_saveSource, -1}},
-                                    {{saveRecallWfm_mode, -1}}}));
-    EXPECT_EQ(h.number(saveRecallWfm_saveSource), WFMmath2);
-    EXPECT_EQ(h.number(saveRecallWfm_saveDestination), WFMref3);
+    EXPECT_EQ(h.journal(), (Journal{{{saveRecallWfm_IOdevice, -1, WFMdisk}},
+                                    {{saveRecallWfm_filename, -1, 0},
+                                     {saveRecallWfm_saveDestination, -1, WFMref3},
+                                     {saveRecallWfm_saveSource, -1, WFMmath2}},
+                                    {{saveRecallWfm_mode, -1, WFMsave}}}));
     EXPECT_EQ(h.text(saveRecallWfm_filename), kWaveforms + "CVX_REF3.WFM");
-    EXPECT_EQ(h.number(saveRecallWfm_mode), WFMsave);
 
     h.send(0, ":DELEte:WAVEform ALL");
-    EXPECT_EQ(h.journal(),
-              (Journal{{{kDeletionList, 0}}, {{kDeletionList, 1}}, {{kDeletionList, 2}}, {{kDeletionList, 3}}}));
+    // No reference is defined here: the deletion constraint takes each entry back
+    // within its transaction.
+    Journal deletions;
+    for (int32_t r = 0; r < 4; ++r)
+        deletions.push_back({{kDeletionList, r, DBMSfalse}});
+    EXPECT_EQ(h.journal(), deletions);
 
     const int before = h.transactions(0);
     h.send(0, ":RECAll:SETUp \"x\"");
     // The recall itself returns to DONE within its transaction: only the name
     // changes, in the first of the two.
     EXPECT_EQ(h.transactions(0) - before, 2);
-    EXPECT_EQ(h.journal(), (Journal{{{setupMgr_filename, -1}}}));
+    EXPECT_EQ(h.journal(), (Journal{{{setupMgr_filename, -1, 0}}}));
     EXPECT_TRUE(h.eventCodes(0).empty());
 }
 
