@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The histogram, file-system, hard-copy and calibration and diagnostics commands on
 # a booted board, driven through PyVISA on a fresh data root: the histogram box and
-# the data query refused while the histogram is off; files written, read, listed,
+# the data query refused while the histogram is off and answering counts while it
+# is on; files written, read, listed,
 # copied and deleted on the "C:" disk, the 3,000,000-byte limit and a name that
 # would leave the disks; the shared image file name; an export nobody answers
 # timing out and one the PC side answers through a client queue; the calibration
@@ -39,10 +40,11 @@ sessionAnswer hist 2 | grep -q '^2244,"Source waveform is not active' || { cat "
 [ "$(sessionAnswer hist 3)" = '0,"No events to report - queue empty"' ] || { cat "$work/hist.out"; fail "DATa? while off left more than its error"; }
 ask "$source"
 grep -qF -- "$sourceBefore" <<<"$answer" || fail "the data source changed: $answer (was $sourceBefore)"
-# On, with no histogram prepared by the run time yet: the query goes through the
-# curve transfer, answers nothing, reports nothing and puts the source back.
-sessionRun histOn w:':HIStogram:STATE ON' w:':HIStogram:DATa?' e:':EVMsg?' w:':HIStogram:STATE OFF'
-[ "$(sessionAnswer histOn 1)" = '0,"No events to report - queue empty"' ] || { cat "$work/histOn.out"; fail "DATa? while on reported an event"; }
+# On: the query goes through the curve transfer, answers the histogram's counts,
+# reports nothing and puts the source back.
+sessionRun histOn w:':HIStogram:STATE ON' q:':HIStogram:DATa?' e:':EVMsg?' w:':HIStogram:STATE OFF'
+sessionAnswer histOn 1 | grep -qE '^[0-9]+(,[0-9]+)*$' || { cut -c1-300 "$work/histOn.out"; fail "DATa? while on did not answer counts"; }
+[ "$(sessionAnswer histOn 2)" = '0,"No events to report - queue empty"' ] || { cut -c1-300 "$work/histOn.out"; fail "DATa? while on reported an event"; }
 ask "$source"
 grep -qF -- "$sourceBefore" <<<"$answer" || fail "the data source after DATa? while on: $answer (was $sourceBefore)"
 

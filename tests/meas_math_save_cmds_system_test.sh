@@ -7,7 +7,8 @@
 # stored text kept; a user variable; set-up slots saved and recalled, their range
 # errors, the factory set-up and a slot's name kept over a restart; a waveform file
 # written in the waveform folder with the format's extension, none for a source
-# that is off, and names that would name another file refused.
+# that is off, and names that would name another file refused; the histogram's
+# counts answered, growing with the acquisitions, the waveform source kept.
 # Usage: meas_math_save_cmds_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4
@@ -72,7 +73,8 @@ sessionRun math w:':SELect:CH2 ON' w:':MATH2:DEFine "CH1+CH2"' q:':MATH2:DEFine?
   { cat "$work/math.out"; fail "the definition was not stored"; }
 [ "$(sessionAnswer math 3)" = '"CH1+CH2"' ] || { cat "$work/math.out"; fail "the refused definition replaced the stored one"; }
 refusal=$(sessionAnswer math 4)
-[ "$refusal" != "$noEvents" ] || { cat "$work/math.out"; fail "the refused definition reported nothing"; }
+# The compile's refusal as the error reporter carries it: 2411, the syntax error.
+grep -q '^2411,' <<<"$refusal" || { cat "$work/math.out"; fail "the refused definition did not report 2411"; }
 echo "the refused definition reported: $refusal"
 [ "$(sessionAnswer math 5)" = 0 ] || { cat "$work/math.out"; fail "the syntax error index is not 0"; }
 sameNumber "$(sessionAnswer math 6)" 3.5 || { cat "$work/math.out"; fail "VAR8 did not read back 3.5"; }
@@ -91,6 +93,42 @@ for n in 3 4; do
   sessionAnswer wfm $n | grep -q '^257,' || { cat "$work/wfm.out"; fail "a name that would name another file was not refused"; }
 done
 [ -z "$(find "$work" -name 'escaped*')" ] || fail "a name off the disks wrote a file"
+
+# ---- the histogram's data: counts of the whole screen's box over channel 1, their
+# sum growing with the acquisitions; the waveform source (saveRecallWfm_source,
+# 0x00E6C0F0) is afterwards what it was, never the histogram (0x004F0004).
+sessionRun histon w:':HEADer ON' w:':SELect:CH1 ON' w:':HIStogram:SOUrce CH1' \
+  w:':HIStogram:BOXPcnt 0,0,100,100' w:':HIStogram:STATE ON' e:':EVMsg?' \
+  w:':PASSWord MELVOK' q:':PARAMeter? #H00E6C0F0'
+[ "$(sessionAnswer histon 1)" = ":EVMSG $noEvents" ] || { cat "$work/histon.out"; fail "switching the histogram on reported an event"; }
+sourceBefore=$(sessionAnswer histon 2)
+# histogramSum NAME: the sum of the counts session NAME's first answer holds;
+# fails unless they are the histogram's 500 non-negative whole numbers.
+histogramSum() {
+  sessionAnswer "$1" 1 | /usr/bin/python3 -c '
+import sys
+text = sys.stdin.read().strip()
+assert text.startswith(":HISTOGRAM:DATA "), text[:80]
+counts = [int(c) for c in text.split(" ", 1)[1].split(",")]
+assert len(counts) == 500 and min(counts) >= 0, (len(counts), min(counts))
+print(sum(counts))' || { cat "$work/$1.out" | cut -c1-300; fail "the histogram's data are not its 500 counts"; }
+}
+acquired=$(sessionAcqCount)
+waitUntil "the acquisitions do not advance with the histogram on" sessionAcqCountAbove $((acquired + 2))
+sessionRun hist1 q:':HIStogram:DATa?' q:':PARAMeter? #H00E6C0F0' e:':EVMsg?'
+first=$(histogramSum hist1)
+[ "$first" -gt 0 ] || fail "the histogram counted nothing after acquisitions"
+acquired=$(sessionAcqCount)
+waitUntil "the acquisitions do not advance with the histogram on" sessionAcqCountAbove $((acquired + 2))
+sessionRun hist2 q:':HIStogram:DATa?' q:':PARAMeter? #H00E6C0F0' e:':EVMsg?' w:':HIStogram:STATE OFF'
+second=$(histogramSum hist2)
+[ "$second" -gt "$first" ] || fail "the histogram's counts did not grow: $first, then $second"
+for n in hist1 hist2; do
+  [ "$(sessionAnswer $n 2)" = "$sourceBefore" ] || { cat "$work/$n.out" | cut -c1-300; fail "the waveform source changed over the data query"; }
+  [ "$(sessionAnswer $n 3)" = ":EVMSG $noEvents" ] || { cat "$work/$n.out" | cut -c1-300; fail "the data query reported an event"; }
+done
+grep -q "5177348" <<<"$sourceBefore" && fail "the waveform source was the histogram before the query"
+echo "histogram counts: $first, then $second"
 
 # ---- kept over a restart
 sessionRestart

@@ -269,9 +269,12 @@ ROUNDS = 15
 def histogram(inst):
     inst.write(":DATa:SOUrce CH1;:DATa:ENCdg RIBinary;:DATa:WIDth 2;:DATa:STARt 1;:DATa:STOP 10000000")
     before = inst.query_binary_values(":CURVe?", datatype="h", is_big_endian=True, container=list)
-    # The histogram's data query goes through the same transfer; it answers
-    # nothing while the run time has no histogram, and leaves curves to be asked.
-    inst.write(":HIStogram:STATE ON;:HIStogram:DATa?")
+    # The histogram's data query goes through the same transfer: it answers the
+    # histogram's counts alone, and leaves curves to be asked as before.
+    inst.write(":HIStogram:STATE ON")
+    answer = inst.query(":HIStogram:DATa?").strip()
+    counts = answer.split(" ", 1)[-1].split(",")
+    check(len(counts) == 500 and all(c.isdigit() for c in counts), "the histogram's data: %r" % answer[:80])
     check(events(inst) == [], "the histogram's data query raised events")
     after = inst.query_binary_values(":CURVe?", datatype="h", is_big_endian=True, container=list)
     check(len(before) > 0 and after == before, "after the histogram: %d points, before %d" % (len(after), len(before)))

@@ -14,7 +14,7 @@
 # identification naming the record's length; REF1 read back as written, and
 # again after a curve written into it while it is on;
 # :WAVFrm? over CH1 and REF1 answering both, the source list kept; a curve query
-# after the histogram's data query answering as before; the port and
+# after the histogram's data query (its counts alone) answering as before; the port and
 # the pipe channel asking for curves at once, each answer the whole record.
 # Usage: waveform_cmds_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u

@@ -23,6 +23,10 @@ namespace {
 constexpr uint32_t kErrMediaFull = 44;   // "Media full"
 constexpr int32_t kHistogramSlot = 22;
 
+// Set while a curve query of the histogram runs, from its wrapper's start to its
+// end (constraints run in the transaction manager's task alone).
+bool histogramQuery = false;
+
 void reportError(uint32_t id)
 {
     if (ErrorReporterPtr != nullptr)
@@ -72,12 +76,17 @@ int32_t saveRecallWfmWriteSignalRcvd(int32_t argCount, void** args)
         return 0;
 
     if (dbDirty->getEnum(saveRecallWfm_source, dbErrorAssert, 0) == MEAShistogram) {
-        const WfmFacade* histogram = preparedSet(dataPtr, kHistogramSlot);
-        const int32_t length = dbDirty->getLong(horzCmdr_mainRLen, dbErrorAssert, 0);
-        if (histogram == nullptr)
-            return 1;
-        gpibShipData(histogram, kWFMDATAascii, 8, length, 1, length, 0);
-        *lastSource = lastWfm_source;
+        // The executor read the histogram's slot and handed its set up as the
+        // curve query's (slot 0 of the handles). With no set nothing goes out,
+        // but the read is still given back below. The source the query found
+        // goes back: the ship itself notes the shipped set's source as the last.
+        const uint32_t queried = lastWfm_source;
+        if (const WfmFacade* histogram = preparedSet(dataPtr, 0)) {
+            const auto length = static_cast<int32_t>(histogram->getRecordLength(0, 0));
+            gpibShipData(histogram, kWFMDATAascii, 8, length, 1, length, 0);
+        }
+        *lastSource = queried;
+        lastWfm_source = queried;
     } else {
         // The remote device's curves go through the curve query, never through here;
         // a client can still ask for it, so the request is refused.
@@ -157,14 +166,19 @@ int32_t saveRecallWfmModeWrapper(int32_t argCount, void** args)
     int32_t* forceMode = static_cast<int32_t*>(args[9]);
     // The map layer hands the executor the mode together with the wrapper: the
     // mode is notified (not set) so that the executor reads the curve's source.
-    // The histogram is shipped by the settings themselves, with no read.
-    const auto askForRead = [&] {
-        if (*source != MEAShistogram)
-            *forceMode = -9;
-    };
+    const auto askForRead = [&] { *forceMode = -9; };
     switch (*command) {
     case kOFF:
         if (dbCheckPoint->getEnum(saveRecallWfm_modeWrapper, dbErrorAssert, 0) == kWFMcurveQuery) {
+            // The histogram's data query sends the histogram alone: the curve
+            // sources listed are not its own, and its source is already back.
+            if (histogramQuery) {
+                histogramQuery = false;
+                *index = 0;
+                *send = kOFF;
+                *command = kDONE;
+                return 0;
+            }
             const int32_t next = *index + 1;
             if (next >= 0 && next < 12 && list[next] != WFMnone) {
                 *index = static_cast<int16_t>(next);
@@ -184,6 +198,7 @@ int32_t saveRecallWfmModeWrapper(int32_t argCount, void** args)
     case kDONE:
         return 0;
     case kWFMcurveQuery:
+        histogramQuery = *source == MEAShistogram;
         *send = kON;
         // Force set, not only notify: a histogram goes out on the send flag,
         // which may already be ON.
@@ -203,7 +218,6 @@ int32_t saveRecallWfmModeWrapper(int32_t argCount, void** args)
 int32_t saveRecallWfmShipToGPIB(int32_t argCount, void** args)
 {
     SYS_ASSERT(argCount == 11);
-    uint32_t* wrapper = static_cast<uint32_t*>(args[3]);
     const uint32_t* send = static_cast<const uint32_t*>(args[4]);
     uint32_t* sent = static_cast<uint32_t*>(args[6]);
     const uint32_t source = *static_cast<const uint32_t*>(args[7]);
@@ -215,20 +229,9 @@ int32_t saveRecallWfmShipToGPIB(int32_t argCount, void** args)
     // The send flag's return to OFF at the end of a query triggers this too.
     if (*send != kON)
         return 0;
-    if (source == MEAShistogram) {
-        // The histogram data query: the histogram alone, whole, as text of 8-byte
-        // counts, whatever the curve settings say; nothing when none is prepared.
-        if (sourceRead)
-            return 0;
-        if (const WfmFacade* histogram = preparedSet(dataPtr, kHistogramSlot)) {
-            const auto length = static_cast<int32_t>(histogram->getRecordLength(0, 0));
-            gpibShipData(histogram, kWFMDATAascii, 8, length, 1, length, 0);
-        }
-        // No read to release: the sent flag is left alone, and the query ends
-        // here, so that the next one starts afresh.
-        *wrapper = kDONE;
+    // The histogram goes out on the executor's write signal (above), not here.
+    if (source == MEAShistogram)
         return 0;
-    }
     // A waveform goes out once the executor has read it and handed its set up
     // (slot 0 of the handles); the read is released when the sent flag is seen.
     if (!sourceRead)

@@ -4,7 +4,9 @@
 
 #include "hostlink/gpib/gpib_actions.h"
 #include "paramdb/isdb_facade.h"
+#include "platform/log/sys_log.h"
 #include "platform/sys_assert.h"
+#include "platform/tasks/sys_task.h"
 #include "remote/commands/gpib_ship.h"
 #include "remote/commands/histogram_ids.h"
 #include "remote/parser/cp_srun.h"
@@ -18,6 +20,8 @@ using namespace histogramIds;
 constexpr int32_t kEventSourceNotActive = 2244;
 // Element of wfmMgr_activationState that is non-zero while the histogram exists.
 constexpr uint32_t kHistogramActivation = 20;
+// How long the data query waits for the histogram to be read and sent.
+constexpr int32_t kDataQueryWaitTicks = 1800;
 
 using Corners = uint32_t[4];
 constexpr Corners kBox = {histogram_boxX1, histogram_boxY1, histogram_boxX2, histogram_boxY2};
@@ -87,12 +91,25 @@ void histDataQuery(CPSrun* processor, DTOListSrun* arguments, DTOListSrun* respo
     const uint32_t source = dbCheckPoint->getEnum(saveRecallWfm_source, dbErrorLog, 0);
     lastWfm_source = source;
     gpibSetNumber(saveRecallWfm_source, MEAShistogram, driver, -1, GpibTerminatingSet, GpibLookAhead);
-    // The save/recall side ships the histogram to this query while the transaction
-    // that the device and the curve query start together runs.
     gpibWfmTransferBegin(GpibWfmOutContext{processor, driver, header, arguments, responses});
     gpibSetNumber(saveRecallWfm_IOdevice, WFMgpib, driver, -1, GpibAddToBatch, GpibNeverEndBatch);
     gpibSetNumber(saveRecallWfm_modeWrapper, WFMcurveQuery, driver, -1, GpibAddToBatch, GpibNeverEndBatch);
     gpibSendRequest();
+    // The save/recall executor reads the histogram's slot; its write signal ships
+    // the set in a later transaction, and the wrapper leaves the query once the
+    // read is given back. Until then the context stays this query's.
+    int32_t waited = 0;
+    while (waited < kDataQueryWaitTicks &&
+           static_cast<uint32_t>(gpibGetNumber(saveRecallWfm_modeWrapper, -1)) == WFMcurveQuery) {
+        SYS_taskDelay(1);
+        ++waited;
+    }
+    if (waited == kDataQueryWaitTicks) {
+        // Nothing was read in time: the query ends here, and a late histogram
+        // finds no query waiting and is not sent.
+        SYS_logMsg("histDataQuery: the histogram was not sent in time\n");
+        gpibSetNumber(saveRecallWfm_modeWrapper, DONE, driver, -1, GpibTerminatingSet, GpibLookAhead);
+    }
     gpibWfmTransferEnd();
     // The transfer leaves the histogram as the data source: the source the query
     // found goes back, alone, so the curve queries that follow read what they did.

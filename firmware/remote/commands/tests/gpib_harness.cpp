@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <utility>
 
 #include "diagnostics/error_reporter.h"
 #include "diagnostics/event_logger.h"
@@ -18,6 +20,7 @@
 #include "mathmeas/compiler/mathmeas_libraries.h"
 #include "mathmeas/compiler/mathmeas_tokens.h"
 #include "paramdb/change_notifier.h"
+#include "paramdb/change_notify_registry.h"
 #include "paramdb/dbms_client_name.h"
 #include "paramdb/dbms_db_object.h"
 #include "paramdb/dbms_interface_lib_ptr.h"
@@ -82,8 +85,42 @@ struct GpibHarness::Store {
     TmgrInputQueue* queue = nullptr;
     TmgrRequestMessage* message = nullptr;
     SEM_ID applied = semCCreate(SEM_Q_FIFO, 0);
+    // The change spy: a registry and a client of its own, so that it hears of
+    // committed transactions only (a refused one is shown to the UI alone).
+    std::unique_ptr<ChangeNotifyRegistry> spyRegistry;
+    std::mutex journalLock;
+    std::vector<std::vector<Change>> journal;
 
     static void appliedCallBack(void* self) { semGive(static_cast<Store*>(self)->applied); }
+
+    // Read in "tmgr" during the delivery: the check point holds the transaction's values.
+    static int64_t committedNumber(const CNotifyParamRecordType& r)
+    {
+        const bool whole = r.elem < 0;
+        const auto elem = static_cast<uint32_t>(r.elem);
+        switch (gpibValueType(r.paramId)) {
+        case 20: return whole ? dbCheckPoint->getShort(r.paramId, dbErrorLog, 0)
+                              : dbCheckPoint->getShortAt(r.paramId, elem, dbErrorLog, 0);
+        case 21: return whole ? dbCheckPoint->getLong(r.paramId, dbErrorLog, 0)
+                              : dbCheckPoint->getLongAt(r.paramId, elem, dbErrorLog, 0);
+        case 22: return whole ? dbCheckPoint->getLongLong(r.paramId, dbErrorLog, 0)
+                              : dbCheckPoint->getLongLongAt(r.paramId, elem, dbErrorLog, 0);
+        case 28: return whole ? dbCheckPoint->getEnum(r.paramId, dbErrorLog, 0)
+                              : dbCheckPoint->getEnumAt(r.paramId, elem, dbErrorLog, 0);
+        default: return 0;
+        }
+    }
+
+    static int32_t spyNotified(void* self, int32_t count, CNotifyParamRecordType* records)
+    {
+        auto* store = static_cast<Store*>(self);
+        std::vector<Change> changes;
+        for (int32_t k = 0; k < count; ++k)
+            changes.push_back({records[k].paramId, records[k].elem, committedNumber(records[k])});
+        std::lock_guard<std::mutex> hold(store->journalLock);
+        store->journal.push_back(std::move(changes));
+        return 0;
+    }
 
     void start()
     {
@@ -128,6 +165,8 @@ struct GpibHarness::Store {
             taskDelete(tmgrTask);
             vxsimTaskWait(tmgrTask, 5000);
         }
+        // The registry leaves the process-wide delivery list with "tmgr" gone.
+        spyRegistry.reset();
         semDelete(applied);
     }
 };
@@ -147,12 +186,28 @@ struct GpibHarness::Channel {
     std::atomic<bool> stopping{false};
     TASK_ID task = 0;
     bool busy = false;
+    bool errorsReported = false;
 
     static void endOfTransaction(void* self)
     {
         auto* c = static_cast<Channel*>(self);
         ++c->transactions;
         vx_sem_post(c->tv.endOfTransaction);
+    }
+
+    // The error reporter's receiver of the channel's client, as the GPIB tasks
+    // register theirs: an error with a remote code becomes an event of the channel.
+    static void errorReported(void* self, uint32_t, int32_t remoteErrorCode, int32_t, int32_t)
+    {
+        auto* c = static_cast<Channel*>(self);
+        if (remoteErrorCode == 0)
+            return;
+        EEInfoSrun event;
+        event.setErrorInfo(remoteErrorCode, nullptr, nullptr, FalseSrun);
+        // The registry's lock keeps the channel's current driver while the event goes.
+        gpibLockParserRegistry();
+        c->cp->getStatusHandler()->addEvent(event, c->tv.driver);
+        gpibUnlockParserRegistry();
     }
 
     static _Vx_usr_arg_t body(_Vx_usr_arg_t self, _Vx_usr_arg_t, _Vx_usr_arg_t, _Vx_usr_arg_t, _Vx_usr_arg_t,
@@ -324,6 +379,38 @@ void GpibHarness::setBatching(int channel, bool on)
 }
 
 ParseTreeSrun& GpibHarness::tree() { return *store->tree; }
+
+namespace {
+// The spy's client identifier: no client of the instrument has it.
+constexpr uint32_t kSpyClient = 0x7A000;
+}  // namespace
+
+void GpibHarness::reportErrors()
+{
+    for (auto& c : channels)
+        if (c->index < 2 && !c->errorsReported) {
+            const uint32_t client = c->index == 0 ? kGpibClientPort : kGpibClientChannel;
+            EXPECT_EQ(ErrorReporterPtr->registerAsExternalReceiver(client, &Channel::errorReported, c.get()), 0);
+            c->errorsReported = true;
+        }
+}
+
+void GpibHarness::watch(uint32_t parameter, int32_t element)
+{
+    if (!store->spyRegistry) {
+        store->spyRegistry = std::make_unique<ChangeNotifyRegistry>(kSpyClient);
+        cnotAddRegistry(store->spyRegistry.get());
+        TmgrChangeNotifierPtr->registerFcnForChangeNotification(kSpyClient, store.get(), &Store::spyNotified,
+                                                                "gpibHarnessSpy");
+    }
+    store->spyRegistry->registerParameter(parameter, element);
+}
+
+std::vector<std::vector<Change>> GpibHarness::journal()
+{
+    std::lock_guard<std::mutex> hold(store->journalLock);
+    return std::exchange(store->journal, {});
+}
 
 namespace {
 

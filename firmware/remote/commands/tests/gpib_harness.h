@@ -11,6 +11,8 @@
 //   std::string answer = h.send(0, ":ACQuire:NUMAVg?");   // ":ACQUIRE:NUMAVG 16\n"
 //   h.transactions(0);                            // applied so far on channel 0
 //   h.events(0);                                  // queued events, oldest first
+//   h.watch(0x00E68070);                          // then h.journal(): the watched
+//                                                 // pairs each transaction changed
 //
 // Channel 0 plays the GPIB port (processor entry 0, client 0x8000), channel 1 the
 // virtual GPIB channel (entry 1); further channels are plain channels (0x14000).
@@ -46,6 +48,24 @@ struct Event {
 
 inline bool operator==(const Event& a, const Event& b) { return a.code == b.code && a.detail == b.detail; }
 inline std::ostream& operator<<(std::ostream& os, const Event& e) { return os << e.code << " \"" << e.detail << '"'; }
+
+// One changed (parameter, element) pair of a transaction, with the value it was
+// committed with when it is a whole number (enumeration, short, long, long long;
+// 0 for any other type).
+struct Change {
+    uint32_t parameter;
+    int32_t element;
+    int64_t value;
+};
+
+inline bool operator==(const Change& a, const Change& b)
+{
+    return a.parameter == b.parameter && a.element == b.element && a.value == b.value;
+}
+inline std::ostream& operator<<(std::ostream& os, const Change& c)
+{
+    return os << "0x" << std::hex << c.parameter << std::dec << "[" << c.element << "]=" << c.value;
+}
 
 class GpibHarness {
 public:
@@ -85,6 +105,21 @@ public:
     void putReal(uint32_t parameter, double value, int32_t element = -1);
 
     ParseTreeSrun& tree();
+
+    // Wires the error reporter to channels 0 and 1 as the GPIB tasks do: an error
+    // that a transaction of the channel's client raised, with a remote code, is
+    // queued as the channel's event (the put() client's go to channel 1). Off until
+    // called.
+    void reportErrors();
+
+    // The change spy: a pair to hear about (element -1 for a parameter without
+    // elements; an element of an array is named exactly). Each committed
+    // transaction that changed watched pairs, of any client, adds their list
+    // (sorted by parameter, then element) to the journal.
+    void watch(uint32_t parameter, int32_t element = -1);
+    // The transactions journalled since the last call, oldest first; the journal is
+    // empty afterwards.
+    std::vector<std::vector<Change>> journal();
 
     struct Channel;
 

@@ -4,10 +4,12 @@
 // transactions of their own, and the display query of a value no keyword names.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gpib_harness.h"
@@ -23,8 +25,11 @@ using namespace histogramIds;
 
 namespace {
 
-// Handles of the sets the save/recall side ships, one per slot.
-constexpr uint32_t kDataPtr = 0x00F38054;
+// Handles of the sets the save/recall side ships, one per slot; the executor's
+// write signal and the flag that gives its read back.
+constexpr uint32_t kDataPtr = 0x00F38054, kWriteToIO = 0x00EB4070, kSendReadDone = 0x00F3C070;
+constexpr uint32_t kDataSources = 0x01E70070, kCh1 = 0x00448004;   // saveRecallWfm_dataSources; WFMch1
+constexpr uint32_t kTrue = 0x008B4004, kFalse = 0x008B0004, kOff = 0x00264004;
 
 class HistogramCmds : public ::testing::Test {
 protected:
@@ -101,44 +106,86 @@ TEST_F(HistogramCmds, DataWhileTheHistogramIsOffIsRefusedAndChangesNothing)
     EXPECT_EQ(h.number(saveRecallWfm_source), WFMch2);
 }
 
+// Plays the save/recall executor for one histogram data query on channel 0: once
+// the query has asked (the wrapper) with the histogram as the source, the set read
+// from the histogram's slot is handed up with the write signal, as the executor
+// does, and after the read is given back the wrapper is returned to OFF. Returns
+// the query's response.
+std::string serveDataQuery(cmdtest::GpibHarness& h, const std::string& message, WfmFacade* read)
+{
+    const int64_t before = h.number(saveRecallWfm_source);
+    h.start(0, message);
+    // Polled: the query's transaction ends in another task.
+    for (int i = 0; i < 5000 && static_cast<uint32_t>(h.number(saveRecallWfm_modeWrapper)) != WFMcurveQuery; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(static_cast<uint32_t>(h.number(saveRecallWfm_modeWrapper)), WFMcurveQuery);
+    // The executor's read names the source in force: the histogram.
+    EXPECT_EQ(static_cast<uint32_t>(h.number(saveRecallWfm_source)), MEAShistogram);
+    h.put(kSendReadDone, kFalse);
+    const int32_t handle = read != nullptr ? wfmHandleBorrow(read) : 0;
+    h.put(kDataPtr, handle, 0);
+    h.put(kWriteToIO, kTrue);
+    // Shipped or not, the read is given back.
+    EXPECT_EQ(static_cast<uint32_t>(h.number(kSendReadDone)), kTrue);
+    EXPECT_EQ(static_cast<uint32_t>(h.number(kWriteToIO)), kFalse);
+    // The write signal puts the source the query found back, not the shipped set's.
+    EXPECT_EQ(h.number(saveRecallWfm_source), before);
+    h.put(saveRecallWfm_modeWrapper, kOff);
+    std::string answer = h.finish(0);
+    if (handle != 0)
+        wfmHdrDelete(handle);
+    return answer;
+}
+
 // The histogram goes out as the query's response, as text of its 8-byte counts
 // whatever the curve settings are, and the data source is back as it was.
 TEST_F(HistogramCmds, DataSendsTheHistogramSourceAloneThenTheQueryThatShipsIt)
 {
     // The run time's histogram: three counts in the histogram's slot.
     std::vector<uint64_t> counts = {5, 0, 1234567890123ull};
-    auto* histogram = new WfmFacade(WFMDATA_VECTOR, 1);
-    histogram->setWaveformSizeAndOffsets(EXPLICIT_UINT64, 0, static_cast<uint32_t>(counts.size()), 0, 0, 0, 0, 0);
-    histogram->setBegOfCurveStorage(counts.data(), 0, 0);
-    histogram->setEndOfCurveStorage(counts.data() + counts.size(), 0, 0);
-    const int32_t handle = wfmHandleRegister(histogram);
-    h.put(kDataPtr, handle, 22);
+    WfmFacade histogram(WFMDATA_VECTOR, 1);
+    histogram.setWaveformSizeAndOffsets(EXPLICIT_UINT64, 0, static_cast<uint32_t>(counts.size()), 0, 0, 0, 0, 0);
+    histogram.setBegOfCurveStorage(counts.data(), 0, 0);
+    histogram.setEndOfCurveStorage(counts.data() + counts.size(), 0, 0);
+    histogram.setSrSource(kCh1);
+    // More than one curve source: the histogram's query sends none of them.
+    h.put(kDataSources, kCh1, 0);
+    h.put(kDataSources, WFMch2, 1);
     h.put(saveRecallWfm_source, WFMch2);
     h.put(waveformIds::saveRecallWfm_dataEncoding, waveformIds::WFMDATAriBinary);
     h.send(0, ":HIStogram:STATE ON");
     ASSERT_NE(h.number(wfmMgr_activationState, 20), 0);
 
     h.processor(0).headerFlag = 1;
-    const int before = h.transactions(0);
-    EXPECT_EQ(h.send(0, ":HIStogram:SIZe 3;:HIStogram:DATa?"), ":HISTOGRAM:DATA 5,0,1234567890123");
-    // The size (flushed first), the source alone, device and query together, then
-    // the source put back.
-    EXPECT_EQ(h.transactions(0) - before, 4);
-    EXPECT_EQ(h.number(saveRecallWfm_IOdevice), WFMgpib);
-    EXPECT_EQ(h.number(saveRecallWfm_source), WFMch2);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const int before = h.transactions(0);
+        EXPECT_EQ(serveDataQuery(h, ":HIStogram:SIZe 3;:HIStogram:DATa?", &histogram),
+                  ":HISTOGRAM:DATA 5," + std::to_string(counts[1]) + ",1234567890123");
+        // The size (flushed first), the source alone, device and query together, then
+        // the source put back.
+        EXPECT_EQ(h.transactions(0) - before, 4);
+        EXPECT_EQ(h.number(saveRecallWfm_IOdevice), WFMgpib);
+        EXPECT_EQ(h.number(saveRecallWfm_source), WFMch2);
+        EXPECT_EQ(h.number(saveRecallWfm_modeWrapper), static_cast<int64_t>(DONE));
+        counts[1] += 7;
+    }
     EXPECT_TRUE(h.eventCodes(0).empty());
-    wfmHdrDelete(handle);
 }
 
-// Before the run time has prepared a histogram the query answers nothing and
-// reports nothing; the source is back as it was.
-TEST_F(HistogramCmds, DataWithNoHistogramPreparedAnswersNothing)
+// The executor handed nothing up: the query answers nothing and reports nothing,
+// the read is given back and the source is back as it was.
+TEST_F(HistogramCmds, DataWithNoHistogramReadAnswersNothing)
 {
     h.put(saveRecallWfm_source, WFMch2);
     h.send(0, ":HIStogram:STATE ON");
-    EXPECT_EQ(h.send(0, ":HIStogram:DATa?"), "");
+    std::string answer = serveDataQuery(h, ":HIStogram:DATa?", nullptr);
+    if (!answer.empty() && answer.back() == '\n')
+        answer.pop_back();
+    EXPECT_EQ(answer, "");
     EXPECT_TRUE(h.eventCodes(0).empty());
     EXPECT_EQ(h.number(saveRecallWfm_source), WFMch2);
+    EXPECT_EQ(h.number(saveRecallWfm_modeWrapper), static_cast<int64_t>(DONE));
 }
 
 TEST_F(HistogramCmds, StateAndSourceGoAsTransactionsOfTheirOwn)

@@ -1,8 +1,9 @@
 // The math group on the harness: the definition stored in a transaction of its
-// own and compiled there (a refused one leaves the stored text), a definition
-// longer than the setting keeps refused whole, the spectral settings that take a
-// number or a keyword, the label elements after the channels', the position set
-// and read through their two settings, and sets that join the message's batch.
+// own and compiled there (a refused one leaves the stored text and reports the
+// compile's error), a definition longer than the setting keeps refused whole, the
+// spectral settings that take a number or a keyword, the label elements after the
+// channels', the position set and read through their two settings, and sets that
+// join the message's batch.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -33,8 +34,12 @@ TEST_F(MathCmds, ADefinitionIsStoredAloneAndARefusedOneLeavesThePreviousText)
     EXPECT_EQ(ask(":MATH2:DEFine?"), "\"CH1+CH2\"");
     EXPECT_TRUE(h.eventCodes(0).empty());
 
-    // Its own waveform: the compile refuses it and the transaction is rolled back.
+    // Its own waveform: the compile refuses it and the transaction is rolled back;
+    // the refusal reaches the channel through the error reporter.
+    h.reportErrors();
     h.send(0, ":MATH2:DEFine \"MATH2*2\"");
+    // 2411: the math waveform cannot be turned on due to a syntax error.
+    EXPECT_EQ(h.eventCodes(0), std::vector<int32_t>{2411});
     EXPECT_EQ(ask(":MATH2:DEFine?"), "\"CH1+CH2\"");
     EXPECT_EQ(h.text(mathWfmMgr_exprMath, 1), "CH1+CH2");
 }

@@ -127,13 +127,19 @@ TEST_F(MeasurementCmds, StatisticsOfASlotAreRefusedWhileStatisticsOrTheSlotAreOf
 
 TEST_F(MeasurementCmds, SwitchingASlotOnIsTwoTransactionsAndOffIsOne)
 {
+    h.watch(measMgr_displayState, 5);
     int before = h.transactions(0);
     h.send(0, ":MEASUrement:MEAS5:STATE ON");
     EXPECT_EQ(h.transactions(0) - before, 2);
+    // The remote's own state goes first but is not what its transaction commits:
+    // the slot's state changes once, to on.
+    using Journal = std::vector<std::vector<cmdtest::Change>>;
+    EXPECT_EQ(h.journal(), (Journal{{{measMgr_displayState, 5, ON}}}));
     EXPECT_EQ(ask(":MEASUrement:MEAS5:STATE?"), "1");
     before = h.transactions(0);
     h.send(0, ":MEASUrement:MEAS5:STATE OFF");
     EXPECT_EQ(h.transactions(0) - before, 1);
+    EXPECT_EQ(h.journal(), (Journal{{{measMgr_displayState, 5, OFF}}}));
     EXPECT_EQ(h.number(measMgr_displayState, 5), OFF);
     EXPECT_EQ(ask(":MEASUrement:MEAS5:STATE?"), "0");
     EXPECT_TRUE(h.eventCodes(0).empty());

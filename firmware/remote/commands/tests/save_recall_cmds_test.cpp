@@ -201,3 +201,54 @@ TEST_F(SaveRecallCmds, ARecallNamesItsFileAndDeletionsGoOneReferenceAtATime)
 }
 
 }  // namespace
+
+namespace {
+
+using Journal = std::vector<std::vector<cmdtest::Change>>;
+
+// What each transaction of a command changed, as the change spy sees it after the
+// commit: the operands together and the operation alone after them, one
+// reference's deletion at a time in reference order, the set-up file's name before
+// its recall.
+TEST_F(SaveRecallCmds, EachTransactionChangesItsOwnSettingsInOrder)
+{
+    constexpr uint32_t kDeletionList = 0x014E4070;   // saveRecallWfm_deletionList, one per reference
+    constexpr uint32_t kGpib = 0x0092C004;           // WFMgpib
+    for (uint32_t p : {saveRecallWfm_IOdevice, saveRecallWfm_saveSource, saveRecallWfm_saveDestination,
+                       saveRecallWfm_filename, saveRecallWfm_mode, setupMgr_filename})
+        h.watch(p);
+    for (int r = 0; r < 4; ++r)
+        h.watch(kDeletionList, r);
+    h.send(0, ":MATH2:DEFine \"CH1*2\";:SELect:MATH2 ON");
+    ASSERT_NE(h.number(wfmMgr_activationState, 5), 0);
+    EXPECT_TRUE(h.eventCodes(0).empty());
+    // Another device before: the save's own device transaction changes it.
+    h.put(saveRecallWfm_IOdevice, kGpib);
+    h.journal();
+
+    h.send(0, ":SAVe:WAVEform MATH2,REF3");
+    EXPECT_EQ(h.journal(), (Journal{{{saveRecallWfm_IOdevice, -1, WFMdisk}},
+                                    {{saveRecallWfm_filename, -1, 0},
+                                     {saveRecallWfm_saveDestination, -1, WFMref3},
+                                     {saveRecallWfm_saveSource, -1, WFMmath2}},
+                                    {{saveRecallWfm_mode, -1, WFMsave}}}));
+    EXPECT_EQ(h.text(saveRecallWfm_filename), kWaveforms + "CVX_REF3.WFM");
+
+    h.send(0, ":DELEte:WAVEform ALL");
+    // No reference is defined here: the deletion constraint takes each entry back
+    // within its transaction.
+    Journal deletions;
+    for (int32_t r = 0; r < 4; ++r)
+        deletions.push_back({{kDeletionList, r, DBMSfalse}});
+    EXPECT_EQ(h.journal(), deletions);
+
+    const int before = h.transactions(0);
+    h.send(0, ":RECAll:SETUp \"x\"");
+    // The recall itself returns to DONE within its transaction: only the name
+    // changes, in the first of the two.
+    EXPECT_EQ(h.transactions(0) - before, 2);
+    EXPECT_EQ(h.journal(), (Journal{{{setupMgr_filename, -1, 0}}}));
+    EXPECT_TRUE(h.eventCodes(0).empty());
+}
+
+}  // namespace
