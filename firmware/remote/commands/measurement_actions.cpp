@@ -4,11 +4,13 @@
 
 #include "hostlink/gpib/gpib_actions.h"
 #include "platform/sys_assert.h"
+#include "platform/tasks/sys_task.h"
 #include "remote/commands/measurement_ids.h"
 #include "remote/parser/cp_srun.h"
 #include "remote/parser/dto_srun.h"
 #include "remote/parser/ee_info_srun.h"
 #include "remote/parser/header_srun.h"
+#include "tickLib.h"
 
 const GpibMeasQualifier CvxGpibMeasQualifiers[kGpibMeasQualifierRows] = {
     {4, 540},   {5, 541},   {6, 542},   {7, 543},   {8, 544},   {9, 545},   {10, 546},  {11, 548},
@@ -25,6 +27,7 @@ using namespace measurementIds;
 constexpr int32_t kEventInvalidEnumeration = 141;
 constexpr int32_t kEventNoStatistics = 2231;
 constexpr double kNoValue = 9.9E37;
+constexpr int32_t kImmedWaitSeconds = 90;   // beyond the executor's own read time-out
 
 DTO* argumentAt(DTOListSrun* arguments, int i)
 {
@@ -142,6 +145,15 @@ void measTakeImmedMeas(CPSrun* processor, DTOListSrun* arguments, DTOListSrun* r
     // The pending settings of the immediate measurement go first; the measurement
     // is taken in the transaction of the start alone, which the channel waits for.
     gpibSetNumber(measMgr_doImmedMeas, START, driver, -1, GpibTerminatingSet, GpibLookAhead);
+    // The math executor takes it once the transaction is applied and publishes
+    // value, qualifier and DONE in one update: until DONE the value is the last
+    // measurement's. A measurement without data times out in the executor, which
+    // publishes that result too; the bound only keeps a lost one from hanging the
+    // channel.
+    const int32_t limit = kImmedWaitSeconds * sysClkRateGet();
+    for (int32_t waited = 0;
+         waited < limit && static_cast<uint32_t>(gpibGetNumber(measMgr_doImmedMeas, -1)) == START; ++waited)
+        SYS_taskDelay(1);
     gpibSimpleGet(processor, arguments, responses, driver, header, status, measMgr_value, 0, GpibIndexIsElement);
     gpibMeasReportQualifier(static_cast<int32_t>(gpibGetNumber(measMgr_errorState, 0)), processor, driver);
     status.setSuccess();

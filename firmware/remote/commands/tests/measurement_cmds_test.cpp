@@ -6,8 +6,10 @@
 // second source that refuses the histogram.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "command_group_test.h"
@@ -75,21 +77,41 @@ TEST_F(MeasurementCmds, ResultReadsRepeatUntilTheQualifierHoldsAndStopAtTheirBou
     EXPECT_EQ(r.qualifier, kGpibMeasValueTries);
 }
 
-TEST_F(MeasurementCmds, TheImmediateValueSendsThePendingBatchThenTheStartAlone)
+// Plays the math executor for one immediate measurement: once the start is
+// committed, a short while later (the executor runs after the transaction), value,
+// qualifier and DONE are published together.
+std::string serveImmediate(cmdtest::GpibHarness& h, const std::string& message, double value, int32_t qualifier)
 {
+    h.start(0, message);
+    for (int i = 0; i < 5000 && static_cast<uint32_t>(h.number(measMgr_doImmedMeas)) != START; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(static_cast<uint32_t>(h.number(measMgr_doImmedMeas)), START);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    h.putReal(measMgr_value, value, 0);
+    h.put(measMgr_errorState, qualifier, 0);
+    h.put(measMgr_doImmedMeas, DONE);
+    return h.finish(0);
+}
+
+TEST_F(MeasurementCmds, TheImmediateValueSendsThePendingBatchThenTheStartAloneAndAnswersItsResult)
+{
+    for (int32_t channel = 0; channel < 4; ++channel)
+        h.put(wfmMgr_activationState, 1, channel);
+    // The last measurement's result, still in the database when the start is applied.
+    h.putReal(measMgr_value, 7.5, 0);
+    h.put(measMgr_errorState, 1, 0);
+    h.put(measMgr_doImmedMeas, DONE);
     const int before = h.transactions(0);
-    const std::string answer = ask(":MEASUrement:IMMed:TYPe PERIod;:MEASUrement:IMMed:SOUrce1 CH2;"
-                                   ":MEASUrement:IMMed:VALue?");
-    EXPECT_FALSE(answer.empty());
+    const std::string answer = serveImmediate(h, ":MEASUrement:IMMed:TYPe PERIod;:MEASUrement:IMMed:SOUrce1 CH2;"
+                                                 ":MEASUrement:IMMed:VALue?", 2.5e-6, 5);
     // The type in the batch, the source as its own, then the start alone.
     EXPECT_EQ(h.transactions(0) - before, 3);
     EXPECT_EQ(h.number(measMgr_type, 0), MEASperiod);
     EXPECT_EQ(h.number(measMgr_source1, 0), WFMch2);
-    // The answer is the published value, and its qualifier's event is queued.
-    const double value = std::strtod(answer.c_str(), nullptr);
-    EXPECT_DOUBLE_EQ(value, h.real(measMgr_value, 0));
-    const int32_t event = gpibMeasQualifierEvent(static_cast<int32_t>(h.number(measMgr_errorState, 0)));
-    EXPECT_EQ(h.eventCodes(0), event != 0 ? std::vector<int32_t>{event} : std::vector<int32_t>{});
+    // The answer is the value the executor published for this start, and its
+    // qualifier's event is queued.
+    EXPECT_DOUBLE_EQ(std::strtod(answer.c_str(), nullptr), 2.5e-6) << answer;
+    EXPECT_EQ(h.eventCodes(0), std::vector<int32_t>{gpibMeasQualifierEvent(5)});
 }
 
 TEST_F(MeasurementCmds, StatisticsOfASlotAreRefusedWhileStatisticsOrTheSlotAreOff)
