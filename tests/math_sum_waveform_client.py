@@ -144,6 +144,16 @@ def main():
                 raise RuntimeError("%s differs from the simulated input: rms %.2f levels, %.2f at point %d "
                                    "(%.6g V, the input %.6g V)" % (name, rms, worst, where, values[where], model[where]))
 
+        # The immediate measurement through the remote query answers the result of
+        # its own start: peak-to-peak of channel 2, then the maximum of math 1.
+        for kind, source, want in (("PK2Pk", "CH2", max(v2) - min(v2)), ("MAXimum", "MATH1", max(vm))):
+            got = float(inst.query(":MEASUrement:IMMed:TYPe %s;:MEASUrement:IMMed:SOUrce1 %s;"
+                                   ":MEASUrement:IMMed:VALue?" % (kind, source)).strip())
+            if not close(got, want, 2e-4):
+                raise RuntimeError(":MEASUrement:IMMed:VALue? of %s %s answered %.9g, the record's %.9g"
+                                   % (kind, source, got, want))
+            report.append("IMMed %s %s %.6g" % (kind, source, got))
+
         with open(extremes, "w") as f:
             f.write("%.9g %.9g %.9g %.9g\n" % (max(v1), min(v1), max(v2) - min(v2), max(vm)))
         print("ok %d points, %s" % (len(vm), ", ".join(report)), flush=True)
