@@ -1,5 +1,6 @@
 #include "mathmeas/conversions/mathmeas_spectral_bodies.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -143,13 +144,17 @@ void perAcquisitionRoutine(SpectralApp* app, GenericResourceAdaptor* src, Generi
         src->setRecordAccessInfo(0, k);
         analyzer.execute(src, &selector, selector.getData(), selector.getLength());
         analyzer.computeOutputIndexAndLength();
+        // The range follows the span and centre of this acquisition, the record
+        // the compiled ones: a span widened since never writes past the record.
+        const int32_t outputLength = static_cast<int32_t>(
+            std::min<int64_t>(analyzer.getOutputLength(), destination->getRecordLength(0, 0)));
         if (phase) {
             const double percent = db.getWindowType() == SPECTRALmvlExponential ? 20.0 : 50.0;
-            app->getPhaseScaler().execute(analyzer.getOutputIndex(), analyzer.getOutputLength(), db.getFftLength(),
+            app->getPhaseScaler().execute(analyzer.getOutputIndex(), outputLength, db.getFftLength(),
                                           real, imag, dst, db.getInterpolationRatio(), percent,
                                           source->getTTOffset(0, 0));
         } else {
-            app->getMagnitudeScaler().execute(analyzer.getOutputIndex(), analyzer.getOutputLength(),
+            app->getMagnitudeScaler().execute(analyzer.getOutputIndex(), outputLength,
                                               db.getFftLength(), real, imag, dst, db.getInterpolationRatio(),
                                               analyzer.getMaximumFftLength(), logFactor);
         }

@@ -41,7 +41,7 @@ struct Record {
           post(post), store(frames)
     {
         for (uint32_t f = 0; f < frames; ++f) {
-            store[f].assign(pre + points + post, kUnwritten);
+            store[f].assign(pre + points + post + kGuard, kUnwritten);
             wfm->setWaveformSizeAndOffsets(EXPLICIT_FP32, pre, points, post, 0, 0, f, 0);
             wfm->setBegOfCurveStorage(store[f].data(), f, 0);
         }
@@ -51,6 +51,16 @@ struct Record {
         wfm->setAccumulatedWfmCnt(1, 0);
     }
     float* samples(uint32_t f = 0) { return store[f].data() + pre; }
+    // Floats past the storage the record reports, which nothing may write.
+    static constexpr uint32_t kGuard = 8;
+    bool guardsIntact() const
+    {
+        for (const std::vector<float>& s : store)
+            for (size_t i = s.size() - kGuard; i < s.size(); ++i)
+                if (s[i] != kUnwritten)
+                    return false;
+        return true;
+    }
     std::unique_ptr<WfmFacade> wfm;
     uint32_t pre, points, post;
     std::vector<std::vector<float>> store;
@@ -167,7 +177,11 @@ public:
         exited = true;
     }
     // The whole storage of a frame: pre-charge, record, post-charge.
-    const std::vector<float>& frame(uint32_t f = 0) const { return destination.store[f]; }
+    std::vector<float> frame(uint32_t f = 0) const
+    {
+        const std::vector<float>& s = destination.store[f];
+        return std::vector<float>(s.begin(), s.end() - Record::kGuard);
+    }
 
     Settings settings;
     Record source;
@@ -278,8 +292,9 @@ TEST_F(SpectralBodies, StaleAssumptionsAndGatesOutsideTheRecordNullEveryFrameOrL
         p.startUp();
         c.change(p);
         p.acquire();
-        const std::vector<float>& f = p.frame();
+        const std::vector<float> f = p.frame();
         ASSERT_EQ(f.size(), 3u + p.outputLength + 2u);
+        EXPECT_TRUE(p.destination.guardsIntact());
         for (size_t i = 0; i < f.size(); ++i) {
             const bool inRecord = i >= 3 && i < 3 + p.outputLength;
             switch (c.outcome) {
@@ -319,7 +334,7 @@ TEST_F(SpectralBodies, ASegmentedSourceGivesOneSpectrumAFrameAndChargePointsOnly
     EXPECT_EQ(p.destination.wfm->getNumberOfAcquiredTrevanishs(0), 10u);
     for (uint32_t k = 0; k < 10; ++k) {
         SCOPED_TRACE(k);
-        const std::vector<float>& f = p.frame(k);
+        const std::vector<float> f = p.frame(k);
         const float dc = f[4];
         EXPECT_NEAR(std::fabs(dc), 2.0 * (k + 1), 1e-3 * (k + 1));
         for (uint32_t i = 1; i < p.outputLength; ++i)
@@ -357,8 +372,9 @@ TEST_F(SpectralBodies, AGateOfNoSamplesTransformsNothingIntoEveryFunctionsFloor)
         p.env()->setSpecMagType(r.magType);
         p.startUp();
         p.acquire();
+        const std::vector<float> f = p.frame();
         for (uint32_t i = 0; i < p.outputLength; ++i)
-            ASSERT_EQ(p.frame()[i], r.expected) << i;
+            ASSERT_EQ(f[i], r.expected) << i;
     }
 }
 
@@ -404,17 +420,45 @@ TEST_F(SpectralBodies, TheDecibelSpectrumOfASineMatchesADirectDftInDouble)
         const std::vector<std::complex<double>> ref =
             spectraltest::directSum(frame, 0, static_cast<int32_t>(r.points), bins);
         int compared = 0;
+        const std::vector<float> f = p.frame();
         for (size_t j = 0; j < bins.size(); ++j) {
             const double want = referenceDb(ref[j]);
             if (want <= -100.0)
                 continue;
             ++compared;
-            ASSERT_NEAR(p.frame()[bins[j]], want, 0.01) << "bin " << bins[j];
+            ASSERT_NEAR(f[bins[j]], want, 0.01) << "bin " << bins[j];
         }
         EXPECT_GE(compared, 17);
         // The sine's bin stands out at about 10 dB (1 V peak over 0.2236 V RMS).
-        const auto peak = std::max_element(p.frame().begin(), p.frame().end()) - p.frame().begin();
+        const auto peak = std::max_element(f.begin(), f.end()) - f.begin();
         EXPECT_EQ(peak, std::lround(frequency / (1e9 / r.points)));
+    }
+}
+
+TEST_F(SpectralBodies, ASpanWidenedSinceCompilingWritesNoMoreThanTheRecord)
+{
+    // 2000 points over a quarter of the sample rate: 500 bins. The span then
+    // doubles without a new program: the range would be 1000 bins.
+    for (MathMeasTokenCodeBody* prototype : {ptcbMathMeasSpectralMag, ptcbMathMeasSpectralPhase}) {
+        Settings s;
+        s.points = 2000;
+        s.fft = 2000;
+        s.gateWidth = 2000e-9;
+        s.gatePosition = 1000e-9;
+        s.span = 250e6;
+        s.centre = 125e6;
+        s.post = 2;
+        Program p(prototype, s);
+        ASSERT_EQ(p.outputLength, 500u);
+        fillSine(p.source, 10.37e6, s.dt);
+        p.startUp();
+        p.env()->setSpecFreqSpan(500e6);
+        p.env()->setSpecCenterFreq(250e6);
+        p.acquire();
+        EXPECT_TRUE(p.destination.guardsIntact());
+        const std::vector<float> f = p.frame();
+        for (uint32_t i = 0; i < p.outputLength; ++i)
+            ASSERT_TRUE(std::isfinite(f[i]) && f[i] != kUnwritten) << i;
     }
 }
 
