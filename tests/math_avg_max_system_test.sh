@@ -18,13 +18,26 @@ systemTestWork math_avg_max
 sessionBoot
 sessionRun define w:':HEADer OFF' \
   w:':MATH1:DEFine "AVG(CH1)"' w:':MATH1:NUMAVg 4' w:':MATH2:DEFine "MAX(CH1)"' w:':MATH3:DEFine "FILTER(CH1)"' \
-  w:':MATH4:DEFine "MIN(CH1)"' w:':SELect:MATH1 ON' w:':SELect:MATH2 ON' w:':SELect:MATH3 ON' w:':SELect:MATH4 ON' \
+  w:':MATH4:DEFine "MIN(CH1)"' \
   q:':MATH1:DEFine?' q:':MATH1:NUMAVg?' q:':MATH2:DEFine?' q:':MATH3:DEFine?' q:':MATH4:DEFine?'
 sessionHas define '= "AVG(CH1)"' "math 1's definition did not read back"
 sessionHas define "= 4" "math 1's average count did not read back"
 sessionHas define '= "MAX(CH1)"' "math 2's definition did not read back"
 sessionHas define '= "FILTER(CH1)"' "math 3's definition did not read back"
 sessionHas define '= "MIN(CH1)"' "math 4's definition did not read back"
+
+# One math on at a time: each autoscales once when it starts
+# (mathMgr_calculateVertScaleOffset, 0x003BC070, back to DBMSfalse when done),
+# and the next starts after that, so the four first runs do not measure at once.
+autoscaled() {
+  $sessionClient "$MVL_GPIB_PORT" w:':HEADer OFF' w:':PASSWord MELVOK' "q::PARAMeter:ELEMent? #H3BC070,$1" \
+    >"$work/autoscale.out" 2>&1 && grep -qxF "= #H8B0004" "$work/autoscale.out"
+}
+for n in 1 2 3 4; do
+  sessionRun on$n w:":SELect:MATH$n ON" q:":SELect:MATH$n?"
+  sessionHas on$n "= 1" "math $n is not on"
+  waitUntil "math $n did not finish its first autoscale" autoscaled $((n - 1))
+done
 
 /usr/bin/python3 "$(dirname "$0")/math_avg_max_client.py" "$MVL_GPIB_PORT" 9 >"$work/compare.out" 2>&1 ||
   { cat "$work/compare.out"; fail "AVG, MAX, MIN or FILTER of channel 1 is wrong"; }
