@@ -7,6 +7,7 @@
 #include "mathmeas/compiler/mathmeas_calculus_analyzers.h"
 #include "mathmeas/compiler/mathmeas_code_blocks.h"
 #include "mathmeas/compiler/mathmeas_elements.h"
+#include "mathmeas/compiler/mathmeas_filter_analyzers.h"
 #include "mathmeas/compiler/mathmeas_function_elements.h"
 #include "mathmeas/compiler/mathmeas_histogram_analyzers.h"
 #include "mathmeas/compiler/mathmeas_keyword_tables.h"
@@ -172,8 +173,9 @@ MathMeasSemanticStrategyForAnalyzersWithCodeGenerators* leafStrategy(MathMeasFun
     case MathMeasFunctionFamily::SPECTRAL:
     case MathMeasFunctionFamily::SPECTRAL_PHASE:
         return vector ? new MathMeasSemanticStrategyForSpectralOperator(code) : nullptr;
-    case MathMeasFunctionFamily::PLAIN:
-    case MathMeasFunctionFamily::FILTER: return nullptr;
+    case MathMeasFunctionFamily::FILTER:
+        return vector ? new MathMeasSemanticStrategyForFilterOperator(code) : nullptr;
+    case MathMeasFunctionFamily::PLAIN: return nullptr;
     }
     return nullptr;
 }
@@ -219,6 +221,7 @@ MathMeasSemanticAnalyzer* functionChain(const MathMeasFunctionRow& row)
         return new MathMeasIntegrateFunctionSemanticAnalyzer(kLib, 1, kind, units, nullptr);
     case MathMeasFunctionFamily::DIFFERENTIATE:
         return new MathMeasDifferentiateFunctionSemanticAnalyzer(kLib, 1, kind, units, nullptr);
+    case MathMeasFunctionFamily::FILTER: return new MathMeasFilterFunctionSemanticAnalyzer(kLib, 1, kind, units, nullptr);
     default: return new MathMeasFunctionSemanticAnalyzer(kLib, 1, kind, units, nullptr);
     }
 }

@@ -670,4 +670,61 @@ TEST_F(Wiring, UnitsOfFunctionsAndMeasurements)
     }
 }
 
+// FILTER gets a float scratch record and its output after the source: the
+// target itself for the whole expression, a second temporary inside one.
+TEST_F(Wiring, FilterWritesThroughAFloatScratchIntoTheTargetOrAnotherTemporary)
+{
+    struct Case {
+        const char* what;
+        std::vector<Word> words;
+        bool whole;
+        const char* texts;
+        const char* output;
+        MathMeasTokenType outputType;
+    } cases[] = {
+        {"MATH1=FILTER(CH1)", {src("CH1"), fn("FILTER"), target("MATH1"), assign("="), end()}, true,
+         "CH1 MATH_PERS_WFM_TEMP0/6 MATH1/3 FILTER MATH1 = ;", "MATH1", MATHMEAS_TARGET_TOKEN},
+        {"MATH1=FILTER(CH1)+1",
+         {src("CH1"), fn("FILTER"), number("1"), op("+"), target("MATH1"), assign("="), end()}, false,
+         // The non-threaded result reaches the threaded "+" through the temporary between them.
+         "CH1 MATH_PERS_WFM_TEMP0/6 MATH_PERS_WFM_TEMP1/6 FILTER MATH_TEMP0/5 .=/8 ;/14 MATH_TEMP0/4 1 + MATH1 = ;",
+         "MATH_PERS_WFM_TEMP1",
+         MATHMEAS_PERSISTENT_WFM_TEMP_TOKEN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        during([&](lexicon::SpectralView&) {
+            MathMeasTokenStack stack;
+            push(stack, c.words);
+            find(stack, "FILTER")->MathMeasSetFinalResult(c.whole);
+            MathMeasStatus status;
+            ASSERT_EQ(analyse(stack, status), "");
+            EXPECT_EQ(texts(stack), c.texts);
+            MathMeasTokenStackElem* filter = find(stack, "FILTER");
+            EXPECT_EQ(filter->MathMeasFetchOperandCount(), 1);
+            EXPECT_EQ(filter->MathMeasFetchAddedOperandCount(), 2);
+            MathMeasTokenStackElem* output = find(stack, c.output);
+            ASSERT_NE(output, nullptr);
+            EXPECT_EQ(output->MathMeasFetchTokenType(), c.outputType);
+            // Scratch and output: the source's record in 32-bit floats.
+            const WfmFacade* source = state(stack, "CH1")->getExpectedWaveform(false);
+            for (const char* name : {"MATH_PERS_WFM_TEMP0", c.output}) {
+                const WfmFacade* h = state(stack, name)->getExpectedWaveform(false);
+                ASSERT_NE(h, nullptr) << name;
+                EXPECT_EQ(h->getWaveformDataType(0), WFMDATA_VECTOR) << name;
+                EXPECT_EQ(h->getExplicitDimensionFormat(0, 0), EXPLICIT_FP32) << name;
+                EXPECT_EQ(h->getRecordLength(0, 0), source->getRecordLength(0, 0)) << name;
+            }
+        });
+    }
+    // The body runs in the non-threaded list of its block.
+    std::vector<std::vector<std::string>> blocks;
+    ASSERT_EQ(compile({src("CH1"), fn("FILTER"), target("MATH1"), assign("="), end()}, &blocks), "");
+    bool found = false;
+    for (const auto& block : blocks)
+        for (const std::string& name : block)
+            found = found || name == "MathMeasFilter";
+    EXPECT_TRUE(found);
+}
+
 }  // namespace libraries_test
