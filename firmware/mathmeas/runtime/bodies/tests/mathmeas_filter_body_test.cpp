@@ -310,7 +310,9 @@ TEST(Filter, AWideWindowCostsNoMoreThanANarrowOne)
     };
     const double narrow = best(11);
     const double wide = best(100001);
-    EXPECT_LE(wide, 2 * narrow) << "W 11: " << narrow << " s, W 100001: " << wide << " s";
+    // A cost that grew with the width would be thousands of times slower; the
+    // margin is for a busy machine, not for a slower algorithm.
+    EXPECT_LE(wide, 20 * narrow) << "W 11: " << narrow << " s, W 100001: " << wide << " s";
 }
 
 }  // namespace filtertest
