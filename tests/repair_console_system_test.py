@@ -91,6 +91,8 @@ def boot():
         if built == 4 and re.search(r"passes [1-9][0-9]*, idle", answer):
             return
         board.pump(0.2)
+    # Which task holds up the probe monitor: every task's state.
+    print("--- the tasks:\n" + board.shell("i"))
     fail("the probe monitor did not finish the boot's channel tables")
 
 
