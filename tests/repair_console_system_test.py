@@ -41,6 +41,28 @@ def check(condition, message):
         fail(message)
 
 
+def scale_report():
+    """Channel 1's scale as the booted instrument holds it (the requested and the set
+    click, the external attenuation, the probe), the stored files' sizes and times, and
+    the end of the boot before: printed before a failure of the kept scale, to tell
+    whether the stored settings or this boot's set-up lost it."""
+    r = board.run(client + ["w::HEADer OFF", "q::CH1:SCAle?", "q::CH1:PROBEFunc:EXTAtten?", "q::CH1:PRObe:GAIN?",
+                            "q::CH1:TERmination?"], env, timeout=60)
+    print("--- channel 1 over the remote port:\n" + r.stdout)
+    for line in ("dbmsShowParam 0x0053C054", "dbmsShowParam 0x00538054", "dbmsShowParam 0x0067405C",
+                 "showProbeMonitor"):
+        print("--- " + line + ":\n" + board.shell(line))
+    print("--- the stored files:")
+    for folder, _, files in sorted(os.walk(os.path.join(work, "data"))):
+        for name in sorted(files):
+            st = os.stat(os.path.join(folder, name))
+            print("%s %d bytes, modified %.3f" % (os.path.join(folder, name), st.st_size, st.st_mtime))
+    before = os.path.join(work, "console%d.log" % (boots - 1))
+    if os.path.exists(before):
+        with open(before, encoding="latin-1") as f:
+            print("--- the end of the boot before (%s):\n%s" % (before, f.read()[-8000:]))
+
+
 def session(*steps):
     """One remote session; its answers."""
     r = board.run(client + list(steps), env, timeout=120)
@@ -69,6 +91,8 @@ def boot():
         if built == 4 and re.search(r"passes [1-9][0-9]*, idle", answer):
             return
         board.pump(0.2)
+    # Which task holds up the probe monitor: every task's state.
+    print("--- the tasks:\n" + board.shell("i"))
     fail("the probe monitor did not finish the boot's channel tables")
 
 
@@ -163,6 +187,8 @@ try:
     session("w::CH1:SCAle 0.2", "q:*OPC?")
     restart()
     kept = session("w::HEADer OFF", "q::CH1:SCAle?")[0]
+    if abs(float(kept) - 0.2) >= 1e-9:
+        scale_report()
     check(abs(float(kept) - 0.2) < 1e-9, "the channel scale was not kept over a restart: " + kept)
 
     # Outside diagnostic mode a request would never be run: the console says so.
@@ -288,6 +314,8 @@ try:
 
     restart()
     after = session("w::HEADer OFF", "q::CH1:SCAle?")[0]
+    if after != kept:
+        scale_report()
     check(after == kept, "the channel scale changed over the NVRAM test: %s, was %s" % (after, kept))
     check(event_log_entries(board.shell("cvxErrorLogPrintAll")) == log_before,
           "the event log read back changed after the restart")
