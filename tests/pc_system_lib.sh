@@ -19,9 +19,11 @@ pcSystemSetup() {
     >>"$MVL_REGISTRY_DIR/HKEY_LOCAL_MACHINE.txt"
   # The instrument keeps its disk "C:" in the data root's folder c; the PC's C: is that disk.
   export MVL_DRIVES="C=$MVL_DATA_ROOT/c"
+  # The board's display feeds the PC's video port through a frame of this test's own.
+  export MVL_VIDEO_SOURCE="mvl-video-$$-$RANDOM"
   hostlinkPorts
   pcPids=""
-  trap 'pcEndAll; [ -n "$pid" ] && kill -9 $pid 2>/dev/null; rm -rf "$work"' EXIT
+  trap 'pcEndAll; [ -n "$pid" ] && kill -9 $pid 2>/dev/null; rm -rf "$work" "/dev/shm/$MVL_VIDEO_SOURCE"' EXIT
 }
 
 # pcStart NAME COMMAND...: starts a PC program as a process of its own, its output
