@@ -16,6 +16,7 @@ rtboard=$1 firmware=$2 startup=$3 tmp=$4 registry=$5 scope=$6 panel=$7
 . "$(dirname "$0")/pc_system_lib.sh"
 systemTestWork mainapp_video_overlay
 pcSystemSetup "$registry"
+pcVideoSource
 unset MVL_COM_TCP
 frameClass="{BEA99CC0-E5E3-11d3-AA7E-009027B36348}"
 viewId=59648   # the frame's first pane

@@ -1,6 +1,6 @@
 // The simulated display's video output: at every vertical interval the composed
 // screen, coloured through the palette RAM as dsySimScreenPng colours it, goes into
-// the shared video frame the PC's video port reads (MVL_VIDEO_SOURCE). The picture
+// (when it changed) the shared video frame the PC's video port reads (MVL_VIDEO_SOURCE). The picture
 // is moved by (48, 33) in the 640 x 480 field, so that the waveform window at its
 // power-on place (24, 42) lies at (72, 75): inside the PC's crop rectangle, 23
 // columns in, where the view's graticule begins.
@@ -27,6 +27,7 @@ struct Publisher {
     win32::video::FrameWriter* writer = nullptr;
     unsigned intervals = 0;   // vertical intervals seen
     unsigned frames = 0;      // frames written
+    unsigned opened = 0;      // writers opened: a new one gets a frame at once
     bool running = false;
 };
 
@@ -60,19 +61,27 @@ std::vector<UINT8> fieldRgb()
 {
     Publisher& p = publisher();
     unsigned done = 0;
+    std::vector<UINT8> last;   // the picture of the last frame written
+    unsigned lastOpened = 0;
     for (;;) {
         win32::video::FrameWriter* writer = nullptr;
+        unsigned opened = 0;
         {
             std::unique_lock<std::mutex> lk(p.m);
             p.wake.wait(lk, [&] { return p.writer && p.intervals != done; });
             done = p.intervals;   // intervals that came while a frame was written merge into the next
             writer = p.writer;
+            opened = p.opened;
         }
-        const std::vector<UINT8> rgb = fieldRgb();
+        std::vector<UINT8> rgb = fieldRgb();
         std::lock_guard<std::mutex> lk(p.m);
-        if (writer == p.writer) {
+        // An unchanged screen is no new frame: the reader's port redraws only
+        // when the counter moves, so a still picture costs neither side.
+        if (opened == p.opened && (opened != lastOpened || rgb != last)) {
             writer->write(rgb.data());
             ++p.frames;
+            last = std::move(rgb);
+            lastOpened = opened;
         }
     }
 }
@@ -116,6 +125,7 @@ int dsySimPublishVideo(const char* name)
     std::lock_guard<std::mutex> lk(p.m);
     delete p.writer;   // the publisher holds p.m while it writes
     p.writer = writer;
+    ++p.opened;
     if (writer && !p.running) {
         p.running = true;
         std::thread(dsysim::publish).detach();

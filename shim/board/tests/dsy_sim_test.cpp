@@ -717,7 +717,7 @@ TEST_F(DsySim, BlockTransfersCombineEachTextBitWithItsOwnRasterOperation)
 
 // The video output, read back with the PC's own frame reader: the composed screen
 // moved by (48, 33), a new frame at each vertical interval with what changed.
-TEST_F(DsySim, VideoOutputPublishesTheComposedScreenAtEachInterval)
+TEST_F(DsySim, VideoOutputPublishesTheComposedScreenAtEachIntervalWhereItChanged)
 {
     setReg(0x3C, 42 << 8 | 24);
     setReg(0x49, 2);
@@ -757,11 +757,19 @@ TEST_F(DsySim, VideoOutputPublishesTheComposedScreenAtEachInterval)
             EXPECT_EQ(static_cast<int>(dsySimPaletteColor(dsySimScreenIndices()[y * 640 + x])), at(x + 48, y + 33))
                 << x << "," << y;
 
-    dsySimSetPixel(DSY_SIM_WFM0, 1, 1, 0x9A);
+    // Intervals over a still screen write nothing; the next change is one frame.
     const unsigned seen = dsySimVideoFrames();
+    dsySimVerticalInterval();
+    dsySimVerticalInterval();
+    dsySimSetPixel(DSY_SIM_WFM0, 1, 1, 0x9A);
     dsySimVerticalInterval();
     ASSERT_TRUE(frameAfter(seen));
     EXPECT_EQ(0x00FF00, at(25 + 48, 43 + 33));
+    dsySimVerticalInterval();   // handled after the change's frame, or merged with it
+    dsySimSetPixel(DSY_SIM_WFM0, 2, 2, 0x9A);
+    dsySimVerticalInterval();
+    ASSERT_TRUE(eventually([&] { return dsySimVideoFrames() > seen + 1; }));
+    EXPECT_EQ(seen + 2, dsySimVideoFrames());
 
     EXPECT_EQ(0, dsySimPublishVideo(""));
     ::shm_unlink(("/" + name).c_str());
