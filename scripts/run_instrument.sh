@@ -62,6 +62,8 @@ if [ "$pc" = 1 ]; then
   fi
   # The PC's drive C: is the instrument's disk "C:".
   export MVL_DRIVES="${MVL_DRIVES:-C=$data_root/c}"
+  # The board's display feeds the PC's video port through this shared frame.
+  export MVL_VIDEO_SOURCE="${MVL_VIDEO_SOURCE:-mvlscope-video-$(id -u)}"
   mapfile -t servers <"$build/registry_servers.args"
   "$build/tools/regsvr/regsvr" --registry "$MVL_REGISTRY_DIR" "${servers[@]}" ||
     echo "run.sh: some servers could not be registered" >&2

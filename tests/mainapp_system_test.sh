@@ -50,7 +50,8 @@ scopeWindows() { pcAsk scope windows; }
 
 pcXvfb
 pcFrontPanel "$panel"
-pcScope scope "$scope"
+# The view's own paint, its key colour included: no overlay over it.
+pcScope scope "$scope" MVL_DDRAW=0
 
 # The splash (240 x 120, the picture of SplashDLL) centred: (200, 180) to (440, 300).
 start=$SECONDS

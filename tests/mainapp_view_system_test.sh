@@ -37,7 +37,8 @@ startBoard
 waitFor "topScriptComplete" "^value = 1 " "the start-up script did not complete"
 waitFor "tmgrPowerupComplete" "^value = 1 " "the power-up transaction did not complete"
 
-pcScope scope "$scope" MVL_PANDREL_LOG="$readouts"
+# The view's own paint, its key colour included: no overlay over it.
+pcScope scope "$scope" MVL_PANDREL_LOG="$readouts" MVL_DDRAW=0
 start=$SECONDS
 until scopeWindows | grep -F "$frameClass" | grep -q ' 0 0 640 480 1 '; do
   kill -0 "$pcPid_scope" 2>/dev/null || { cat "$work/scope.out"; fail "MvlScope ended before its main window"; }

@@ -38,7 +38,8 @@ openClientQueue
 printf '%s\n' "on = 0x00268004" "vOn = calloc 1, 4" "memcpy vOn, &on, 4" \
   "full = 0x01588004" "vFull = calloc 1, 4" "memcpy vFull, &full, 4" >&3
 
-pcScope scope "$scope" MVL_PANDREL_LOG="$readouts" MVL_SCREEN_SIZE=1024x768
+# The view's own paint, its key colour included: no overlay over it.
+pcScope scope "$scope" MVL_PANDREL_LOG="$readouts" MVL_SCREEN_SIZE=1024x768 MVL_DDRAW=0
 start=$SECONDS
 until scopeWindows | grep -F "$frameClass" | grep -q ' 0 0 1024 768 1 '; do
   kill -0 "$pcPid_scope" 2>/dev/null || { cat "$work/scope.out"; fail "MvlScope ended before its main window"; }

@@ -19,9 +19,22 @@ pcSystemSetup() {
     >>"$MVL_REGISTRY_DIR/HKEY_LOCAL_MACHINE.txt"
   # The instrument keeps its disk "C:" in the data root's folder c; the PC's C: is that disk.
   export MVL_DRIVES="C=$MVL_DATA_ROOT/c"
+  # No video feed and no DirectDraw unless the test asks for them (pcVideoSource):
+  # a board feeding one composes its whole screen at every vertical interval, and
+  # a video port without one shows its moving pattern, redrawing the screen.
+  unset MVL_VIDEO_SOURCE
+  export MVL_DDRAW=0
   hostlinkPorts
   pcPids=""
-  trap 'pcEndAll; [ -n "$pid" ] && kill -9 $pid 2>/dev/null; rm -rf "$work"' EXIT
+  trap 'pcEndAll; [ -n "$pid" ] && kill -9 $pid 2>/dev/null; rm -rf "$work"; [ -n "${MVL_VIDEO_SOURCE:-}" ] && rm -f "/dev/shm/$MVL_VIDEO_SOURCE"' EXIT
+}
+
+# pcVideoSource: the board started next feeds the PC's video port through a
+# shared frame of this test's own (MVL_VIDEO_SOURCE, removed when the test ends),
+# and the PC programs started next have DirectDraw.
+pcVideoSource() {
+  export MVL_VIDEO_SOURCE="mvl-video-$$-$RANDOM"
+  unset MVL_DDRAW
 }
 
 # pcStart NAME COMMAND...: starts a PC program as a process of its own, its output

@@ -77,6 +77,7 @@ void CMarbleckView::OnInitialUpdate()
         slots->Attach(GetParentFrame(), this);
     ApplyStoredBarMode(this);
     RefreshIndicators();
+    StartVideoOverlay(this, true);
     // From here on the front panel's knobs and keys reach the main frame.
     if (g_frontPanel)
         g_frontPanel->userInterfaceReady = 1;
@@ -196,7 +197,7 @@ void CMarbleckView::OnMenuBarPush(short)
 void CMarbleckView::OnDraw(CDC* dc)
 {
     if (!m_hWnd || !m_graticule) return;
-    RestoreVideoOverlay(m_graticule->Layout() % 2 == 0);
+    RestoreVideoOverlay(this, m_graticule->Layout());
     // The window shows again though the instrument's share still reads minimised:
     // the user restored it, so it has the whole screen.
     if (ExternalAppManager* apps = ExternalAppManager::Current(); apps && apps->IsMinimized()) {

@@ -203,6 +203,14 @@ bool dsySimTraceActive();
 // 640 x 480 RGB PNG file at a host path: 0, or -1 when the file cannot be written.
 std::vector<UINT8> dsySimScreenIndices();
 int dsySimScreenPng(const char* path);
+// The video output: the composed screen, coloured the same way, written at every
+// vertical interval where it changed into the shared video frame `name` (the PC's video port reads
+// it), moved by (48, 33) in the 640 x 480 field; empty or null stops it. At start-up
+// MVL_VIDEO_SOURCE names it (nothing while unset). 0, or -1 for a name that cannot
+// be a shared frame or a frame that cannot be written. dsySimVideoFrames counts the
+// frames written (a new frame is a new picture).
+int dsySimPublishVideo(const char* name);
+unsigned dsySimVideoFrames();
 
 // Block transfers started since reset, oldest first (the newest 4096 kept), as the
 // engine took them: source (0 INT, 1 HOST, 3-6 TILE0-3), destination plane (0, 1),

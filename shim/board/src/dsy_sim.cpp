@@ -198,6 +198,7 @@ void verticalInterval(Controller& c, bool deferIfPending = false)
     ++c.vtis;
     carryOutAtVti(c);
     rasterAtVti(c);
+    videoSourceInterval();
     c.crcBusy = false;
     if (deferIfPending && (c.pending & DSY_SIM_VTI)) {
         if (c.vtiTaken && !(c.mask & DSY_SIM_VTI))
@@ -379,6 +380,7 @@ void dsySimInstall()
         dsysim::controller();
         boardsimAttachDevice(DSY_SIM_BASE, 4 * DSY_SIM_WORDS, dsysim::registers());
         std::thread(dsysim::run).detach();
+        dsysim::videoSourceFromSetting();
     });
 }
 

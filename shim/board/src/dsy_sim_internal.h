@@ -221,6 +221,11 @@ void finishCcd(Controller& c);
 UINT16 computeCrc(const Controller& c, int source);
 int composeIndex(const Controller& c, int column, int row, const int* textOrder, int textCount, bool withWfm);
 std::vector<UINT8> screenIndices(const Controller& c);
+// The video output (dsy_video_source.cpp): the screen's place in the video field,
+// the interval's notice (under the controller's lock) and the start-up setting.
+constexpr int kVideoColumnShift = 48, kVideoRowShift = 33;
+void videoSourceInterval();
+void videoSourceFromSetting();
 void paletteRgb(const Controller& c, int index, UINT8* red, UINT8* green, UINT8* blue);
 UINT16 crc16Arc(UINT16 crc, UINT8 byte);
 // Template-hit detection (dsy_sim_tmpl_hit.cpp), under the lock. A pass (a trace,

@@ -22,6 +22,9 @@
 #include "sysLib.h"
 #include "vMemLib.h"
 #include "vxsim.h"
+#include "video_frame.h"
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -711,3 +714,63 @@ TEST_F(DsySim, BlockTransfersCombineEachTextBitWithItsOwnRasterOperation)
 }
 
 }  // namespace
+
+// The video output, read back with the PC's own frame reader: the composed screen
+// moved by (48, 33), a new frame at each vertical interval with what changed.
+TEST_F(DsySim, VideoOutputPublishesTheComposedScreenAtEachIntervalWhereItChanged)
+{
+    setReg(0x3C, 42 << 8 | 24);
+    setReg(0x49, 2);
+    paletteEntry(0x74, 0x3F, 0x00, 0x00);
+    paletteEntry(0x9A, 0x00, 0x3F, 0x00);
+    paletteEntry(227, 0x00, 0x00, 0x3F);
+    dsySimFillPlane(DSY_SIM_WFM0, 0x74);
+    dsySimSetPixel(DSY_SIM_WFM0, 0, 0, 0x9A);
+    dsySimSetPixel(DSY_SIM_TEXT0, 100, 100, 3);
+
+    EXPECT_EQ(-1, dsySimPublishVideo("../escape"));
+    const std::string name = "mvl-dsyvideo-" + std::to_string(::getpid());
+    const unsigned before = dsySimVideoFrames();
+    ASSERT_EQ(0, dsySimPublishVideo(name.c_str()));
+    win32::video::FrameReader reader;
+    std::string why;
+    ASSERT_EQ(win32::video::FrameReader::Open::Ok, reader.open(name, why)) << why;
+    std::vector<UINT8> rgb;
+    auto frameAfter = [&](unsigned count) {
+        std::uint32_t counter = 0;
+        return eventually([&] {
+            return dsySimVideoFrames() > count && reader.counter(counter, why) && counter != 0
+                   && reader.copy(counter, rgb);
+        });
+    };
+    auto at = [&](int x, int y) {
+        const size_t k = (static_cast<size_t>(y) * 640 + x) * 3;
+        return rgb[k] << 16 | rgb[k + 1] << 8 | rgb[k + 2];
+    };
+    ASSERT_TRUE(frameAfter(before));
+    EXPECT_EQ(0x00FF00, at(24 + 48, 42 + 33));      // the window's first pixel
+    EXPECT_EQ(0xFF0000, at(25 + 48, 43 + 33));
+    EXPECT_EQ(0x0000FF, at(100 + 48, 100 + 33));   // text over the window
+    EXPECT_EQ(0, at(10, 10));                      // outside the moved screen
+    for (int x : {0, 50, 300, 591})
+        for (int y : {0, 100, 446})
+            EXPECT_EQ(static_cast<int>(dsySimPaletteColor(dsySimScreenIndices()[y * 640 + x])), at(x + 48, y + 33))
+                << x << "," << y;
+
+    // Intervals over a still screen write nothing; the next change is one frame.
+    const unsigned seen = dsySimVideoFrames();
+    dsySimVerticalInterval();
+    dsySimVerticalInterval();
+    dsySimSetPixel(DSY_SIM_WFM0, 1, 1, 0x9A);
+    dsySimVerticalInterval();
+    ASSERT_TRUE(frameAfter(seen));
+    EXPECT_EQ(0x00FF00, at(25 + 48, 43 + 33));
+    dsySimVerticalInterval();   // handled after the change's frame, or merged with it
+    dsySimSetPixel(DSY_SIM_WFM0, 2, 2, 0x9A);
+    dsySimVerticalInterval();
+    ASSERT_TRUE(eventually([&] { return dsySimVideoFrames() > seen + 1; }));
+    EXPECT_EQ(seen + 2, dsySimVideoFrames());
+
+    EXPECT_EQ(0, dsySimPublishVideo(""));
+    ::shm_unlink(("/" + name).c_str());
+}

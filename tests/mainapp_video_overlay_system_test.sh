@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# The instrument's screen in MvlScope's view at 640 x 480 x 24: the booted board's
+# simulated display feeds the PC's video port through the shared frame both are
+# given, and the overlay shows it wherever the view paints its key colour. With
+# channel 1 on (through the shell), in an xwd capture of the X server every probe
+# of the view's graticule (23, 14)-(523, 414) whose instrument pixel held still
+# between two pictures boardsimScreenPng wrote around the capture equals that
+# pixel in the overlay's 5-6-5 colours (or, where channel 1's trace moved, one
+# of them is a trace colour; at least 20 probes show the trace) (view (x, y) is the instrument's (x + 1, y + 28): its waveform window at
+# (24, 42) lands on the graticule's corner), none shows the key colour, and the
+# right-hand readout column shows no video.
+# Usage: mainapp_video_overlay_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR BUILD_REGISTRY MVLSCOPE FRONTPANEL WINTOOL
+set -u
+rtboard=$1 firmware=$2 startup=$3 tmp=$4 registry=$5 scope=$6 panel=$7
+. "$(dirname "$0")/system_test_lib.sh"
+. "$(dirname "$0")/pc_system_lib.sh"
+systemTestWork mainapp_video_overlay
+pcSystemSetup "$registry"
+pcVideoSource
+unset MVL_COM_TCP
+frameClass="{BEA99CC0-E5E3-11d3-AA7E-009027B36348}"
+viewId=59648   # the frame's first pane
+
+boot() { echo --firmware "$firmware" --startup-dir "$startup" --script "$startup/startup.cmd" --data-root "$work/data"; }
+scopeWindows() { pcAsk scope windows; }
+
+"$rtboard" $(boot) --no-shell >"$work/first-boot.out" 2>&1 || fail "the first start failed: $(tail -n 20 "$work/first-boot.out")"
+pcXvfb
+pcFrontPanel "$panel"
+out=$work/board.out
+startBoard
+waitFor "topScriptComplete" "^value = 1 " "the start-up script did not complete"
+waitFor "tmgrPowerupComplete" "^value = 1 " "the power-up transaction did not complete"
+waitFor "dsyPaletteLoadPending" "value = 0 = 0x0" "the palette task did not load"
+[ -s "/dev/shm/$MVL_VIDEO_SOURCE" ] || fail "the board wrote no video frame /dev/shm/$MVL_VIDEO_SOURCE"
+
+# Channel 1 on (wfmMgr_state element 0).
+openClientQueue
+printf '%s\n' "on = 0x00268004" "vOn = calloc 1, 4" "memcpy vOn, &on, 4" >&3
+sendSet 0x003C8070 0 4 vOn
+waitFor "dsyWfmSetsDrawn" "value = [1-9]" "the display drew no set"
+
+pcScope scope "$scope"
+start=$SECONDS
+until scopeWindows | grep -F "$frameClass" | grep -q ' 0 0 640 480 1 '; do
+  kill -0 "$pcPid_scope" 2>/dev/null || { cat "$work/scope.out"; fail "MvlScope ended before its main window"; }
+  [ $((SECONDS - start)) -lt 200 ] || { scopeWindows; cat "$work/scope.out"; fail "no main window"; }
+  pause 0.2
+done
+pcAdopt $(pcServerPids Ostrivel)
+pcAsk scope "idle 20000" >/dev/null
+scopeWindows >"$work/windows.txt"
+read -r view vl vt vr vb <<<"$(awk -v id="$viewId" '$(NF-6) == id { print $1, $(NF-5), $(NF-4), $(NF-3), $(NF-2); exit }' "$work/windows.txt")"
+[ -n "${vb:-}" ] || { cat "$work/windows.txt"; fail "no view window"; }
+grep -q "Could not open DirectDraw" "$work/scope.out" && fail "MvlScope found no DirectDraw"
+
+# Channel 1's colours (palette indexes 1 to 15) as "r,g,b ...": its trace moves
+# from field to field, so a pixel of its colours may differ in the capture.
+traceColours=""
+for k in $(seq 1 15); do
+  ask "dsySimPaletteColor $k"
+  v=$(sed -n 's/.*value = \(-\?[0-9]*\) = .*/\1/p' <<<"$answer" | tail -n 1)
+  [ -n "$v" ] || fail "no colour of palette index $k"
+  traceColours="$traceColours$(( (v >> 16) & 255 )),$(( (v >> 8) & 255 )),$(( v & 255 )) "
+done
+
+# Two instrument pictures around the capture: a pixel equal in both held still.
+compare() {
+  answerMatches "boardsimScreenPng \"$work/before.png\"" "value = 0 = 0x0" || fail "boardsimScreenPng: $answer"
+  pause 0.2   # a few fields: the port has shown the frame of the picture
+  pcCapture "$work/view.ppm"
+  answerMatches "boardsimScreenPng \"$work/after.png\"" "value = 0 = 0x0" || fail "boardsimScreenPng: $answer"
+  /usr/bin/python3 - "$work/view.ppm" "$work/before.png" "$work/after.png" "$vl" "$vt" "$traceColours" <<'PY'
+import sys
+from PIL import Image
+cap = Image.open(sys.argv[1]).convert("RGB")
+a = Image.open(sys.argv[2]).convert("RGB")
+b = Image.open(sys.argv[3]).convert("RGB")
+vl, vt = int(sys.argv[4]), int(sys.argv[5])
+key = (16, 16, 16)
+# The overlay surface holds 5-6-5 pixels, widened again by repeating their high bits.
+def q565(c):
+    r, g, b = c[0] >> 3, c[1] >> 2, c[2] >> 3
+    return (r << 3 | r >> 2, g << 2 | g >> 4, b << 3 | b >> 2)
+trace = {q565(tuple(map(int, c.split(",")))) for c in sys.argv[6].split()}
+stable = same = keyed = traced = 0
+bad = []
+for y in range(14, 414, 3):
+    for x in range(23, 523, 3):
+        got = cap.getpixel((vl + x, vt + y))
+        if got == key:
+            keyed += 1
+        if got in trace:
+            traced += 1
+        ref = q565(a.getpixel((x + 1, y + 28)))
+        if ref != q565(b.getpixel((x + 1, y + 28))):
+            continue
+        stable += 1
+        if got == ref or got in trace or ref in trace:
+            same += 1
+        elif len(bad) < 10:
+            bad.append("%d,%d is %s, the instrument's %s" % (x, y, got, ref))
+column = [cap.getpixel((vl + 600, vt + y)) for y in (200, 300, 400)]
+colours = len({cap.getpixel((vl + x, vt + y)) for y in range(14, 414, 3) for x in range(23, 523, 3)})
+print("stable %d same %d keyed %d traced %d colours %d column %s" % (stable, same, keyed, traced, colours, column))
+print("\n".join(bad))
+ok = stable > 10000 and same == stable and keyed == 0 and traced >= 20 and colours > 2 and all(c == (0, 0, 0) for c in column)
+sys.exit(0 if ok else 1)
+PY
+}
+tries=0
+until compare >"$work/compare.txt"; do
+  # A picture that changed at the very moment of the capture is taken again.
+  tries=$((tries + 1))
+  [ $tries -lt 5 ] || { cat "$work/compare.txt"; fail "the overlay does not show the instrument's screen"; }
+done
+head -n 1 "$work/compare.txt"
+echo "PASS"
