@@ -459,7 +459,7 @@ double Measurements::calcMeasurement(MathMeas_MeasName name, Qual* qual, Measure
 {
     const MeasurementSet& set = getMeasurementSet();
     if (set.built() && !set.has(name)) {
-        setMeasurement(name, dblNAN(), QUAL_NO_WAVEFORM);
+        store(name, dblNAN(), QUAL_NO_WAVEFORM);
         *qual = QUAL_NO_WAVEFORM;
         return dblNAN();
     }
@@ -472,7 +472,7 @@ double Measurements::execMeasurement(MathMeas_MeasName name, Qual* qual, Measure
     const Route route = routes()[name];
     if (route.operation < 0) {
         // A result position no operation computes: NaN unless a body stored it.
-        setMeasurement(name, dblNAN(), QUAL_NO_WAVEFORM);
+        store(name, dblNAN(), QUAL_NO_WAVEFORM);
     } else {
         const Operation& o = kOperations[route.operation];
         if (route.direct)
@@ -493,14 +493,14 @@ double Measurements::unavailable(MathMeas_MeasName name, Qual* qual)
         for (MathMeas_MeasName n : kOperations[route.operation].through) {
             if (n == MEAS_NONE)
                 break;
-            setMeasurement(n, dblNAN(), QUAL_NO_WAVEFORM);
+            store(n, dblNAN(), QUAL_NO_WAVEFORM);
         }
     return meas_stub(name, qual);
 }
 
 double Measurements::meas_stub(MathMeas_MeasName name, Qual* qual)
 {
-    setMeasurement(name, dblNAN(), QUAL_NO_WAVEFORM);
+    store(name, dblNAN(), QUAL_NO_WAVEFORM);
     *qual = QUAL_NO_WAVEFORM;
     return dblNAN();
 }
@@ -527,9 +527,14 @@ void Measurements::setMeasurement(double v, MathMeas_MeasName name)
 
 void Measurements::setMeasurement(MathMeas_MeasName name, double v, Qual qual)
 {
+    store(name, v, qual);
+    record(MeasurementsCall::SET, name, nullptr, nullptr, v, qual);
+}
+
+void Measurements::store(MathMeas_MeasName name, double v, Qual qual)
+{
     if (pqmlResults != nullptr && validName(name))
         pqmlResults->set(name, qual, v);
-    record(MeasurementsCall::SET, name, nullptr, nullptr, v, qual);
 }
 
 double Measurements::fetchMeasValues(MathMeas_MeasName name)
@@ -618,8 +623,8 @@ double Measurements::meas_startgate(Qual* qual)
         start = end = last;
     else if (end > last)
         end = last;
-    setMeasurement(MEAS_STARTGATE, start, QUAL_GOOD);
-    setMeasurement(MEAS_ENDGATE, end, QUAL_GOOD);
+    store(MEAS_STARTGATE, start, QUAL_GOOD);
+    store(MEAS_ENDGATE, end, QUAL_GOOD);
     *qual = QUAL_GOOD;
     return start;
 }
@@ -658,8 +663,14 @@ void Measurements::measureExtremes()
     int32_t lowAt = 0, highAt = 0;
     uint32_t kinds = 0;
     if (pconvConversion != nullptr && pconvConversion->getHorzSize() > 0) {
-        const int32_t first = static_cast<int32_t>(getStartGateIndex());
-        const int32_t last = static_cast<int32_t>(getEndGateIndex());
+        double from = getStartGateIndex(), to = getEndGateIndex();
+        // A class without the gate names (histograms) measures the whole record.
+        if (!std::isfinite(from) || !std::isfinite(to)) {
+            from = 0.0;
+            to = pconvConversion->getHorzSize() - 1.0;
+        }
+        const int32_t first = static_cast<int32_t>(from);
+        const int32_t last = static_cast<int32_t>(to);
         for (int32_t i = first; i <= last; ++i) {
             const SampleCode code = pconvConversion->getSampleCodeAt(static_cast<uint32_t>(i));
             kinds |= code == SC_VALID ? 2u : code == SC_OVER ? 4u : code == SC_UNDER ? 1u : 8u;
@@ -688,15 +699,15 @@ void Measurements::measureExtremes()
     }
     const Qual clip = over && under ? QUAL_CLIP_BOTH : over ? QUAL_CLIP_POSITIVE : under ? QUAL_CLIP_NEGATIVE : QUAL_GOOD;
     const double nan = dblNAN();
-    setMeasurement(MEAS_MIN, anyClipped ? low : nan, anyClipped ? clip : QUAL_NO_WAVEFORM);
-    setMeasurement(MEAS_MAX, anyClipped ? high : nan, anyClipped ? clip : QUAL_NO_WAVEFORM);
-    setMeasurement(MEAS_MINVALID, anyValid ? lowValid : nan, anyValid ? QUAL_GOOD : QUAL_NO_WAVEFORM);
-    setMeasurement(MEAS_MAXVALID, anyValid ? highValid : nan, anyValid ? QUAL_GOOD : QUAL_NO_WAVEFORM);
-    setMeasurement(MEAS_TMIN, anyClipped ? pconvConversion->getTimeAtXIndex(lowAt) : nan,
+    store(MEAS_MIN, anyClipped ? low : nan, anyClipped ? clip : QUAL_NO_WAVEFORM);
+    store(MEAS_MAX, anyClipped ? high : nan, anyClipped ? clip : QUAL_NO_WAVEFORM);
+    store(MEAS_MINVALID, anyValid ? lowValid : nan, anyValid ? QUAL_GOOD : QUAL_NO_WAVEFORM);
+    store(MEAS_MAXVALID, anyValid ? highValid : nan, anyValid ? QUAL_GOOD : QUAL_NO_WAVEFORM);
+    store(MEAS_TMIN, anyClipped ? pconvConversion->getTimeAtXIndex(lowAt) : nan,
                    anyClipped ? clip : QUAL_NO_WAVEFORM);
-    setMeasurement(MEAS_TMAX, anyClipped ? pconvConversion->getTimeAtXIndex(highAt) : nan,
+    store(MEAS_TMAX, anyClipped ? pconvConversion->getTimeAtXIndex(highAt) : nan,
                    anyClipped ? clip : QUAL_NO_WAVEFORM);
-    setMeasurement(MEAS_SAMPLECODE, static_cast<double>(kinds), QUAL_GOOD);
+    store(MEAS_SAMPLECODE, static_cast<double>(kinds), QUAL_GOOD);
 }
 
 double Measurements::meas_min(Qual* qual)
@@ -726,7 +737,7 @@ double Measurements::meas_peak2pk(Qual* qual)
     const bool ok = !qualIsError(low) && !qualIsError(high);
     const double v = ok ? fetchMeasValues(MEAS_MAX) - fetchMeasValues(MEAS_MIN) : dblNAN();
     *qual = ok ? high : QUAL_NO_WAVEFORM;
-    setMeasurement(MEAS_PEAKTOPEAK, v, *qual);
+    store(MEAS_PEAKTOPEAK, v, *qual);
     return v;
 }
 

@@ -89,9 +89,11 @@ public:
     static void operator delete(void* object);
     static void operator delete(void* object, PART_ID) { operator delete(object); }
 
-    // shared: the environment belongs to someone else (kept at destruction).
+    // shared: the environment belongs to someone else (kept at destruction);
+    // a plain library made directly leaves it to its maker, the classes the
+    // selection makes own it when no manager lent it.
     Measurements(Conversions_Strategy* conversion, MathMeas_Environment* environment,
-                 MathMeas_Environment_Manager* manager, PART_ID partition = nullptr, unsigned char shared = 0);
+                 MathMeas_Environment_Manager* manager, PART_ID partition = nullptr, unsigned char shared = 1);
     Measurements(const Measurements&) = delete;
     Measurements& operator=(const Measurements&) = delete;
 
@@ -220,6 +222,8 @@ public:
     static std::vector<MeasurementsCall>& calls();
 
 protected:
+    // Keeps a result in the list (the operations' stores, not logged as calls).
+    void store(MathMeas_MeasName name, double value, Qual qual);
     // Stores NaN with QUAL_NO_WAVEFORM for name and every result its operation
     // owns: what an operation without its algorithm answers.
     double unavailable(MathMeas_MeasName name, Qual* qual);
