@@ -85,3 +85,56 @@ void fillPixmapMeasurementSet(MeasurementSet& set)
     set.add(eyeMeasurementList);
     set.remove(hardwareMeasurementList);
 }
+
+const MathMeas_MeasName vectorYTAdditionalMeasurementList[] = {
+    MEAS_EXTINCTIONRATIO, MEAS_EXTINCTIONPERCENT, MEAS_EXTINCTIONDB, MEAS_OMA, MEAS_NAMES_END};
+
+const MathMeas_MeasName unsupportedMeasurementList[] = {
+    MEAS_CROSS, MEAS_NCROSS, MEAS_PCROSS, MEAS_MCROSS1, MEAS_MCROSS2, MEAS_MCROSS3, MEAS_MCROSSX,
+    MEAS_STARTCYCLE, MEAS_ENDCYCLE, MEAS_MCROSS1BACK, MEAS_RISE, MEAS_FALL, MEAS_BURSTWIDTH, MEAS_PDUTY,
+    MEAS_NDUTY, MEAS_DELAY, MEAS_PHASE, MEAS_CMEAN, MEAS_CRMS, MEAS_CACRMS, MEAS_CAREA, MEAS_CENERGY,
+    MEAS_PTOP, MEAS_pTopMean, MEAS_pTopMode, MEAS_pTopMax, MEAS_pTopSigma, MEAS_PBASE, MEAS_pBaseMean,
+    MEAS_pBaseMode, MEAS_pBaseMin, MEAS_pBaseSigma, MEAS_baseWindowStart, MEAS_baseWindowEnd,
+    MEAS_topWindowStart, MEAS_topWindowEnd, MEAS_NAMES_END};
+
+const MathMeas_MeasName pixmapYTAdditionalMeasurementList[] = {
+    MEAS_EXTINCTIONRATIO, MEAS_EXTINCTIONPERCENT, MEAS_EXTINCTIONDB, MEAS_OMA, MEAS_PKPK_NOISE,
+    MEAS_RMS_NOISE, MEAS_NPTS_NOISE, MEAS_SNR, MEAS_PKPK_JITTER, MEAS_RMS_JITTER, MEAS_sixSigmaJitter,
+    MEAS_NPTS_JITTER, MEAS_QFACTOR, MEAS_NAMES_END};
+
+const MathMeas_MeasName nrzMeasurementList[] = {
+    MEAS_HISTHIGHPEAKMEAN, MEAS_HISTLOWPEAKMEAN, MEAS_HISTHIGHSIGMA, MEAS_HISTLOWSIGMA, MEAS_HISTHILORATIO,
+    MEAS_CROSSING_PERCENT, MEAS_DCD_TIME, MEAS_DCD_PERCENT, MEAS_NAMES_END};
+
+const MathMeas_MeasName rzMeasurementList[] = {
+    MEAS_suppressionRatio, MEAS_suppressionRatiodB, MEAS_suppressionRatioPct, MEAS_pulseSym, MEAS_NAMES_END};
+
+void fillVectorYTMeasurementSet(MeasurementSet& set)
+{
+    fillBaseMeasurementSet(set);
+    set.add(vectorYTAdditionalMeasurementList);
+}
+
+void fillVectorEyeMeasurementSet(MeasurementSet& set)
+{
+    fillBaseMeasurementSet(set);
+    set.remove(unsupportedMeasurementList);
+}
+
+void fillPixmapYTMeasurementSet(MeasurementSet& set)
+{
+    fillBaseMeasurementSet(set);
+    set.add(pixmapYTAdditionalMeasurementList);
+}
+
+void fillPixmapNRZMeasurementSet(MeasurementSet& set)
+{
+    fillPixmapMeasurementSet(set);
+    set.add(nrzMeasurementList);
+}
+
+void fillPixmapRZMeasurementSet(MeasurementSet& set)
+{
+    fillPixmapMeasurementSet(set);
+    set.add(rzMeasurementList);
+}

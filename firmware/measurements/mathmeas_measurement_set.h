@@ -39,3 +39,11 @@ extern const MathMeas_MeasName horzIndexMeasurementList[];
 void fillBaseMeasurementSet(MeasurementSet& set);
 void fillHistogramMeasurementSet(MeasurementSet& set);
 void fillPixmapMeasurementSet(MeasurementSet& set);
+// The signal-type classes: the plain vector set with the optical names (YT), or
+// without the edge, cycle, top and base names an eye has no use for (NRZ, RZ);
+// the pixel-map classes.
+void fillVectorYTMeasurementSet(MeasurementSet& set);
+void fillVectorEyeMeasurementSet(MeasurementSet& set);
+void fillPixmapYTMeasurementSet(MeasurementSet& set);
+void fillPixmapNRZMeasurementSet(MeasurementSet& set);
+void fillPixmapRZMeasurementSet(MeasurementSet& set);

@@ -1,46 +1,87 @@
 #include "measurements/meas_library.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <mutex>
 
 #include "mathmeas/compiler/mathmeas_environment.h"
+#include "mathmeas/compiler/mathmeas_environment_manager.h"
 #include "mathmeas/conversions/mathmeas_conversions.h"
+#include "mathmeas/conversions/mathmeas_pixmap_conversions.h"
 #include "memLib.h"
 #include "waveform/wfm_facade.h"
 #include "platform/log/sys_assert.h"
 
-#define LIBRARY_ASSERT(expr)                                                                  \
-    ((expr) ? static_cast<void>(0)                                                            \
-            : __assert("Assertion failed: " #expr ", file measurements/meas_library, line "  \
+#define LIBRARY_ASSERT(expr)                                                                        \
+    ((expr) ? static_cast<void>(0)                                                                  \
+            : __assert("Assertion failed: " #expr ", file measurements/mathmeas_measurements, line " \
                        SYS_ASSERT_STR(__LINE__) "\n"))
 
-MathMeas_QualMeasList::MathMeas_QualMeasList() { std::fill(values, values + MATHMEAS_MEAS_NAMES, dblNAN()); }
+// ---- Results list ----
 
-void MathMeas_QualMeasList::init() { std::fill(quals, quals + MATHMEAS_MEAS_NAMES, 0); }
+MathMeas_QualMeasList::MathMeas_QualMeasList()
+{
+    for (Entry& e : entries)
+        e = Entry{dblNAN(), QUAL_NOTYETCOMPUTED};
+    horzIndexSet();
+    init();
+}
+
+const MeasurementSet& MathMeas_QualMeasList::horzIndexSet()
+{
+    static const MeasurementSet set = [] {
+        MeasurementSet s;
+        s.add(horzIndexMeasurementList);
+        return s;
+    }();
+    return set;
+}
+
+void MathMeas_QualMeasList::init()
+{
+    for (Entry& e : entries)
+        e.qual = QUAL_NOTYETCOMPUTED;
+    lCross1Polarity = '?';
+}
 
 Qual MathMeas_QualMeasList::get(int32_t name) const
 {
     LIBRARY_ASSERT(name >= 0 && name < MATHMEAS_MEAS_NAMES);
-    return quals[name];
+    return entries[name].qual;
 }
 
 void MathMeas_QualMeasList::set(int32_t name, Qual qual)
 {
     LIBRARY_ASSERT(name >= 0 && name < MATHMEAS_MEAS_NAMES);
-    quals[name] = qual;
+    entries[name].qual = qual;
 }
 
 double MathMeas_QualMeasList::value(int32_t name) const
 {
     LIBRARY_ASSERT(name >= 0 && name < MATHMEAS_MEAS_NAMES);
-    return values[name];
+    return entries[name].value;
+}
+
+void MathMeas_QualMeasList::setValue(int32_t name, double v)
+{
+    LIBRARY_ASSERT(name >= 0 && name < MATHMEAS_MEAS_NAMES);
+    entries[name].value = v;
 }
 
 void MathMeas_QualMeasList::set(int32_t name, Qual qual, double v)
 {
     LIBRARY_ASSERT(name >= 0 && name < MATHMEAS_MEAS_NAMES);
-    quals[name] = qual;
-    values[name] = v;
+    entries[name] = Entry{v, qual};
 }
+
+double MathMeas_QualMeasList::getUserMeasValues(unsigned short name) const
+{
+    const double v = value(name);
+    return horzIndexSet().has(name) ? v * dHorzScale + dHorzOffset : v;
+}
+
+// ---- Allocation ----
 
 namespace {
 // One pointer-sized word ahead of the object; blocks are 16-byte aligned, so the
@@ -66,11 +107,302 @@ void Measurements::operator delete(void* object)
     memPartFree(partition != nullptr ? partition : memSysPartId, block);
 }
 
+// ---- Dispatch table ----
+
+namespace {
+
+using Op = double (Measurements::*)(Qual*);
+using Op2 = double (Measurements::*)(Measurements*, Qual*);
+
+// One operation: the name it answers with its own result and the names whose
+// results it stores for the list (ended by MEAS_NONE, never one of them).
+struct Operation {
+    MathMeas_MeasName direct;
+    Op op;
+    Op2 op2;
+    MathMeas_MeasName through[16];
+};
+
+const Operation kOperations[] = {
+    {MEAS_NONE, &Measurements::meas_none, nullptr, {}},
+    {MEAS_MIN, &Measurements::meas_min, nullptr, {MEAS_MINVALID, MEAS_TMIN, MEAS_SAMPLECODE}},
+    {MEAS_MAX, &Measurements::meas_max, nullptr, {MEAS_MAXVALID, MEAS_TMAX}},
+    {MEAS_PEAKTOPEAK, &Measurements::meas_peak2pk, nullptr, {}},
+    {MEAS_MID, &Measurements::meas_mid, nullptr, {}},
+    {MEAS_HIGH, &Measurements::meas_high, nullptr, {}},
+    {MEAS_LOW, &Measurements::meas_low, nullptr, {}},
+    {MEAS_AMPLITUDE, &Measurements::meas_amplitude, nullptr, {}},
+    {MEAS_HREF, &Measurements::meas_href, nullptr, {}},
+    {MEAS_MREF, &Measurements::meas_mref, nullptr, {MEAS_pCross1Mean, MEAS_pCross1Sigma}},
+    {MEAS_LREF, &Measurements::meas_lref, nullptr, {}},
+    {MEAS_CROSS, &Measurements::meas_cross, nullptr, {}},
+    {MEAS_NCROSS, &Measurements::meas_ncross, nullptr, {}},
+    {MEAS_PCROSS, &Measurements::meas_pcross, nullptr, {}},
+    {MEAS_MCROSS1, &Measurements::meas_mcross1, nullptr, {}},
+    {MEAS_MCROSS2, &Measurements::meas_mcross2, nullptr, {}},
+    {MEAS_MCROSS3, &Measurements::meas_mcross3, nullptr, {}},
+    {MEAS_MCROSSX, &Measurements::meas_mcrossx, nullptr, {}},
+    {MEAS_STARTCYCLE, &Measurements::meas_startcycle, nullptr, {}},
+    {MEAS_ENDCYCLE, &Measurements::meas_endcycle, nullptr, {}},
+    {MEAS_MCROSS1BACK, &Measurements::meas_mcross1back, nullptr, {}},
+    {MEAS_RISE, &Measurements::meas_rise, nullptr, {}},
+    {MEAS_FALL, &Measurements::meas_fall, nullptr, {}},
+    {MEAS_AREA, &Measurements::meas_area, nullptr, {}},
+    {MEAS_ENERGY, &Measurements::meas_energy, nullptr, {}},
+    {MEAS_CAREA, &Measurements::meas_carea, nullptr, {}},
+    {MEAS_CENERGY, &Measurements::meas_cenergy, nullptr, {}},
+    {MEAS_POVERSHOOT, &Measurements::meas_povershoot, nullptr, {}},
+    {MEAS_NOVERSHOOT, &Measurements::meas_novershoot, nullptr, {}},
+    {MEAS_BURSTWIDTH, &Measurements::meas_burstwidth, nullptr, {}},
+    {MEAS_PWIDTH, &Measurements::meas_pwidth, nullptr, {}},
+    {MEAS_NWIDTH, &Measurements::meas_nwidth, nullptr, {}},
+    {MEAS_PERIOD, &Measurements::meas_period, nullptr, {}},
+    {MEAS_FREQUENCY, &Measurements::meas_frequency, nullptr, {}},
+    {MEAS_PDUTY, &Measurements::meas_pduty, nullptr, {}},
+    {MEAS_NDUTY, &Measurements::meas_nduty, nullptr, {}},
+    {MEAS_MEAN, &Measurements::meas_mean, nullptr, {}},
+    {MEAS_RMS, &Measurements::meas_rms, nullptr, {}},
+    {MEAS_ACRMS, &Measurements::meas_acrms, nullptr, {}},
+    {MEAS_CMEAN, &Measurements::meas_cmean, nullptr, {}},
+    {MEAS_CRMS, &Measurements::meas_crms, nullptr, {}},
+    {MEAS_CACRMS, &Measurements::meas_cacrms, nullptr, {}},
+    {MEAS_MEANDBM, &Measurements::meas_meandBm, nullptr, {}},
+    {MEAS_AOPT, &Measurements::meas_aopt, nullptr, {MEAS_AOPTDBM}},
+    {MEAS_HITS, &Measurements::meas_hits, nullptr, {}},
+    {MEAS_WAVEFORMS, &Measurements::meas_waveforms, nullptr, {}},
+    {MEAS_MEDIAN, &Measurements::meas_median, nullptr, {}},
+    {MEAS_PEAKHITS, &Measurements::meas_peakHits, nullptr, {}},
+    {MEAS_SIGMA1, &Measurements::meas_sigma1, nullptr, {}},
+    {MEAS_SIGMA2, &Measurements::meas_sigma2, nullptr, {}},
+    {MEAS_SIGMA3, &Measurements::meas_sigma3, nullptr, {}},
+    {MEAS_STDDEV, &Measurements::meas_stdDev, nullptr, {}},
+    {MEAS_EYE_HEIGHT, &Measurements::meas_eyeHeight, nullptr, {}},
+    {MEAS_EYE_WIDTH, &Measurements::meas_eyeWidth, nullptr, {}},
+    {MEAS_eyeOpenFactor, &Measurements::meas_eyeOpenFactor, nullptr, {}},
+    {MEAS_CROSSING_PERCENT, &Measurements::meas_crossPercent, nullptr, {}},
+    {MEAS_DCD_TIME, &Measurements::meas_cycleDistortion, nullptr, {MEAS_DCD_PERCENT}},
+    {MEAS_QFACTOR, &Measurements::meas_QFactor, nullptr, {}},
+    {MEAS_PKPK_NOISE, &Measurements::meas_noise, nullptr, {MEAS_RMS_NOISE, MEAS_SNR, MEAS_NPTS_NOISE}},
+    {MEAS_PKPK_JITTER, &Measurements::meas_jitter, nullptr,
+     {MEAS_RMS_JITTER, MEAS_NPTS_JITTER, MEAS_sixSigmaJitter}},
+    {MEAS_EXTINCTIONRATIO, &Measurements::meas_extinctionRatio, nullptr, {}},
+    {MEAS_EXTINCTIONPERCENT, &Measurements::meas_extinctionPercent, nullptr, {}},
+    {MEAS_EXTINCTIONDB, &Measurements::meas_extinctionDb, nullptr, {}},
+    {MEAS_pTopMean, &Measurements::meas_ptopbase, nullptr,
+     {MEAS_pTopMode, MEAS_pTopMax, MEAS_pTopSigma, MEAS_PTOP, MEAS_pBaseMean, MEAS_pBaseMode, MEAS_pBaseMin,
+      MEAS_pBaseSigma, MEAS_PBASE}},
+    {MEAS_tCross1Mean, &Measurements::meas_tCross1, nullptr, {MEAS_tCross1Sigma, MEAS_tCross1PkPk, MEAS_tCross1Npts}},
+    {MEAS_tCross2Mean, &Measurements::meas_tCross2, nullptr, {MEAS_tCross2Sigma, MEAS_tCross2PkPk, MEAS_tCross2Npts}},
+    {MEAS_bitInterval, &Measurements::meas_bitInterval, nullptr, {}},
+    {MEAS_bitRate, &Measurements::meas_bitRate, nullptr, {}},
+    {MEAS_refAmplitude, &Measurements::meas_refLevels, nullptr,
+     {MEAS_REFLEVEL, MEAS_refHigh, MEAS_refLow, MEAS_pHiBit, MEAS_pLoBit}},
+    {MEAS_suppressionRatio, &Measurements::meas_suppressionRatio, nullptr,
+     {MEAS_suppressionRatiodB, MEAS_suppressionRatioPct}},
+    {MEAS_pulseSym, &Measurements::meas_pulseSymmetry, nullptr, {}},
+    {MEAS_OMA, &Measurements::meas_oma, nullptr, {}},
+    {MEAS_MASKTOTALS, &Measurements::meas_maskcount, nullptr,
+     {MEAS_MASKCOUNT1, MEAS_MASKCOUNT2, MEAS_MASKCOUNT3, MEAS_MASKCOUNT4, MEAS_MASKCOUNT5, MEAS_MASKCOUNT6,
+      MEAS_MASKCOUNT7, MEAS_MASKCOUNT8, MEAS_MASKCOUNT9, MEAS_MASKCOUNT10, MEAS_MASKCOUNT11, MEAS_MASKCOUNT12,
+      MEAS_MASKCOUNT13, MEAS_MASKCOUNT14, MEAS_MASKCOUNT15, MEAS_MASKCOUNT16}},
+    {MEAS_DELAY, nullptr, &Measurements::meas_delay, {}},
+    {MEAS_GAIN, nullptr, &Measurements::meas_gain, {}},
+    {MEAS_PHASE, nullptr, &Measurements::meas_phase, {}},
+    {MEAS_VECP, nullptr, &Measurements::meas_vecp, {}},
+    {MEAS_STARTGATE, &Measurements::meas_startgate, nullptr, {MEAS_ENDGATE}},
+};
+
+// Each name's operation (an index into kOperations, -1 none) and whether the
+// name is the operation's own result.
+struct Route {
+    int16_t operation = -1;
+    bool direct = false;
+};
+
+const Route* routes()
+{
+    static const std::vector<Route> table = [] {
+        std::vector<Route> t(MATHMEAS_MEAS_NAMES);
+        for (size_t i = 0; i < sizeof kOperations / sizeof kOperations[0]; ++i) {
+            const Operation& o = kOperations[i];
+            t[o.direct] = Route{static_cast<int16_t>(i), true};
+            for (MathMeas_MeasName n : o.through) {
+                if (n == MEAS_NONE)
+                    break;
+                t[n] = Route{static_cast<int16_t>(i), false};
+            }
+        }
+        return t;
+    }();
+    return table.data();
+}
+
+bool validName(int32_t name) { return name >= 0 && name < MATHMEAS_MEAS_NAMES; }
+
+}  // namespace
+
+// ---- Construction ----
+
+namespace {
+MeasurementSet baseSet, vectorYTSet, vectorNRZSet, vectorRZSet, histogramSet, pixmapSet, pixmapYTSet, pixmapNRZSet,
+    pixmapRZSet;
+
+// Each class fills its set once, on its first construction.
+void fillOnce(std::once_flag& flag, MeasurementSet& set, void (*fill)(MeasurementSet&))
+{
+    std::call_once(flag, [&] { fill(set); });
+}
+std::once_flag baseOnce, vectorYTOnce, vectorNRZOnce, vectorRZOnce, histogramOnce, pixmapOnce, pixmapYTOnce,
+    pixmapNRZOnce, pixmapRZOnce;
+}  // namespace
+
+Measurements::Measurements(Conversions_Strategy* conversion, MathMeas_Environment* environment,
+                           MathMeas_Environment_Manager* manager, PART_ID partition, unsigned char shared)
+    : bSharedEnvironment(shared), penvEnvironment(environment), pconvConversion(conversion),
+      pemEnvironmentManager(manager), pmpPartition(partition), pqmlResults(nullptr), mnTargetLabel(MEAS_NONE)
+{
+    fillOnce(baseOnce, baseSet, fillBaseMeasurementSet);
+    if (environment != nullptr)
+        pqmlResults = &environment->qmlSrcGet(0);
+    if (pqmlResults != nullptr && conversion != nullptr) {
+        unsigned char mode = 0;
+        uint32_t rec = 0;
+        conversion->getRecordAccessInfo(mode, rec);
+        if (WfmFacade* w = conversion->getpmwWfmHeader())
+            pqmlResults->dHorzScale = w->getImplicitDimensionScale(0, rec);
+        pqmlResults->dHorzOffset = conversion->getTimeAtXIndex(0.0);
+    }
+}
+
+Measurements::~Measurements()
+{
+    if (pemEnvironmentManager != nullptr)
+        pemEnvironmentManager->reclaimEnvironment(penvEnvironment);
+    else if (!bSharedEnvironment && penvEnvironment != nullptr)
+        delete penvEnvironment;
+}
+
+VectorYT_Measurements::VectorYT_Measurements(Conversions_Strategy* c, MathMeas_Environment* e,
+                                             MathMeas_Environment_Manager* m, PART_ID p)
+    : Measurements(c, e, m, p, 0)
+{
+    fillOnce(vectorYTOnce, vectorYTSet, fillVectorYTMeasurementSet);
+}
+const MeasurementSet& VectorYT_Measurements::getMeasurementSet() const { return vectorYTSet; }
+
+VectorNRZ_Measurements::VectorNRZ_Measurements(Conversions_Strategy* c, MathMeas_Environment* e,
+                                               MathMeas_Environment_Manager* m, PART_ID p)
+    : Measurements(c, e, m, p, 0)
+{
+    fillOnce(vectorNRZOnce, vectorNRZSet, fillVectorEyeMeasurementSet);
+}
+const MeasurementSet& VectorNRZ_Measurements::getMeasurementSet() const { return vectorNRZSet; }
+
+VectorRZ_Measurements::VectorRZ_Measurements(Conversions_Strategy* c, MathMeas_Environment* e,
+                                             MathMeas_Environment_Manager* m, PART_ID p)
+    : Measurements(c, e, m, p, 0)
+{
+    fillOnce(vectorRZOnce, vectorRZSet, fillVectorEyeMeasurementSet);
+}
+const MeasurementSet& VectorRZ_Measurements::getMeasurementSet() const { return vectorRZSet; }
+
+Histogram_Measurements::Histogram_Measurements(WfmFacade* histogram, Conversions_Strategy* c,
+                                               MathMeas_Environment* e, MathMeas_Environment_Manager* m, PART_ID p)
+    : Measurements(c, e, m, p, 0), pwfHistogram(histogram)
+{
+    fillOnce(histogramOnce, histogramSet, fillHistogramMeasurementSet);
+}
+const MeasurementSet& Histogram_Measurements::getMeasurementSet() const { return histogramSet; }
+
+Pixmap_Measurements::Pixmap_Measurements(Conversions_Strategy* c, MathMeas_Environment* e,
+                                         MathMeas_Environment_Manager* m, PART_ID p)
+    : Measurements(c, e, m, p, 0), pconvPixmap(dynamic_cast<Pixmap_Conversions_Strategy*>(c))
+{
+    fillOnce(pixmapOnce, pixmapSet, fillPixmapMeasurementSet);
+}
+
+Pixmap_Measurements::~Pixmap_Measurements()
+{
+    if (pmeasVectorSurrogate != nullptr) {
+        Conversions_Strategy* surrogate = pmeasVectorSurrogate->pconvConversionGet();
+        LIBRARY_ASSERT(surrogate != nullptr);
+        if (!surrogate->isPersistent())
+            delete surrogate;
+        delete pmeasVectorSurrogate;
+    }
+}
+const MeasurementSet& Pixmap_Measurements::getMeasurementSet() const { return pixmapSet; }
+// The surrogate is built by the eye measurements that need it.
+Measurements* Pixmap_Measurements::getpmeasVectorSurrogate(unsigned char) { return pmeasVectorSurrogate; }
+
+PixmapYT_Measurements::PixmapYT_Measurements(Conversions_Strategy* c, MathMeas_Environment* e,
+                                             MathMeas_Environment_Manager* m, PART_ID p)
+    : Pixmap_Measurements(c, e, m, p)
+{
+    fillOnce(pixmapYTOnce, pixmapYTSet, fillPixmapYTMeasurementSet);
+}
+const MeasurementSet& PixmapYT_Measurements::getMeasurementSet() const { return pixmapYTSet; }
+
+PixmapNRZ_Measurements::PixmapNRZ_Measurements(Conversions_Strategy* c, MathMeas_Environment* e,
+                                               MathMeas_Environment_Manager* m, PART_ID p)
+    : Pixmap_Measurements(c, e, m, p)
+{
+    fillOnce(pixmapNRZOnce, pixmapNRZSet, fillPixmapNRZMeasurementSet);
+    bNrzState = 1;
+}
+const MeasurementSet& PixmapNRZ_Measurements::getMeasurementSet() const { return pixmapNRZSet; }
+
+PixmapRZ_Measurements::PixmapRZ_Measurements(Conversions_Strategy* c, MathMeas_Environment* e,
+                                             MathMeas_Environment_Manager* m, PART_ID p)
+    : Pixmap_Measurements(c, e, m, p)
+{
+    fillOnce(pixmapRZOnce, pixmapRZSet, fillPixmapRZMeasurementSet);
+}
+const MeasurementSet& PixmapRZ_Measurements::getMeasurementSet() const { return pixmapRZSet; }
+
+const MeasurementSet& Measurements::getMeasurementSet() const { return baseSet; }
+
+// ---- Selection ----
+
 Measurements* MathMeas_Select_Measurement_Library(Conversions_Strategy* conversion, MathMeas_Environment* environment,
                                                   MathMeas_Environment_Manager* manager, PART_ID partition)
 {
-    return new (partition) Measurements(conversion, environment, manager);
+    if (conversion == nullptr || conversion->getpmwWfmHeader() == nullptr)
+        return nullptr;
+    if (partition == nullptr)
+        partition = memSysPartId;
+    WfmFacade* w = conversion->getpmwWfmHeader();
+    const uint32_t signal = environment != nullptr ? environment->getSignalType() : 0;
+    const WfmDataType type = w->getWaveformDataType(0);
+    if (type == WFMDATA_PIXMAP || type == WFMDATA_ZIZIR) {
+        switch (signal) {
+        case 0: return new (partition) PixmapYT_Measurements(conversion, environment, manager, partition);
+        case 1: return new (partition) PixmapNRZ_Measurements(conversion, environment, manager, partition);
+        case 2: return new (partition) PixmapRZ_Measurements(conversion, environment, manager, partition);
+        default: LIBRARY_ASSERT(!"pixel map of an unknown signal type"); return nullptr;
+        }
+    }
+    if (type == WFMDATA_SCALAR_MEAS || type == WFMDATA_SCALAR_CONST || type == WFMDATA_VECTOR) {
+        switch (w->getExplicitDimensionStorageType(0, 0)) {
+        case EXPLICIT_SAMPLE:
+        case EXPLICIT_MIN_MAX:
+            switch (signal) {
+            case 0: return new (partition) VectorYT_Measurements(conversion, environment, manager, partition);
+            case 1: return new (partition) VectorNRZ_Measurements(conversion, environment, manager, partition);
+            case 2: return new (partition) VectorRZ_Measurements(conversion, environment, manager, partition);
+            default: LIBRARY_ASSERT(!"vector of an unknown signal type"); return nullptr;
+            }
+        case EXPLICIT_VERT_HIST:
+        case EXPLICIT_HOR_HIST:
+            return new (partition) Histogram_Measurements(w, conversion, environment, manager, partition);
+        default: LIBRARY_ASSERT(!"unknown storage type"); return nullptr;
+        }
+    }
+    LIBRARY_ASSERT(!"unknown data type");
+    return nullptr;
 }
+
+// ---- Requests and dispatch ----
 
 std::vector<MeasurementsCall>& Measurements::calls()
 {
@@ -83,8 +415,8 @@ void Measurements::record(MeasurementsCall::Kind kind, int32_t name, const Measu
 {
     unsigned char mode = 0;
     uint32_t rec = 0;
-    if (conversion != nullptr)
-        conversion->getRecordAccessInfo(mode, rec);
+    if (pconvConversion != nullptr)
+        pconvConversion->getRecordAccessInfo(mode, rec);
     const Conversions_Strategy* secondConversion = second ? second->conversionGet() : nullptr;
     const int32_t secondSource =
         second && second->environmentGet() ? second->environmentGet()->getSourceIndex() : -1;
@@ -93,101 +425,408 @@ void Measurements::record(MeasurementsCall::Kind kind, int32_t name, const Measu
         MeasurementsCall{kind, this, name, second, secondConversion, secondSource, secondManager, rec, argument, v, qual});
 }
 
-namespace {
-constexpr int32_t kMin = 1, kMinValid = 2, kMax = 4, kMaxValid = 5, kPeakToPeak = 7;
-
-// The smallest and largest sample of the record in units; false without one.
-// With clipped samples (the user measurements) an over- or under-range sample
-// counts at its code's value and marks the result as clipped.
-bool extremes(Conversions_Strategy* conversion, bool withClipped, double& low, double& high, Qual& quality)
+Measurements* Measurements::doMeasurement(MathMeas_MeasName name, Measurements* second)
 {
-    bool any = false, over = false, under = false;
-    const int32_t n = conversion->getHorzSize();
-    for (int32_t i = 0; i < n; ++i) {
-        const SampleCode code = conversion->getSampleCodeAt(static_cast<uint32_t>(i));
-        if (code != SC_VALID && !(withClipped && (code == SC_OVER || code == SC_UNDER)))
-            continue;
-        over = over || code == SC_OVER;
-        under = under || code == SC_UNDER;
-        const double v = conversion->getUnitsAt(static_cast<uint32_t>(i));
-        if (!any || v < low)
-            low = v;
-        if (!any || v > high)
-            high = v;
-        any = true;
+    mnTargetLabel = name;
+    if (!validName(name) || pqmlResults == nullptr) {
+        record(MeasurementsCall::MEASURE, name, second, nullptr, dblNAN(), QUAL_SYSTEM_ERROR);
+        return this;
     }
-    quality = over && under ? QUAL_CLIP_BOTH : over ? QUAL_CLIP_POSITIVE : under ? QUAL_CLIP_NEGATIVE : QUAL_GOOD;
-    return any;
-}
-}  // namespace
-
-void Measurements::doMeasurement(MathMeas_MeasName name, Measurements* second)
-{
-    label = name;
-    value = dblNAN();
-    quality = QUAL_NULL_WAVEFORM;
-    const bool extreme = name == kMin || name == kMinValid || name == kMax || name == kMaxValid || name == kPeakToPeak;
-    double low = 0.0, high = 0.0;
-    if (extreme && conversion != nullptr) {
-        Qual clipped = QUAL_GOOD;
-        if (extremes(conversion, name != kMinValid && name != kMaxValid, low, high, clipped)) {
-            value = name == kPeakToPeak ? high - low : (name == kMin || name == kMinValid) ? low : high;
-            quality = clipped;
+    if (pqmlResults->get(name) == QUAL_NOTYETCOMPUTED) {
+        if (getSignalType() == static_cast<int32_t>(penvEnvironment->getSignalType())) {
+            Qual q = QUAL_NOTYETCOMPUTED;
+            calcMeasurement(name, &q, second);
         } else {
-            quality = QUAL_NO_WAVEFORM;
+            // Another class measures this signal type; it shares the environment
+            // and so the results list. Without a manager or a class there is no
+            // one to ask.
+            Measurements* other = pemEnvironmentManager != nullptr
+                                      ? pemEnvironmentManager->createMeasurement(pconvConversion, 0)
+                                      : nullptr;
+            if (other != nullptr) {
+                other->doMeasurement(name, second);
+                delete other;
+            } else {
+                pqmlResults->set(name, QUAL_SYSTEM_ERROR, dblNAN());
+            }
         }
     }
-    if (environment != nullptr && name >= 0 && name < MATHMEAS_MEAS_NAMES)
-        environment->qmlSrcGet(0).set(name, quality, value);
-    record(MeasurementsCall::MEASURE, name, second, nullptr, value, quality);
+    record(MeasurementsCall::MEASURE, name, second, nullptr, pqmlResults->value(name), pqmlResults->get(name));
+    return this;
 }
 
-double Measurements::fetchMeasValues(MathMeas_MeasName name) { return name == label ? value : dblNAN(); }
+double Measurements::calcMeasurement(MathMeas_MeasName name, Qual* qual, Measurements* second)
+{
+    const MeasurementSet& set = getMeasurementSet();
+    if (set.built() && !set.has(name)) {
+        store(name, dblNAN(), QUAL_NO_WAVEFORM);
+        *qual = QUAL_NO_WAVEFORM;
+        return dblNAN();
+    }
+    return execMeasurement(name, qual, second);
+}
 
-MathMeas_MeasName Measurements::fetchTargetMeasLabel() { return static_cast<MathMeas_MeasName>(label); }
+double Measurements::execMeasurement(MathMeas_MeasName name, Qual* qual, Measurements* second)
+{
+    LIBRARY_ASSERT(validName(name));
+    const Route route = routes()[name];
+    if (route.operation < 0) {
+        // A result position no operation computes: NaN unless a body stored it.
+        store(name, dblNAN(), QUAL_NO_WAVEFORM);
+    } else {
+        const Operation& o = kOperations[route.operation];
+        if (route.direct)
+            return o.op2 != nullptr ? (this->*o.op2)(second, qual) : (this->*o.op)(qual);
+        (this->*o.op)(qual);
+        LIBRARY_ASSERT(fetchMeasQuals(name) != QUAL_NOTYETCOMPUTED);
+    }
+    *qual = fetchMeasQuals(name);
+    if (*qual == QUAL_NOTYETCOMPUTED)
+        return calcMeasurement(name, qual, nullptr);
+    return fetchMeasValues(name);
+}
+
+double Measurements::unavailable(MathMeas_MeasName name, Qual* qual)
+{
+    const Route route = routes()[name];
+    if (route.operation >= 0)
+        for (MathMeas_MeasName n : kOperations[route.operation].through) {
+            if (n == MEAS_NONE)
+                break;
+            store(n, dblNAN(), QUAL_NO_WAVEFORM);
+        }
+    return meas_stub(name, qual);
+}
+
+double Measurements::meas_stub(MathMeas_MeasName name, Qual* qual)
+{
+    store(name, dblNAN(), QUAL_NO_WAVEFORM);
+    *qual = QUAL_NO_WAVEFORM;
+    return dblNAN();
+}
+
+double Measurements::meas_none(Qual* qual) { return meas_stub(MEAS_NONE, qual); }
+
+// ---- Results ----
 
 void Measurements::setWfmHeaderMeasurement(WfmFacade* header)
 {
+    const double v = fetchMeasValues(mnTargetLabel);
     if (header != nullptr) {
-        header->setMeasurementValue(value);
-        header->setMeasurementValidity(quality);
+        header->setMeasurementValue(v);
+        header->setMeasurementValidity(fetchMeasQuals(mnTargetLabel));
     }
-    record(MeasurementsCall::WRITE_HEADER, label, nullptr, header, value);
-}
-
-int64_t Measurements::meas_maskcount(MaskProxy& mask)
-{
-    record(MeasurementsCall::MASK_COUNT, label, nullptr, &mask, value);
-    return 0;
+    record(MeasurementsCall::WRITE_HEADER, mnTargetLabel, nullptr, header, v);
 }
 
 void Measurements::setMeasurement(double v, MathMeas_MeasName name)
 {
-    value = v;
-    label = name;
+    setMeasValues(name, v);
     record(MeasurementsCall::SET, name, nullptr, nullptr, v);
 }
 
 void Measurements::setMeasurement(MathMeas_MeasName name, double v, Qual qual)
 {
-    value = v;
-    label = name;
-    quality = qual;
+    store(name, v, qual);
     record(MeasurementsCall::SET, name, nullptr, nullptr, v, qual);
 }
 
+void Measurements::store(MathMeas_MeasName name, double v, Qual qual)
+{
+    if (pqmlResults != nullptr && validName(name))
+        pqmlResults->set(name, qual, v);
+}
+
+double Measurements::fetchMeasValues(MathMeas_MeasName name)
+{
+    return pqmlResults != nullptr && validName(name) ? pqmlResults->value(name) : dblNAN();
+}
+
+Qual Measurements::fetchMeasQuals(MathMeas_MeasName name) const
+{
+    return pqmlResults != nullptr && validName(name) ? pqmlResults->get(name) : QUAL_SYSTEM_ERROR;
+}
+
+void Measurements::setMeasQuals(int name, Qual qual)
+{
+    if (pqmlResults != nullptr && validName(name))
+        pqmlResults->set(name, qual);
+}
+
+void Measurements::setMeasValues(int name, double v)
+{
+    if (pqmlResults != nullptr && validName(name))
+        pqmlResults->setValue(name, v);
+}
+
+int32_t Measurements::getCross1Polarity() { return pqmlResults != nullptr ? pqmlResults->lCross1Polarity : '?'; }
+
+double Measurements::fetchUserMeasValues(MathMeas_MeasName name, int32_t source)
+{
+    if (penvEnvironment == nullptr || !validName(name) || source < 0 || source > 1)
+        return dblNAN();
+    return penvEnvironment->qmlSrcGet(static_cast<uint16_t>(source)).getUserMeasValues(static_cast<unsigned short>(name));
+}
+
+MathMeas_MeasName Measurements::fetchTargetMeasLabel() { return mnTargetLabel; }
+
+void Measurements::setTargetMeasLabel(MathMeas_MeasName name) { mnTargetLabel = name; }
+
 int32_t Measurements::getSignalType()
 {
-    return environment != nullptr ? static_cast<int32_t>(environment->getSignalType()) : 0;
+    return penvEnvironment != nullptr ? static_cast<int32_t>(penvEnvironment->getSignalType()) : 0;
 }
 
-void Measurements::getStartGateIndex(int32_t& index)
+int64_t Measurements::meas_maskcount(MaskProxy& mask)
 {
-    index = environment != nullptr ? static_cast<int32_t>(environment->getStartIndex(conversion)) : 0;
+    record(MeasurementsCall::MASK_COUNT, mnTargetLabel, nullptr, &mask, fetchMeasValues(mnTargetLabel));
+    return 0;
 }
 
-void Measurements::getEndGateIndex(int32_t& index)
+int Measurements::measurementFatalError(const char* text, int code)
 {
-    index = environment != nullptr ? static_cast<int32_t>(environment->getEndIndex(conversion))
-                                   : (conversion != nullptr ? conversion->getHorzSize() : 0);
+    std::printf("Error: %s\n", text);
+    return code;
 }
+
+WfmFacade* Measurements::pwfWfmFacadeGet()
+{
+    return pconvConversion != nullptr ? pconvConversion->getpmwWfmHeader() : nullptr;
+}
+
+Measurements* Measurements::getpmeasVectorSurrogate(unsigned char) { return nullptr; }
+
+uint32_t Measurements::possibleFancyPoints()
+{
+    if (fetchMeasQuals(MEAS_SAMPLECODE) != QUAL_NOTYETCOMPUTED)
+        return static_cast<uint32_t>(fetchMeasValues(MEAS_SAMPLECODE));
+    return pconvConversion != nullptr ? static_cast<uint32_t>(pconvConversion->possibleFancyPoints()) | 2u : 2u;
+}
+
+// ---- Gate ----
+
+double Measurements::meas_startgate(Qual* qual)
+{
+    double start = 0.0, end = 0.0;
+    if (penvEnvironment != nullptr && pconvConversion != nullptr) {
+        start = std::floor(penvEnvironment->getStartIndex(pconvConversion) + 0.0001);
+        end = std::floor(penvEnvironment->getEndIndex(pconvConversion) + 0.0001);
+    }
+    if (start > end)
+        std::swap(start, end);
+    const double last = pconvConversion != nullptr ? pconvConversion->getHorzSize() - 1.0 : 0.0;
+    if (end <= 0.0)
+        start = end = 0.0;
+    else if (start < 0.0)
+        start = 0.0;
+    if (start >= last)
+        start = end = last;
+    else if (end > last)
+        end = last;
+    store(MEAS_STARTGATE, start, QUAL_GOOD);
+    store(MEAS_ENDGATE, end, QUAL_GOOD);
+    *qual = QUAL_GOOD;
+    return start;
+}
+
+double Measurements::getStartGateIndex()
+{
+    if (fetchMeasQuals(MEAS_STARTGATE) == QUAL_NOTYETCOMPUTED) {
+        Qual q = QUAL_NOTYETCOMPUTED;
+        calcMeasurement(MEAS_STARTGATE, &q, nullptr);
+    }
+    return fetchMeasValues(MEAS_STARTGATE);
+}
+
+double Measurements::getEndGateIndex()
+{
+    if (fetchMeasQuals(MEAS_ENDGATE) == QUAL_NOTYETCOMPUTED) {
+        Qual q = QUAL_NOTYETCOMPUTED;
+        calcMeasurement(MEAS_ENDGATE, &q, nullptr);
+    }
+    return fetchMeasValues(MEAS_ENDGATE);
+}
+
+void Measurements::getStartGateIndex(int32_t& index) { index = static_cast<int32_t>(getStartGateIndex()); }
+
+void Measurements::getEndGateIndex(int32_t& index) { index = static_cast<int32_t>(getEndGateIndex()); }
+
+// ---- Extremes ----
+
+// The smallest and largest sample of the gate. MEAS_MIN and MEAS_MAX count an
+// over- or under-range sample at its code's value and then carry a clipping
+// quality; MEAS_MINVALID and MEAS_MAXVALID take the valid samples only.
+void Measurements::measureExtremes()
+{
+    bool anyValid = false, anyClipped = false, over = false, under = false;
+    double lowValid = 0.0, highValid = 0.0, low = 0.0, high = 0.0;
+    int32_t lowAt = 0, highAt = 0;
+    uint32_t kinds = 0;
+    if (pconvConversion != nullptr && pconvConversion->getHorzSize() > 0) {
+        double from = getStartGateIndex(), to = getEndGateIndex();
+        // A class without the gate names (histograms) measures the whole record.
+        if (!std::isfinite(from) || !std::isfinite(to)) {
+            from = 0.0;
+            to = pconvConversion->getHorzSize() - 1.0;
+        }
+        const int32_t first = static_cast<int32_t>(from);
+        const int32_t last = static_cast<int32_t>(to);
+        for (int32_t i = first; i <= last; ++i) {
+            const SampleCode code = pconvConversion->getSampleCodeAt(static_cast<uint32_t>(i));
+            kinds |= code == SC_VALID ? 2u : code == SC_OVER ? 4u : code == SC_UNDER ? 1u : 8u;
+            if (code != SC_VALID && code != SC_OVER && code != SC_UNDER)
+                continue;
+            const double v = pconvConversion->getUnitsAt(static_cast<uint32_t>(i));
+            if (code == SC_VALID) {
+                if (!anyValid || v < lowValid)
+                    lowValid = v;
+                if (!anyValid || v > highValid)
+                    highValid = v;
+                anyValid = true;
+            }
+            over = over || code == SC_OVER;
+            under = under || code == SC_UNDER;
+            if (!anyClipped || v < low) {
+                low = v;
+                lowAt = i;
+            }
+            if (!anyClipped || v > high) {
+                high = v;
+                highAt = i;
+            }
+            anyClipped = true;
+        }
+    }
+    const Qual clip = over && under ? QUAL_CLIP_BOTH : over ? QUAL_CLIP_POSITIVE : under ? QUAL_CLIP_NEGATIVE : QUAL_GOOD;
+    const double nan = dblNAN();
+    store(MEAS_MIN, anyClipped ? low : nan, anyClipped ? clip : QUAL_NO_WAVEFORM);
+    store(MEAS_MAX, anyClipped ? high : nan, anyClipped ? clip : QUAL_NO_WAVEFORM);
+    store(MEAS_MINVALID, anyValid ? lowValid : nan, anyValid ? QUAL_GOOD : QUAL_NO_WAVEFORM);
+    store(MEAS_MAXVALID, anyValid ? highValid : nan, anyValid ? QUAL_GOOD : QUAL_NO_WAVEFORM);
+    store(MEAS_TMIN, anyClipped ? pconvConversion->getTimeAtXIndex(lowAt) : nan,
+                   anyClipped ? clip : QUAL_NO_WAVEFORM);
+    store(MEAS_TMAX, anyClipped ? pconvConversion->getTimeAtXIndex(highAt) : nan,
+                   anyClipped ? clip : QUAL_NO_WAVEFORM);
+    store(MEAS_SAMPLECODE, static_cast<double>(kinds), QUAL_GOOD);
+}
+
+double Measurements::meas_min(Qual* qual)
+{
+    measureExtremes();
+    *qual = fetchMeasQuals(MEAS_MIN);
+    return fetchMeasValues(MEAS_MIN);
+}
+
+double Measurements::meas_max(Qual* qual)
+{
+    if (fetchMeasQuals(MEAS_MAX) == QUAL_NOTYETCOMPUTED)
+        measureExtremes();
+    *qual = fetchMeasQuals(MEAS_MAX);
+    return fetchMeasValues(MEAS_MAX);
+}
+
+double Measurements::meas_peak2pk(Qual* qual)
+{
+    Qual low = fetchMeasQuals(MEAS_MIN), high = fetchMeasQuals(MEAS_MAX);
+    if (low == QUAL_NOTYETCOMPUTED || high == QUAL_NOTYETCOMPUTED) {
+        measureExtremes();
+        low = fetchMeasQuals(MEAS_MIN);
+        high = fetchMeasQuals(MEAS_MAX);
+    }
+    // Both extremes carry the record's one clipping quality.
+    const bool ok = !qualIsError(low) && !qualIsError(high);
+    const double v = ok ? fetchMeasValues(MEAS_MAX) - fetchMeasValues(MEAS_MIN) : dblNAN();
+    *qual = ok ? high : QUAL_NO_WAVEFORM;
+    store(MEAS_PEAKTOPEAK, v, *qual);
+    return v;
+}
+
+// ---- Operations whose algorithms are not in this library yet ----
+
+#define MEAS_UNAVAILABLE(op, name) \
+    double Measurements::op(Qual* qual) { return unavailable(name, qual); }
+#define MEAS_UNAVAILABLE2(op, name) \
+    double Measurements::op(Measurements*, Qual* qual) { return unavailable(name, qual); }
+
+MEAS_UNAVAILABLE(meas_mid, MEAS_MID)
+MEAS_UNAVAILABLE(meas_high, MEAS_HIGH)
+MEAS_UNAVAILABLE(meas_low, MEAS_LOW)
+MEAS_UNAVAILABLE(meas_amplitude, MEAS_AMPLITUDE)
+MEAS_UNAVAILABLE(meas_href, MEAS_HREF)
+MEAS_UNAVAILABLE(meas_mref, MEAS_MREF)
+MEAS_UNAVAILABLE(meas_lref, MEAS_LREF)
+MEAS_UNAVAILABLE(meas_cross, MEAS_CROSS)
+MEAS_UNAVAILABLE(meas_ncross, MEAS_NCROSS)
+MEAS_UNAVAILABLE(meas_pcross, MEAS_PCROSS)
+MEAS_UNAVAILABLE(meas_mcross1, MEAS_MCROSS1)
+MEAS_UNAVAILABLE(meas_mcross2, MEAS_MCROSS2)
+MEAS_UNAVAILABLE(meas_mcross3, MEAS_MCROSS3)
+MEAS_UNAVAILABLE(meas_mcrossx, MEAS_MCROSSX)
+MEAS_UNAVAILABLE(meas_startcycle, MEAS_STARTCYCLE)
+MEAS_UNAVAILABLE(meas_endcycle, MEAS_ENDCYCLE)
+MEAS_UNAVAILABLE(meas_mcross1back, MEAS_MCROSS1BACK)
+MEAS_UNAVAILABLE(meas_rise, MEAS_RISE)
+MEAS_UNAVAILABLE(meas_fall, MEAS_FALL)
+MEAS_UNAVAILABLE(meas_area, MEAS_AREA)
+MEAS_UNAVAILABLE(meas_energy, MEAS_ENERGY)
+MEAS_UNAVAILABLE(meas_carea, MEAS_CAREA)
+MEAS_UNAVAILABLE(meas_cenergy, MEAS_CENERGY)
+MEAS_UNAVAILABLE(meas_povershoot, MEAS_POVERSHOOT)
+MEAS_UNAVAILABLE(meas_novershoot, MEAS_NOVERSHOOT)
+MEAS_UNAVAILABLE(meas_burstwidth, MEAS_BURSTWIDTH)
+MEAS_UNAVAILABLE(meas_pwidth, MEAS_PWIDTH)
+MEAS_UNAVAILABLE(meas_nwidth, MEAS_NWIDTH)
+MEAS_UNAVAILABLE(meas_period, MEAS_PERIOD)
+MEAS_UNAVAILABLE(meas_frequency, MEAS_FREQUENCY)
+MEAS_UNAVAILABLE(meas_pduty, MEAS_PDUTY)
+MEAS_UNAVAILABLE(meas_nduty, MEAS_NDUTY)
+MEAS_UNAVAILABLE(meas_mean, MEAS_MEAN)
+MEAS_UNAVAILABLE(meas_rms, MEAS_RMS)
+MEAS_UNAVAILABLE(meas_acrms, MEAS_ACRMS)
+MEAS_UNAVAILABLE(meas_cmean, MEAS_CMEAN)
+MEAS_UNAVAILABLE(meas_crms, MEAS_CRMS)
+MEAS_UNAVAILABLE(meas_cacrms, MEAS_CACRMS)
+MEAS_UNAVAILABLE(meas_meandBm, MEAS_MEANDBM)
+MEAS_UNAVAILABLE(meas_aopt, MEAS_AOPT)
+MEAS_UNAVAILABLE(meas_ptopbase, MEAS_pTopMean)
+MEAS_UNAVAILABLE(meas_refLevels, MEAS_refAmplitude)
+MEAS_UNAVAILABLE(meas_oma, MEAS_OMA)
+MEAS_UNAVAILABLE(meas_maskcount, MEAS_MASKTOTALS)
+MEAS_UNAVAILABLE2(meas_delay, MEAS_DELAY)
+MEAS_UNAVAILABLE2(meas_gain, MEAS_GAIN)
+MEAS_UNAVAILABLE2(meas_phase, MEAS_PHASE)
+
+// ---- Measurements of eye, histogram and pixel-map libraries only ----
+
+#define MEAS_STUB(op, name) \
+    double Measurements::op(Qual* qual) { return meas_stub(name, qual); }
+
+MEAS_STUB(meas_hits, MEAS_HITS)
+MEAS_STUB(meas_waveforms, MEAS_WAVEFORMS)
+MEAS_STUB(meas_median, MEAS_MEDIAN)
+MEAS_STUB(meas_peakHits, MEAS_PEAKHITS)
+MEAS_STUB(meas_sigma1, MEAS_SIGMA1)
+MEAS_STUB(meas_sigma2, MEAS_SIGMA2)
+MEAS_STUB(meas_sigma3, MEAS_SIGMA3)
+MEAS_STUB(meas_stdDev, MEAS_STDDEV)
+MEAS_STUB(meas_eyeHeight, MEAS_EYE_HEIGHT)
+MEAS_STUB(meas_eyeWidth, MEAS_EYE_WIDTH)
+MEAS_STUB(meas_eyeOpenFactor, MEAS_eyeOpenFactor)
+MEAS_STUB(meas_crossPercent, MEAS_CROSSING_PERCENT)
+MEAS_STUB(meas_QFactor, MEAS_QFACTOR)
+MEAS_STUB(meas_extinctionRatio, MEAS_EXTINCTIONRATIO)
+MEAS_STUB(meas_extinctionPercent, MEAS_EXTINCTIONPERCENT)
+MEAS_STUB(meas_extinctionDb, MEAS_EXTINCTIONDB)
+MEAS_STUB(meas_bitInterval, MEAS_bitInterval)
+MEAS_STUB(meas_bitRate, MEAS_bitRate)
+MEAS_STUB(meas_pulseSymmetry, MEAS_pulseSym)
+
+// These own results of the list as well: a class whose set holds those names
+// must find them stored.
+double Measurements::meas_cycleDistortion(Qual* qual) { return unavailable(MEAS_DCD_TIME, qual); }
+double Measurements::meas_noise(Qual* qual) { return unavailable(MEAS_PKPK_NOISE, qual); }
+double Measurements::meas_jitter(Qual* qual) { return unavailable(MEAS_PKPK_JITTER, qual); }
+double Measurements::meas_tCross1(Qual* qual) { return unavailable(MEAS_tCross1Mean, qual); }
+double Measurements::meas_tCross2(Qual* qual) { return unavailable(MEAS_tCross2Mean, qual); }
+double Measurements::meas_suppressionRatio(Qual* qual) { return unavailable(MEAS_suppressionRatio, qual); }
+double Measurements::meas_vecp(Measurements*, Qual* qual) { return meas_stub(MEAS_VECP, qual); }

@@ -1,26 +1,30 @@
-// The measurement library as the environment and its manager use it: the
-// quality list of one source and the measurement object made for a source.
+// The measurement library: the results list of one source, the library classes
+// that compute named measurements on one record, and the choice of the class
+// for a record.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "mathmeas/compiler/mathmeas_meas_names.h"
+#include "measurements/mathmeas_measurement_set.h"
 #include "measurements/meas_values.h"
 #include "memPartLib.h"
 
 class Conversions_Strategy;
+class Pixmap_Conversions_Strategy;
 struct MathMeas_Environment;
 class MathMeas_Environment_Manager;
 class MaskProxy;
 class WfmFacade;
-enum MathMeas_MeasName : int32_t;
 
-constexpr int32_t MATHMEAS_MEAS_NAMES = 132;   // MEAS_NONE to MEAS_ENDGATE
+constexpr int32_t MATHMEAS_MEAS_NAMES = MEAS_NAMES_END;   // MEAS_NONE to MEAS_HISTBINSIZE
 
-// The qualities and values of one source's measurements, one per measurement
-// identifier; qualities 0 and values NaN when made. init() clears only the
-// qualities (every execution starts so): a value stays until measured again,
-// for a publication after the run that measured it (the snapshots).
+// One value and one quality per measurement name, with the polarity of the
+// first mid crossing and the horizontal scale and offset that turn the sample
+// positions among the results into times. init() clears the qualities only
+// (every pass starts so): a value stays until measured again, for a
+// publication after the run that measured it (the snapshots).
 class MathMeas_QualMeasList {
 public:
     MathMeas_QualMeasList();
@@ -32,18 +36,31 @@ public:
     Qual get(int32_t name) const;
     void set(int32_t name, Qual qual);
     double value(int32_t name) const;
+    void setValue(int32_t name, double value);
     void set(int32_t name, Qual qual, double value);
+    // The stored value; a sample position (a name of horzIndexMeasurementList)
+    // as a time.
+    double getUserMeasValues(unsigned short name) const;
+    // The names whose value is a sample position.
+    static const MeasurementSet& horzIndexSet();
+
+    int32_t lCross1Polarity = '?';
+    double dHorzScale = 1.0;
+    double dHorzOffset = 0.0;
 
 private:
-    Qual quals[MATHMEAS_MEAS_NAMES] = {};
-    double values[MATHMEAS_MEAS_NAMES];
+    struct Entry {
+        double value;
+        Qual qual;
+    };
+    Entry entries[MATHMEAS_MEAS_NAMES];
 };
 
 class Measurements;
 
-// One call of a measurement object, as the least form keeps them: the object, the
-// measurement, the second object, the record its strategy read at the call, and
-// the header or mask proxy given.
+// One call of a measurement object: the object, the measurement, the second
+// object, the record its strategy read at the call, and the header or mask
+// proxy given. The run time's tests read them back.
 struct MeasurementsCall {
     enum Kind { MEASURE, WRITE_HEADER, MASK_COUNT, SET } kind;
     const Measurements* self;
@@ -60,65 +77,257 @@ struct MeasurementsCall {
     Qual qual = 0;  // of a result set with its quality
 };
 
-// A source's measurements with one environment's settings; made in a memory
-// partition, whose identifier sits in the word ahead of the object. The least
-// form measures only the extremes of the record: MEAS_MINVALID and MEAS_MAXVALID
-// of the valid samples, MEAS_MIN, MEAS_MAX and PK2PK also of the clipped ones
-// (with a clipping quality); any other measurement is NaN of quality 39. It
-// keeps the result last measured or set, puts a measured one in the source's
-// list of its environment, and records every call in one list of the process
-// (the executor task is its only user).
+// Computes named measurements on the record of one conversion strategy with
+// the settings of one environment, keeping every result in the environment's
+// list of source 0 and answering from it until the list's next init. Made in a
+// memory partition, whose identifier sits in the word ahead of the object.
+// Operations whose algorithm this library does not have yet answer NaN with
+// QUAL_NO_WAVEFORM for every result they own.
 class Measurements {
 public:
     static void* operator new(size_t size, PART_ID partition);
     static void operator delete(void* object);
     static void operator delete(void* object, PART_ID) { operator delete(object); }
 
+    // shared: the environment belongs to someone else (kept at destruction);
+    // a plain library made directly leaves it to its maker, the classes the
+    // selection makes own it when no manager lent it.
     Measurements(Conversions_Strategy* conversion, MathMeas_Environment* environment,
-                 MathMeas_Environment_Manager* manager)
-        : conversion(conversion), environment(environment), manager(manager), value(dblNAN())
-    {
-    }
-    virtual ~Measurements() = default;
+                 MathMeas_Environment_Manager* manager, PART_ID partition = nullptr, unsigned char shared = 1);
     Measurements(const Measurements&) = delete;
     Measurements& operator=(const Measurements&) = delete;
 
-    Conversions_Strategy* conversionGet() const { return conversion; }
-    MathMeas_Environment* environmentGet() const { return environment; }
-    MathMeas_Environment_Manager* managerGet() const { return manager; }
-
+    // The virtual operations keep this order: later measurement families fill
+    // their places.
+    virtual ~Measurements();
     // second: the second source's object of a two-source measurement, or null.
-    virtual void doMeasurement(MathMeas_MeasName name, Measurements* second);
-    // NaN for a measurement other than the one last set.
-    virtual double fetchMeasValues(MathMeas_MeasName name);
-    virtual MathMeas_MeasName fetchTargetMeasLabel();
+    virtual Measurements* doMeasurement(MathMeas_MeasName name, Measurements* second);
+    virtual double calcMeasurement(MathMeas_MeasName name, Qual* qual, Measurements* second);
+    virtual double execMeasurement(MathMeas_MeasName name, Qual* qual, Measurements* second);
     virtual void setWfmHeaderMeasurement(WfmFacade* header);
-    virtual int64_t meas_maskcount(MaskProxy& mask);
     virtual void setMeasurement(double value, MathMeas_MeasName name);
-    // A result with its quality, kept as the one last set.
     virtual void setMeasurement(MathMeas_MeasName name, double value, Qual qual);
-    // The environment's signal type: 0 for a plain waveform, eye patterns otherwise.
+    virtual double fetchMeasValues(MathMeas_MeasName name);
+    virtual int32_t getCross1Polarity();
+    virtual double fetchUserMeasValues(MathMeas_MeasName name, int32_t source);
+    virtual MathMeas_MeasName fetchTargetMeasLabel();
+    virtual void setTargetMeasLabel(MathMeas_MeasName name);
+    // 0 YT, 1 NRZ, 2 RZ; the plain library measures any signal: the environment's.
     virtual int32_t getSignalType();
-    // The measurement gate as indices of the record (pixmap columns).
-    virtual void getStartGateIndex(int32_t& index);
-    virtual void getEndGateIndex(int32_t& index);
-    Qual qualGet() const { return quality; }
+    virtual int64_t meas_maskcount(MaskProxy& mask);
+    virtual double meas_stub(MathMeas_MeasName name, Qual* qual);
+    virtual double meas_none(Qual* qual);
+    virtual double meas_min(Qual* qual);
+    virtual double meas_max(Qual* qual);
+    virtual double meas_peak2pk(Qual* qual);
+    virtual double meas_mid(Qual* qual);
+    virtual double meas_high(Qual* qual);
+    virtual double meas_low(Qual* qual);
+    virtual double meas_amplitude(Qual* qual);
+    virtual double meas_href(Qual* qual);
+    virtual double meas_mref(Qual* qual);
+    virtual double meas_lref(Qual* qual);
+    virtual double meas_cross(Qual* qual);
+    virtual double meas_ncross(Qual* qual);
+    virtual double meas_pcross(Qual* qual);
+    virtual double meas_mcross1(Qual* qual);
+    virtual double meas_mcross2(Qual* qual);
+    virtual double meas_mcross3(Qual* qual);
+    virtual double meas_mcrossx(Qual* qual);
+    virtual double meas_startcycle(Qual* qual);
+    virtual double meas_endcycle(Qual* qual);
+    virtual double meas_mcross1back(Qual* qual);
+    virtual double meas_rise(Qual* qual);
+    virtual double meas_fall(Qual* qual);
+    virtual double meas_area(Qual* qual);
+    virtual double meas_energy(Qual* qual);
+    virtual double meas_carea(Qual* qual);
+    virtual double meas_cenergy(Qual* qual);
+    virtual double meas_povershoot(Qual* qual);
+    virtual double meas_novershoot(Qual* qual);
+    virtual double meas_burstwidth(Qual* qual);
+    virtual double meas_pwidth(Qual* qual);
+    virtual double meas_nwidth(Qual* qual);
+    virtual double meas_period(Qual* qual);
+    virtual double meas_frequency(Qual* qual);
+    virtual double meas_pduty(Qual* qual);
+    virtual double meas_nduty(Qual* qual);
+    virtual double meas_mean(Qual* qual);
+    virtual double meas_rms(Qual* qual);
+    virtual double meas_acrms(Qual* qual);
+    virtual double meas_cmean(Qual* qual);
+    virtual double meas_crms(Qual* qual);
+    virtual double meas_cacrms(Qual* qual);
+    virtual double meas_meandBm(Qual* qual);
+    virtual double meas_aopt(Qual* qual);
+    virtual double meas_hits(Qual* qual);
+    virtual double meas_waveforms(Qual* qual);
+    virtual double meas_median(Qual* qual);
+    virtual double meas_peakHits(Qual* qual);
+    virtual double meas_sigma1(Qual* qual);
+    virtual double meas_sigma2(Qual* qual);
+    virtual double meas_sigma3(Qual* qual);
+    virtual double meas_stdDev(Qual* qual);
+    virtual double meas_eyeHeight(Qual* qual);
+    virtual double meas_eyeWidth(Qual* qual);
+    virtual double meas_eyeOpenFactor(Qual* qual);
+    virtual double meas_crossPercent(Qual* qual);
+    virtual double meas_cycleDistortion(Qual* qual);
+    virtual double meas_QFactor(Qual* qual);
+    virtual double meas_noise(Qual* qual);
+    virtual double meas_jitter(Qual* qual);
+    virtual double meas_extinctionRatio(Qual* qual);
+    virtual double meas_extinctionPercent(Qual* qual);
+    virtual double meas_extinctionDb(Qual* qual);
+    virtual double meas_ptopbase(Qual* qual);
+    virtual double meas_tCross1(Qual* qual);
+    virtual double meas_tCross2(Qual* qual);
+    virtual double meas_bitInterval(Qual* qual);
+    virtual double meas_bitRate(Qual* qual);
+    virtual double meas_refLevels(Qual* qual);
+    virtual double meas_suppressionRatio(Qual* qual);
+    virtual double meas_pulseSymmetry(Qual* qual);
+    virtual double meas_oma(Qual* qual);
+    virtual double meas_maskcount(Qual* qual);
+    virtual double meas_delay(Measurements* second, Qual* qual);
+    virtual double meas_gain(Measurements* second, Qual* qual);
+    virtual double meas_phase(Measurements* second, Qual* qual);
+    virtual double meas_vecp(Measurements* second, Qual* qual);
+    virtual double meas_startgate(Qual* qual);
+    // The sample kinds (1 under, 2 valid, 4 over, 8 null) the record may hold.
+    virtual uint32_t possibleFancyPoints();
+    virtual WfmFacade* pwfWfmFacadeGet();
+    virtual const MeasurementSet& getMeasurementSet() const;
+    virtual Measurements* getpmeasVectorSurrogate(unsigned char create);
+
+    // The measurement gate as whole indices of the record (pixel-map columns).
+    void getStartGateIndex(int32_t& index);
+    void getEndGateIndex(int32_t& index);
+    double getStartGateIndex();
+    double getEndGateIndex();
+
+    Conversions_Strategy* pconvConversionGet() const { return pconvConversion; }
+    Conversions_Strategy* conversionGet() const { return pconvConversion; }
+    MathMeas_Environment* environmentGet() const { return penvEnvironment; }
+    MathMeas_Environment_Manager* managerGet() const { return pemEnvironmentManager; }
+    PART_ID partitionGet() const { return pmpPartition; }
+
+    // Prints "Error: <text>" and answers code (callers assert on it).
+    static int measurementFatalError(const char* text, int code);
+    // A name outside 0-177 reads as QUAL_SYSTEM_ERROR and NaN.
+    Qual fetchMeasQuals(MathMeas_MeasName name) const;
+    void setMeasQuals(int name, Qual qual);
+    void setMeasValues(int name, double value);
 
     static std::vector<MeasurementsCall>& calls();
+
+protected:
+    // Keeps a result in the list (the operations' stores, not logged as calls).
+    void store(MathMeas_MeasName name, double value, Qual qual);
+    // Stores NaN with QUAL_NO_WAVEFORM for name and every result its operation
+    // owns: what an operation without its algorithm answers.
+    double unavailable(MathMeas_MeasName name, Qual* qual);
+
+    unsigned char bSharedEnvironment;
+    MathMeas_Environment* penvEnvironment;
+    Conversions_Strategy* pconvConversion;
+    MathMeas_Environment_Manager* pemEnvironmentManager;
+    PART_ID pmpPartition;
+    MathMeas_QualMeasList* pqmlResults;
+    MathMeas_MeasName mnTargetLabel;
 
 private:
     void record(MeasurementsCall::Kind kind, int32_t name, const Measurements* second, const void* argument,
                 double value, Qual qual = 0);
-
-    Conversions_Strategy* conversion;
-    MathMeas_Environment* environment;
-    MathMeas_Environment_Manager* manager;
-    int32_t label = 0;
-    double value;
-    Qual quality = 0;
+    // The extremes of the gate, stored with their times and sample kinds.
+    void measureExtremes();
 };
 
-// A new measurement object for the strategy's waveform, from the partition (the
-// system partition when null).
+class VectorYT_Measurements : public Measurements {
+public:
+    VectorYT_Measurements(Conversions_Strategy* conversion, MathMeas_Environment* environment,
+                          MathMeas_Environment_Manager* manager, PART_ID partition);
+    ~VectorYT_Measurements() override = default;
+    int32_t getSignalType() override { return 0; }
+    const MeasurementSet& getMeasurementSet() const override;
+};
+
+class VectorNRZ_Measurements : public Measurements {
+public:
+    VectorNRZ_Measurements(Conversions_Strategy* conversion, MathMeas_Environment* environment,
+                           MathMeas_Environment_Manager* manager, PART_ID partition);
+    ~VectorNRZ_Measurements() override = default;
+    int32_t getSignalType() override { return 1; }
+    const MeasurementSet& getMeasurementSet() const override;
+};
+
+class VectorRZ_Measurements : public Measurements {
+public:
+    VectorRZ_Measurements(Conversions_Strategy* conversion, MathMeas_Environment* environment,
+                          MathMeas_Environment_Manager* manager, PART_ID partition);
+    ~VectorRZ_Measurements() override = default;
+    int32_t getSignalType() override { return 2; }
+    const MeasurementSet& getMeasurementSet() const override;
+};
+
+class Histogram_Measurements : public Measurements {
+public:
+    Histogram_Measurements(WfmFacade* histogram, Conversions_Strategy* conversion, MathMeas_Environment* environment,
+                           MathMeas_Environment_Manager* manager, PART_ID partition);
+    ~Histogram_Measurements() override = default;
+    const MeasurementSet& getMeasurementSet() const override;
+    WfmFacade* histogramGet() const { return pwfHistogram; }
+
+protected:
+    WfmFacade* pwfHistogram;
+};
+
+class Pixmap_Measurements : public Measurements {
+public:
+    Pixmap_Measurements(Conversions_Strategy* conversion, MathMeas_Environment* environment,
+                        MathMeas_Environment_Manager* manager, PART_ID partition);
+    ~Pixmap_Measurements() override;
+    const MeasurementSet& getMeasurementSet() const override;
+    Measurements* getpmeasVectorSurrogate(unsigned char create) override;
+    Pixmap_Conversions_Strategy* pixmapConversionGet() const { return pconvPixmap; }
+
+protected:
+    Pixmap_Conversions_Strategy* pconvPixmap;
+    unsigned char bNrzState = 0;
+    Measurements* pmeasVectorSurrogate = nullptr;
+};
+
+class PixmapYT_Measurements : public Pixmap_Measurements {
+public:
+    PixmapYT_Measurements(Conversions_Strategy* conversion, MathMeas_Environment* environment,
+                          MathMeas_Environment_Manager* manager, PART_ID partition);
+    ~PixmapYT_Measurements() override = default;
+    int32_t getSignalType() override { return 0; }
+    const MeasurementSet& getMeasurementSet() const override;
+};
+
+class PixmapNRZ_Measurements : public Pixmap_Measurements {
+public:
+    PixmapNRZ_Measurements(Conversions_Strategy* conversion, MathMeas_Environment* environment,
+                           MathMeas_Environment_Manager* manager, PART_ID partition);
+    ~PixmapNRZ_Measurements() override = default;
+    int32_t getSignalType() override { return 1; }
+    const MeasurementSet& getMeasurementSet() const override;
+    // The NRZ eye has no sampled surrogate.
+    Measurements* getpmeasVectorSurrogate(unsigned char) override { return nullptr; }
+};
+
+class PixmapRZ_Measurements : public Pixmap_Measurements {
+public:
+    PixmapRZ_Measurements(Conversions_Strategy* conversion, MathMeas_Environment* environment,
+                          MathMeas_Environment_Manager* manager, PART_ID partition);
+    ~PixmapRZ_Measurements() override = default;
+    int32_t getSignalType() override { return 2; }
+    const MeasurementSet& getMeasurementSet() const override;
+};
+
+// A new library of the class for the strategy's record and the environment's
+// signal type, from the partition (the system partition when null); null
+// without a strategy or for a record no class measures.
 Measurements* MathMeas_Select_Measurement_Library(Conversions_Strategy* conversion, MathMeas_Environment* environment,
                                                   MathMeas_Environment_Manager* manager, PART_ID partition);

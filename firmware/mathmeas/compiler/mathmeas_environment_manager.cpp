@@ -29,6 +29,10 @@ constexpr size_t kLargestStrategy =
     largest({sizeof(IntConversions_WithFancyPoints<short>), sizeof(IntConversions_WithFancyPoints<int32_t>),
              sizeof(IntConversions_WithFancyPoints<unsigned long long>), sizeof(FpConversions_WithFancyPoints<float>),
              sizeof(FpConversions_WithFancyPoints<double>), sizeof(Pixmap_Conversions_Strategy)});
+constexpr size_t kLargestLibrary =
+    std::max({sizeof(Measurements), sizeof(VectorYT_Measurements), sizeof(VectorNRZ_Measurements),
+              sizeof(VectorRZ_Measurements), sizeof(Histogram_Measurements), sizeof(PixmapYT_Measurements),
+              sizeof(PixmapNRZ_Measurements), sizeof(PixmapRZ_Measurements)});
 constexpr size_t kAdaptorAhead = 16;
 constexpr size_t kObjectAhead = sizeof(void*);
 }  // namespace
@@ -40,7 +44,7 @@ const unsigned MATHMEAS_ENV_POOL_BYTES =
     (MAX_NUM_GENERIC_ADAPTORS - 1) * (block(MATHMEAS_LARGEST_ADAPTOR, kAdaptorAhead) +
                                       block(kLargestStrategy, kObjectAhead) +
                                       block(sizeof(SamplePtr<double>), kObjectAhead)) +
-    block(sizeof(MeasurementSourceAdaptor), kAdaptorAhead) + 2 * block(sizeof(Measurements), kObjectAhead) +
+    block(sizeof(MeasurementSourceAdaptor), kAdaptorAhead) + 2 * block(kLargestLibrary, kObjectAhead) +
     block(sizeof(MathMeas_Source2Environment), kObjectAhead) + 256;
 
 #define MGR_ASSERT(expr) MATHMEAS_ASSERT("mathmeas/mathmeas_environment_manager", expr)

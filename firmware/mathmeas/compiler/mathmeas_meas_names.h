@@ -188,7 +188,7 @@ enum MathMeas_MeasName : int32_t {
 
 // Every bit set: a measurement function that runs no identified measurement.
 constexpr MathMeas_MeasName MATHMEAS_NO_MEAS_NAME = static_cast<MathMeas_MeasName>(-1);
-constexpr int32_t MATHMEAS_MEAS_NAME_COUNT = MEAS_ENDGATE + 1;
+constexpr int32_t MATHMEAS_MEAS_NAME_COUNT = MEAS_NAMES_END;
 
 // The identifier's name as the diagnostic dumps print it; null outside 0-131.
 const char* MathMeasMeasNameText(MathMeas_MeasName name);

@@ -390,12 +390,15 @@ TEST(MathMeasEnvironmentManager, ASecondSourceMeasuresWithASource2EnvironmentOfT
     MEM_PART_STATS fresh{};
     memPartInfoGet(pool, &fresh);
 
-    Measurements* first = m.createMeasurement(nullptr, 0);
+    WfmFacade record(WFMDATA_VECTOR, 1);
+    Conversions_Strategy* conversion = MathMeas_Select_Conversion_Strategy(&record, 0, 0);
+    ASSERT_NE(conversion, nullptr);
+    Measurements* first = m.createMeasurement(conversion, 0);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->environmentGet(), base);
     EXPECT_EQ(first->managerGet(), &m);
 
-    Measurements* second = m.createMeasurement(nullptr, 1);
+    Measurements* second = m.createMeasurement(conversion, 1);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->managerGet(), nullptr);
     MathMeas_Environment* s2 = second->environmentGet();
@@ -439,6 +442,7 @@ TEST(MathMeasEnvironmentManager, ASecondSourceMeasuresWithASource2EnvironmentOfT
     EXPECT_EQ(base->qmlSrcGet(1).get(1), 20);
     m.initMeasQuals();
     EXPECT_EQ(base->qmlSrcGet(1).get(1), 0);
+    delete conversion;
 }
 
 }  // namespace

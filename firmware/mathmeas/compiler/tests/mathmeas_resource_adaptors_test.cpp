@@ -476,9 +476,9 @@ TEST(AdaptorPool, TheLargestRunFitsThePoolWithoutSuspendingTheExecutor)
         memPartInfoGet(manager.fetchEnvPoolPart_Id(), &used);
     };
     EXPECT_EQ(fwtest::runInTaskState(run), 0) << "the run ends";
-    // 90 adaptors with strategies and sample pointers; the first source's object,
-    // its adaptor and the second source's environment (its object is gone).
-    EXPECT_EQ(used.numBlocksAlloc, 3u * 90 + 3);
+    // 90 adaptors with strategies and sample pointers; the first source's object
+    // and its adaptor (the second source's object took its environment along).
+    EXPECT_EQ(used.numBlocksAlloc, 3u * 90 + 2);
     EXPECT_GT(used.numBytesAlloc, 14416u) << "more than the board's 32-bit objects took";
     EXPECT_LE(used.numBytesAlloc, MATHMEAS_ENV_POOL_BYTES);
     vectors.clear();

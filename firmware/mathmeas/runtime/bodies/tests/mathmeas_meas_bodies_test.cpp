@@ -195,7 +195,7 @@ TEST_F(MeasBodies, AGenericBodyReplacesItsOperandByTheMeasurementsResult)
         else
             EXPECT_DOUBLE_EQ(seen[1].value, c.expected) << c.name;
         EXPECT_EQ(measured(), std::vector<int32_t>{c.name});
-        const Qual q = c.name == 26 ? QUAL_NULL_WAVEFORM : QUAL_GOOD;
+        const Qual q = c.name == 26 ? QUAL_NO_WAVEFORM : QUAL_GOOD;
         EXPECT_EQ(Measurements::calls().back().qual, q);
     }
 }
@@ -253,7 +253,7 @@ TEST_F(MeasBodies, AMeasurementAssignmentWritesValueAndQualityIntoTheTargetAndPu
     makeBlock({source(0), ptcbMathMeasGenericMeasurement->create(26), source(1), ptcbMathMeasMeasAssign->clone()});
     run(0, {&ch1.wfm, &meas});
     EXPECT_TRUE(std::isnan(meas.getMeasurementValue()));
-    EXPECT_EQ(meas.getMeasurementValidity(), QUAL_NULL_WAVEFORM);
+    EXPECT_EQ(meas.getMeasurementValidity(), QUAL_NO_WAVEFORM);
 }
 
 // ---- Snapshots on a recorder of the immediate queue ----

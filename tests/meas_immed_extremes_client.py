@@ -1,0 +1,81 @@
+#!/usr/bin/python3
+"""The immediate measurement's extremes of channel 1 as a remote user reads them
+over the GPIB port's socket through PyVISA. After one single sequence (so the
+record stays as it is) the client reads channel 1's curve with :WFMOutpre? and
+:CURVe? and turns its codes into units with the preamble; then
+:MEASUrement:IMMed:VALue? of the types MAXimum, MINImum and PK2Pk must equal
+numpy.max, numpy.min and their difference of that record within one code's
+vertical units (and the rounding of the answer's printed digits).
+
+Usage: meas_immed_extremes_client.py PORT
+Prints "ok ..." or "FAIL ..." and exits 1 on a failure.
+"""
+import sys
+import time
+
+import numpy
+import pyvisa
+
+
+def record(inst, source):
+    inst.write(":DATa:SOUrce %s;:DATa:ENCdg ASCIi;:DATa:WIDth 2;:DATa:STARt 1;:DATa:STOP 10000000" % source)
+    pre = inst.query(":WFMOutpre?").strip().split(";")
+    codes = numpy.array([float(c) for c in inst.query(":CURVe?").strip().split(",")])
+    ymult, yoff, yzero = float(pre[13]), float(pre[14]), float(pre[15])
+    if len(codes) != int(pre[6]):
+        raise RuntimeError("%s: %d points, the preamble says %s" % (source, len(codes), pre[6]))
+    return (codes - yoff) * ymult + yzero, abs(ymult)
+
+
+def resolution(answer):
+    """Half the unit of the answer's last digit: what its printing may round."""
+    mantissa, _, exponent = answer.upper().partition("E")
+    decimals = len(mantissa.split(".")[1]) if "." in mantissa else 0
+    return 0.5 * 10.0 ** (int(exponent or 0) - decimals)
+
+
+def main():
+    port = int(sys.argv[1])
+    rm = pyvisa.ResourceManager("@py")
+    inst = rm.open_resource("TCPIP::127.0.0.1::%d::SOCKET" % port, read_termination="\n",
+                            write_termination="\n", open_timeout=5000)
+    inst.timeout = 60000
+    try:
+        inst.write(":HEADer OFF;:ACQuire:STOPAfter SEQuence;:ACQuire:STATE RUN")
+        deadline = time.monotonic() + 60
+        while inst.query(":ACQuire:STATE?").strip() != "0":
+            if time.monotonic() > deadline:
+                raise RuntimeError("the single sequence did not end")
+            time.sleep(0.05)
+        units, code = record(inst, "CH1")
+        if numpy.max(units) == numpy.min(units):
+            raise RuntimeError("channel 1 carries no signal to measure")
+        expected = {"MAXimum": numpy.max(units), "MINImum": numpy.min(units),
+                    "PK2Pk": numpy.max(units) - numpy.min(units)}
+        inst.write(":MEASUrement:IMMed:SOUrce1 CH1")
+        got = {}
+        for kind, want in expected.items():
+            inst.write(":MEASUrement:IMMed:TYPe %s" % kind)
+            # The executor answers the request once it has run the measurement;
+            # until then the value reads as none, or as the type before.
+            deadline = time.monotonic() + 30
+            answer = inst.query(":MEASUrement:IMMed:VALue?").strip()
+            got[kind] = float(answer)
+            while abs(got[kind] - want) > code + resolution(answer) and time.monotonic() < deadline:
+                time.sleep(0.1)
+                answer = inst.query(":MEASUrement:IMMed:VALue?").strip()
+                got[kind] = float(answer)
+            if abs(got[kind] - want) > code + resolution(answer):
+                raise RuntimeError("%s of channel 1 is %s, the record's %.9g (one code %.3g)" %
+                                   (kind, answer, want, code))
+        print("ok max %.6g min %.6g pk2pk %.6g" % (got["MAXimum"], got["MINImum"], got["PK2Pk"]), flush=True)
+        return 0
+    except Exception as e:
+        print("FAIL %s: %s" % (type(e).__name__, e), flush=True)
+        return 1
+    finally:
+        inst.close()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
