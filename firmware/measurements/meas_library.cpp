@@ -1,6 +1,7 @@
 #include "measurements/meas_library.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <mutex>
@@ -404,15 +405,24 @@ Measurements* MathMeas_Select_Measurement_Library(Conversions_Strategy* conversi
 
 // ---- Requests and dispatch ----
 
+namespace {
+std::atomic<bool> callLogOn{false};
+std::mutex callLogLock;
+}  // namespace
+
 std::vector<MeasurementsCall>& Measurements::calls()
 {
     static std::vector<MeasurementsCall> list;
     return list;
 }
 
+void Measurements::logCalls(bool on) { callLogOn.store(on); }
+
 void Measurements::record(MeasurementsCall::Kind kind, int32_t name, const Measurements* second,
                           const void* argument, double v, Qual qual)
 {
+    if (!callLogOn.load())
+        return;
     unsigned char mode = 0;
     uint32_t rec = 0;
     if (pconvConversion != nullptr)
@@ -421,6 +431,7 @@ void Measurements::record(MeasurementsCall::Kind kind, int32_t name, const Measu
     const int32_t secondSource =
         second && second->environmentGet() ? second->environmentGet()->getSourceIndex() : -1;
     const MathMeas_Environment_Manager* secondManager = second ? second->managerGet() : nullptr;
+    std::lock_guard<std::mutex> hold(callLogLock);
     calls().push_back(
         MeasurementsCall{kind, this, name, second, secondConversion, secondSource, secondManager, rec, argument, v, qual});
 }

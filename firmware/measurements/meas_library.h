@@ -219,7 +219,10 @@ public:
     void setMeasQuals(int name, Qual qual);
     void setMeasValues(int name, double value);
 
+    // The calls made from outside, kept only once a test switched the log on: on
+    // the instrument several executors measure at once and nothing reads the log.
     static std::vector<MeasurementsCall>& calls();
+    static void logCalls(bool on);
 
 protected:
     // Keeps a result in the list (the operations' stores, not logged as calls).

@@ -24,6 +24,9 @@
 #include "run_in_task.h"
 #include "waveform/wfm_facade.h"
 
+// These tests read the calls the measurement library was asked for.
+[[maybe_unused]] static const bool measurementCallsLogged = (Measurements::logCalls(true), true);
+
 namespace {
 
 constexpr const char* kModule = "file mathmeas/mathmeas_resource_adaptors";

@@ -16,6 +16,9 @@
 #include "run_in_task.h"
 #include "waveform/wfm_facade.h"
 
+// These tests read the calls the measurement library was asked for.
+[[maybe_unused]] static const bool measurementCallsLogged = (Measurements::logCalls(true), true);
+
 namespace pixeyetest {
 
 constexpr uint32_t kGatingOn = 0x268004;

@@ -34,6 +34,9 @@
 #include "waveform/wfm_access.h"
 #include "waveform/wfm_facade.h"
 
+// These tests read the calls the measurement library was asked for.
+[[maybe_unused]] static const bool measurementCallsLogged = (Measurements::logCalls(true), true);
+
 namespace measbodytest {
 
 using codetest::Header;
