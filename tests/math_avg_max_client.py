@@ -21,19 +21,12 @@ import sys
 import time
 
 import pyvisa
+from curve_client_lib import read_record
 
 
 def record(inst, source):
-    inst.write(":DATa:SOUrce %s;:DATa:ENCdg ASCIi;:DATa:WIDth 2;:DATa:STARt 1;:DATa:STOP 10000000" % source)
-    pre = inst.query(":WFMOutpre?").strip().split(";")
-    codes = [float(c) for c in inst.query(":CURVe?").strip().split(",")]
-    byt_nr, nr_pt = int(pre[0]), int(pre[6])
-    xincr = float(pre[9])
-    ymult, yoff, yzero = float(pre[13]), float(pre[14]), float(pre[15])
-    if len(codes) != nr_pt:
-        raise RuntimeError("%s: %d points, the preamble says %d" % (source, len(codes), nr_pt))
-    code = ymult if byt_nr < 4 else 0.0
-    return [(c - yoff) * ymult + yzero for c in codes], code, xincr
+    r = read_record(inst, source)
+    return r["volts"], r["code"], r["xincr"]
 
 
 def boxcar(values, h):

@@ -15,19 +15,14 @@ import sys
 import time
 
 import pyvisa
+from curve_client_lib import read_record
 
 NO_VALUE = 9.9e37
 DBMS_FALSE = 0x008B0004
 
 
 def record(inst, source):
-    inst.write(":DATa:SOUrce %s;:DATa:ENCdg ASCIi;:DATa:WIDth 2;:DATa:STARt 1;:DATa:STOP 10000000" % source)
-    pre = inst.query(":WFMOutpre?").strip().split(";")
-    codes = [float(c) for c in inst.query(":CURVe?").strip().split(",")]
-    ymult, yoff, yzero = float(pre[13]), float(pre[14]), float(pre[15])
-    if len(codes) != int(pre[6]):
-        raise RuntimeError("%s: %d points, the preamble says %s" % (source, len(codes), pre[6]))
-    return [(c - yoff) * ymult + yzero for c in codes]
+    return read_record(inst, source)["volts"]
 
 
 def element(inst, identifier, index):

@@ -25,23 +25,11 @@ import sys
 import time
 
 import pyvisa
+from curve_client_lib import read_record
 
 
 def record(inst, source):
-    inst.write(":DATa:SOUrce %s;:DATa:ENCdg ASCIi;:DATa:WIDth 2;:DATa:STARt 1;:DATa:STOP 10000000" % source)
-    pre = inst.query(":WFMOutpre?").strip().split(";")
-    codes = [float(c) for c in inst.query(":CURVe?").strip().split(",")]
-    # BYT_NR;BIT_NR;ENCDG;BN_FMT;BYT_OR;WFID;NR_PT;PT_FMT;XUNIT;XINCR;XZERO;PT_OFF;
-    # YUNIT;YMULT;YOFF;YZERO;...
-    byt_nr, nr_pt = int(pre[0]), int(pre[6])
-    ymult, yoff, yzero = float(pre[13]), float(pre[14]), float(pre[15])
-    if len(codes) != nr_pt:
-        raise RuntimeError("%s: %d points, the preamble says %d" % (source, len(codes), nr_pt))
-    # Two-byte points of a channel carry the digitizer's 8-bit levels in their
-    # high byte.
-    level = ymult * (256 if byt_nr == 2 else 1) if byt_nr < 4 else 0.0
-    return {"volts": [(c - yoff) * ymult + yzero for c in codes], "code": ymult if byt_nr < 4 else 0.0,
-            "level": level, "xincr": float(pre[9])}
+    return read_record(inst, source)
 
 
 def pulse(phase, base, amp, start, width, edge):

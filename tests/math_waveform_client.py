@@ -14,21 +14,13 @@ import sys
 import time
 
 import pyvisa
+from curve_client_lib import read_record
 
 
 def record(inst, source):
-    inst.write(":DATa:SOUrce %s;:DATa:ENCdg ASCIi;:DATa:WIDth 2;:DATa:STARt 1;:DATa:STOP 10000000" % source)
-    pre = inst.query(":WFMOutpre?").strip().split(";")
-    codes = [float(c) for c in inst.query(":CURVe?").strip().split(",")]
-    # BYT_NR;BIT_NR;ENCDG;BN_FMT;BYT_OR;WFID;NR_PT;PT_FMT;XUNIT;XINCR;XZERO;PT_OFF;
-    # YUNIT;YMULT;YOFF;YZERO;...
-    byt_nr, nr_pt = int(pre[0]), int(pre[6])
-    ymult, yoff, yzero = float(pre[13]), float(pre[14]), float(pre[15])
-    if len(codes) != nr_pt:
-        raise RuntimeError("%s: %d points, the preamble says %d" % (source, len(codes), nr_pt))
     # A record of 4-byte points holds floats: its points are no codes to round to.
-    code = ymult if byt_nr < 4 else 0.0
-    return [(c - yoff) * ymult + yzero for c in codes], code
+    r = read_record(inst, source)
+    return r["volts"], r["code"]
 
 
 def main():

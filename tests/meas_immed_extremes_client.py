@@ -15,16 +15,12 @@ import time
 
 import numpy
 import pyvisa
+from curve_client_lib import read_record
 
 
 def record(inst, source):
-    inst.write(":DATa:SOUrce %s;:DATa:ENCdg ASCIi;:DATa:WIDth 2;:DATa:STARt 1;:DATa:STOP 10000000" % source)
-    pre = inst.query(":WFMOutpre?").strip().split(";")
-    codes = numpy.array([float(c) for c in inst.query(":CURVe?").strip().split(",")])
-    ymult, yoff, yzero = float(pre[13]), float(pre[14]), float(pre[15])
-    if len(codes) != int(pre[6]):
-        raise RuntimeError("%s: %d points, the preamble says %s" % (source, len(codes), pre[6]))
-    return (codes - yoff) * ymult + yzero, abs(ymult)
+    r = read_record(inst, source)
+    return numpy.array(r["volts"]), abs(r["ymult"])
 
 
 def resolution(answer):

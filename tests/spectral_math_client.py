@@ -24,6 +24,7 @@ import sys
 import time
 
 import pyvisa
+from curve_client_lib import read_record
 
 
 def single_sequence(inst):
@@ -36,14 +37,9 @@ def single_sequence(inst):
 
 
 def record(inst, source):
-    inst.write(":DATa:SOUrce %s;:DATa:ENCdg ASCIi;:DATa:WIDth 2;:DATa:STARt 1;:DATa:STOP 10000000" % source)
-    pre = inst.query(":WFMOutpre?").strip().split(";")
-    points = [float(c) for c in inst.query(":CURVe?").strip().split(",")]
-    # BYT_NR;BIT_NR;ENCDG;BN_FMT;BYT_OR;WFID;NR_PT;PT_FMT;XUNIT;XINCR;XZERO;PT_OFF;
-    # YUNIT;YMULT;YOFF;YZERO;...
-    xincr = float(pre[9])
-    ymult, yoff, yzero = float(pre[13]), float(pre[14]), float(pre[15])
-    return [(c - yoff) * ymult + yzero for c in points], xincr
+    # A spectrum's preamble does not give its length yet: the points are taken as read.
+    r = read_record(inst, source, check_length=False)
+    return r["volts"], r["xincr"]
 
 
 def settings(inst):
