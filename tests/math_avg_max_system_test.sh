@@ -26,16 +26,17 @@ sessionHas define '= "MAX(CH1)"' "math 2's definition did not read back"
 sessionHas define '= "FILTER(CH1)"' "math 3's definition did not read back"
 sessionHas define '= "MIN(CH1)"' "math 4's definition did not read back"
 
-# One math on at a time: each autoscales once when it starts
-# (mathMgr_calculateVertScaleOffset, 0x003BC070, back to DBMSfalse when done),
-# and the next starts after that, so the four first runs do not measure at once.
+# All four on at once: each autoscales when it starts, the four measuring
+# together (mathMgr_calculateVertScaleOffset, 0x003BC070, back to DBMSfalse
+# when done); the client starts once every one is done.
 autoscaled() {
   $sessionClient "$MVL_GPIB_PORT" w:':HEADer OFF' w:':PASSWord MELVOK' "q::PARAMeter:ELEMent? #H3BC070,$1" \
     >"$work/autoscale.out" 2>&1 && grep -qxF "= #H8B0004" "$work/autoscale.out"
 }
+sessionRun on w:':SELect:MATH1 ON;:SELect:MATH2 ON;:SELect:MATH3 ON;:SELect:MATH4 ON' \
+  q:':SELect:MATH1?' q:':SELect:MATH2?' q:':SELect:MATH3?' q:':SELect:MATH4?'
 for n in 1 2 3 4; do
-  sessionRun on$n w:":SELect:MATH$n ON" q:":SELect:MATH$n?"
-  sessionHas on$n "= 1" "math $n is not on"
+  [ "$(sessionAnswer on "$n")" = 1 ] || fail "math $n is not on"
   waitUntil "math $n did not finish its first autoscale" autoscaled $((n - 1))
 done
 

@@ -52,15 +52,10 @@ def main():
         got = {}
         for kind, want in expected.items():
             inst.write(":MEASUrement:IMMed:TYPe %s" % kind)
-            # The executor answers the request once it has run the measurement;
-            # until then the value reads as none, or as the type before.
-            deadline = time.monotonic() + 30
+            # One query: it answers the measurement its own start took, never the
+            # type before or no value.
             answer = inst.query(":MEASUrement:IMMed:VALue?").strip()
             got[kind] = float(answer)
-            while abs(got[kind] - want) > code + resolution(answer) and time.monotonic() < deadline:
-                time.sleep(0.1)
-                answer = inst.query(":MEASUrement:IMMed:VALue?").strip()
-                got[kind] = float(answer)
             if abs(got[kind] - want) > code + resolution(answer):
                 raise RuntimeError("%s of channel 1 is %s, the record's %.9g (one code %.3g)" %
                                    (kind, answer, want, code))
