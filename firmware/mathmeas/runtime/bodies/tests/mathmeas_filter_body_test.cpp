@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -299,20 +299,25 @@ TEST(Filter, AWideWindowCostsNoMoreThanANarrowOne)
     Record source(n), scratch(n), output(n);
     for (uint32_t i = 0; i < n; ++i)
         source.samples[i] = static_cast<float>(std::sin(i * 1e-3));
+    // This thread's processor time: on a busy machine the wall clock also counts
+    // the time other processes had the processor.
+    auto threadSeconds = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+    };
     auto best = [&](uint32_t width) {
         double fastest = 1e9;
         for (int k = 0; k < 3; ++k) {
-            const auto t0 = std::chrono::steady_clock::now();
+            const double t0 = threadSeconds();
             FilterRun(width * 1.10557e-9, MATHcentered).run(source, scratch, output);
-            fastest = std::min(fastest, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+            fastest = std::min(fastest, threadSeconds() - t0);
         }
         return fastest;
     };
     const double narrow = best(11);
     const double wide = best(100001);
-    // A cost that grew with the width would be thousands of times slower; the
-    // margin is for a busy machine, not for a slower algorithm.
-    EXPECT_LE(wide, 20 * narrow) << "W 11: " << narrow << " s, W 100001: " << wide << " s";
+    EXPECT_LE(wide, 2 * narrow) << "W 11: " << narrow << " s, W 100001: " << wide << " s";
 }
 
 }  // namespace filtertest
