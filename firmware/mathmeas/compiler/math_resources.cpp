@@ -59,6 +59,13 @@ int64_t sampleBytes(uint32_t format)
     }
 }
 
+// The pre- and post-charge points every frame of a record carries.
+int64_t chargePoints()
+{
+    return int64_t{dbDirty->getShort(kHorzPreCharge, dbErrorAssert, 0)} +
+           dbDirty->getShort(kHorzPostCharge, dbErrorAssert, 0);
+}
+
 int64_t refFrames(int k) { return atLeastOne(dbDirty->getLongAt(kRefFrames, k, dbErrorAssert, 0)); }
 
 // What both calculations count before the length or the frame count is known.
@@ -216,8 +223,7 @@ int32_t xBool_calculateMaxPossibleRecordLength(int32_t available, const dbmsBloc
     case FixedPart::Counted: break;
     }
     const int64_t H = WfmFacade::getExtraHeaderSizePerTrevanish();
-    const int64_t charge = int64_t{dbDirty->getShort(kHorzPreCharge, dbErrorAssert, 0)} +
-                           dbDirty->getShort(kHorzPostCharge, dbErrorAssert, 0);
+    const int64_t charge = chargePoints();
     const int64_t perFrame = F * b.bytesPerPoint;
     int64_t RL = (b.remaining - (F - 1) * H * (b.channels + b.liveMath) - F * charge * b.bytesPerPoint) / perFrame;
     if (b.liveAndTemps != 0) {
@@ -245,8 +251,7 @@ int32_t calculateMaxPossibleTrevanishcount(int32_t available, const dbmsBlock* t
     case FixedPart::Counted: break;
     }
     const int64_t H = WfmFacade::getExtraHeaderSizePerTrevanish();
-    const int64_t charge = int64_t{dbDirty->getShort(kHorzPreCharge, dbErrorAssert, 0)} +
-                           dbDirty->getShort(kHorzPostCharge, dbErrorAssert, 0);
+    const int64_t charge = chargePoints();
     // A record of no points still takes a point per frame of every waveform.
     const int64_t L = std::max<int64_t>(int64_t{recordLength} + charge, 1);
     const int64_t header = H * (b.channels + b.liveMath);
