@@ -10,13 +10,14 @@
 # each test that failed at least once with its failures/rounds, and the count.
 # system_paramdb_kill_after_commit runs in its long form: MVL_KILL_ROUNDS kills in
 # each of MVL_KILL_CHAINS chains a round (10 and 2, new seeds each round: 200 kills
-# in the default ten rounds). The settings soak system_settings_soak runs for
+# in the default ten rounds), and system_paramdb_kill kills MVL_KILL_BOOT_ROUNDS
+# boots (30). The settings soak system_settings_soak runs for
 # MVL_SOAK_SECONDS (600) a round, on a new seed each round.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/setup_env.sh
 
-usage() { sed -n '4,15p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+usage() { sed -n '4,16p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 sanitizers=0
 numbers=()
 while [ $# -gt 0 ]; do
@@ -42,6 +43,7 @@ else
 fi
 
 export MVL_KILL_ROUNDS=${MVL_KILL_ROUNDS:-10} MVL_KILL_CHAINS=${MVL_KILL_CHAINS:-2}
+export MVL_KILL_BOOT_ROUNDS=${MVL_KILL_BOOT_ROUNDS:-30}
 export MVL_SOAK_SECONDS=${MVL_SOAK_SECONDS:-600}
 
 logs="$dir/stress-logs/$(date +%Y%m%d-%H%M%S)"

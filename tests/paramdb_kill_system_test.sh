@@ -6,9 +6,10 @@
 # got that far), a kill never leaves both current-value files damaged, and after
 # the next start both are valid.
 # Usage: paramdb_kill_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR CHECKER [ROUNDS] [SEED]
+# ROUNDS defaults to MVL_KILL_BOOT_ROUNDS, else 12 (scripts/stress_tests.sh runs 30).
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4 checker=$5
-rounds=${6:-30}
+rounds=${6:-${MVL_KILL_BOOT_ROUNDS:-12}}
 seed=${7:-4711}
 RANDOM=$seed
 echo "seed $seed, $rounds rounds"

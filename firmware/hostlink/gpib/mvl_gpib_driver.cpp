@@ -934,6 +934,7 @@ int MvlGpibDriver::writerPass()
     } while (consumed && kind != ParserIsReadyMsgSrun && kind != RMTMsgSrun);
 
     bool abnormal = false;
+    bool dropped = false;   // this pass's data went to a flush
     bool tookBus = false;
     int writerStatus = 0;
     bool lastHasData = last.data != nullptr && last.length > 0;
@@ -945,6 +946,7 @@ int MvlGpibDriver::writerPass()
         }
         if (flushMode) {
             clearMessageAvailable();
+            dropped = true;
         } else {
             int r = takeGpibSync();
             tookBus = true;
@@ -956,6 +958,7 @@ int MvlGpibDriver::writerPass()
                 logDebug("GpibWriteThread: IN FLUSH MODE\n");
             if (flushMode) {
                 clearMessageAvailable();
+                dropped = true;
             } else {
                 ibtmo(gpibDev, TNONE);
                 writerStatus = ibwait(gpibDev, 0);
@@ -996,7 +999,9 @@ int MvlGpibDriver::writerPass()
         answerFreeObject(last.msg->getId());
         break;
     case RMTMsgSrun:
-        if (abnormal || flushMode || (writerStatus & DCAS))
+        // A flush that dropped this pass's data may have ended already: the
+        // terminator of a response that never went out would wait to talk for ever.
+        if (abnormal || dropped || flushMode || (writerStatus & DCAS))
             break;
         // Nothing of its response went out (a flush or a deadlock dropped it all):
         // there is no response to end, and waiting to talk for a lone terminator,

@@ -12,6 +12,8 @@ constexpr int kQuesSummaryBit = 3;
 constexpr int kEventSummaryBit = 5;   // ESB
 constexpr int kOperSummaryBit = 7;
 
+constexpr int kMessageAvailableBit = 4;   // MAV, kept by the drivers
+
 constexpr int kDDEBit = 3;
 constexpr int kEXEBit = 4;
 
@@ -88,11 +90,17 @@ StatusRegisterSrun* StatusHandlerSrun::getRegister(RegisterNameSrun name) const
 void StatusHandlerSrun::clear(DriverSrun* driver)
 {
     Hold hold(lock);
+    // Message available mirrors the driver's output queue, which a clear does not
+    // empty: answers queued before it in the same message still wait to be read, and
+    // a controller that no longer sees the bit would never read them.
+    const bool messageAvailable = sbReg->testBit(kMessageAvailableBit) == TrueSrun;
     queue->clear();
     quesReg->clear();
     operReg->clear();
     sbReg->clear();
     sesrReg->clear();
+    if (messageAvailable)
+        sbReg->setBit(kMessageAvailableBit);
     reportEventQueueChange(driver);
     reportRegisterChange(driver);
 }

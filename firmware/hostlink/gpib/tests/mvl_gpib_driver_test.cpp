@@ -349,6 +349,25 @@ TEST_F(Port, AResponseGoesOutWhileTalkAddressedEndingWithANewLineWithEnd)
     EXPECT_EQ(port->inFlushMode(), 0);
 }
 
+// "*IDN?;*CLS": the clear comes after the answer is queued. The answer is still
+// there to be read, so message available must stay, or a controller that talks
+// the port only on it never reads the answer and the port stops for good.
+TEST_F(Port, AClearStatusAfterAQueuedAnswerLeavesItToBeRead)
+{
+    online();
+    send("*IDN?\n");
+    parseQuery("*IDN?\n");
+    port->putBufCopySrun("MVL", 3);
+    port->putRMT();
+    ASSERT_TRUE(eventually(messageAvailable));
+    status->clear(port.get());
+    EXPECT_TRUE(messageAvailable());
+
+    gpibsim::setTalk(true);
+    EXPECT_EQ(talked(), "MVL\n");
+    ASSERT_TRUE(eventually([] { return !messageAvailable(); }));
+}
+
 TEST_F(Port, DataAndTerminatorInSeparatePassesStillEndTheResponseOnce)
 {
     online();

@@ -255,9 +255,16 @@ TEST(StatusHandler, ClearEmptiesQueueAndConditionsKeepsMasksAndReports)
     driver.reports.clear();
 
     handler.clear(&driver);
-    EXPECT_EQ(driver.reports, (Reports{{0x00, 0x30}}));
-    EXPECT_EQ(handler.registerCondition(SBRegSrun, &driver), 0) << "message available included";
+    // The queued answers are still to be read: message available stays (with MSS,
+    // as it is enabled), the event summary goes.
+    EXPECT_EQ(driver.reports, (Reports{{0x50, 0x30}}));
+    EXPECT_EQ(handler.registerCondition(SBRegSrun, &driver), 0x50);
     EXPECT_EQ(handler.registerCondition(SESRRegSrun, &driver), 0);
+    handler.clearBit(SBRegSrun, 4, &driver);
+    driver.reports.clear();
+    handler.addEvent(error(222), &driver);
+    handler.clear(&driver);
+    EXPECT_EQ(driver.reports.back(), (std::pair<int, int>{0x00, 0x30})) << "no output: nothing stays";
     EXPECT_EQ(handler.registerEnableMask(SESRRegSrun), 0x30);
     EXPECT_EQ(handler.registerEnableMask(SBRegSrun), 0x30);
     EXPECT_TRUE(drain(handler, &driver).empty());
