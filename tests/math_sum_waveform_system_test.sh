@@ -59,7 +59,8 @@ near() {
 read -r ch1Max ch1Min ch2Pk2pk mathMax <"$work/extremes.txt"
 
 # measMgr_type and measMgr_source1 element 0, then measMgr_doImmedMeas START; the
-# result is measMgr_value element 0.
+# result, measMgr_value element 0, in $immValue. Not run in a subshell: sendSet
+# counts the batches in this shell.
 immediate() {
   local before
   before=$(real 0x007A8060 0)
@@ -67,11 +68,13 @@ immediate() {
   sendSet 0x0042C070 0 4 "$2"
   sendSet 0x00E54070 -1 4 pStart
   waitUntil "the immediate measurement published no value" published 0x007A8060 0 "${before:-9.9e37}"
-  real 0x007A8060 0
+  immValue=$(real 0x007A8060 0)
 }
-immPk2pk=$(immediate pPk2pk pCh2)
+immediate pPk2pk pCh2
+immPk2pk=$immValue
 near "$immPk2pk" "$ch2Pk2pk" "the immediate PK2PK of CH2"
-immMax=$(immediate pMax pMath1)
+immediate pMax pMath1
+immMax=$immValue
 near "$immMax" "$mathMax" "the immediate maximum of MATH1"
 
 # A snapshot of channel 1: rows 6 and 7 (maximum, minimum) of measMgr_snapResults.
