@@ -1,6 +1,7 @@
 // FILTER: the boxcar width from the rise time, the running-sum passes against
 // a direct mean, the null repair, the span around pre- and post-charge points,
-// and the cost that does not grow with the width.
+// each frame of a segmented record through the code-block executor, and the
+// cost that does not grow with the width.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,10 +12,15 @@
 #include <limits>
 #include <vector>
 
+#include "code_body_fixture.h"
 #include "mathmeas/compiler/mathmeas_environment.h"
+#include "mathmeas/compiler/mathmeas_environment_manager.h"
 #include "mathmeas/compiler/mathmeas_resource_adaptors.h"
 #include "mathmeas/conversions/mathmeas_conversions.h"
 #include "mathmeas/runtime/bodies/mathmeas_accumulating_bodies.h"
+#include "mathmeas/runtime/bodies/mathmeas_template_bodies.h"
+#include "mathmeas/runtime/math_rtl_data.h"
+#include "mathmeas/runtime/mathmeas_rtl_code.h"
 #include "mathmeas/runtime/mathmeas_templates.h"
 #include "run_in_task.h"
 #include "waveform/wfm_facade.h"
@@ -291,6 +297,93 @@ TEST(Filter, ShortRecordsAreCopiedAndAnEmptySpanIsLeftAlone)
     FilterRun(3 * 1.10557e-9, MATHcentered).run(bad, badScratch, badOut);
     for (int i = 0; i < 8; ++i)
         EXPECT_TRUE(std::isnan(badOut.samples[i])) << i;
+}
+
+// A segmented float record: frames of pre + points samples, each over its own
+// stretch of one buffer (a guard sample after every frame).
+class Frames {
+public:
+    Frames(uint32_t frames, uint32_t points, uint32_t pre, uint32_t acquired)
+        : wfm(frames), stride(pre + points + 1), samples(frames * stride, -7.0f)
+    {
+        for (uint32_t f = 0; f < frames; ++f) {
+            wfm.setWaveformSizeAndOffsets(EXPLICIT_FP32, pre, points, 0, 0, 0, f, 0);
+            wfm.setBegOfCurveStorage(&samples[f * stride], f, 0);
+        }
+        wfm.setExplicitDimensionScale(1.0, 0, 0);
+        wfm.setExplicitDimensionOffset(0.0, 0, 0);
+        wfm.setImplicitDimensionScale(1e-9, 0, 0);
+        wfm.setNumberOfAcquiredTrevanishs(acquired, 0);
+    }
+    std::vector<float> frame(uint32_t f, uint32_t n) const
+    {
+        return std::vector<float>(samples.begin() + f * stride, samples.begin() + f * stride + n);
+    }
+    WfmFacade wfm;
+    uint32_t stride;
+    std::vector<float> samples;
+};
+
+// The block a compiled FILTER gets: source, scratch and output pushed per
+// acquisition, the body in the non-threaded list; one executor run filters
+// every acquired frame of the segmented source into the same frame of the
+// output, pre-charge points included where the counts agree, and leaves the
+// frames not acquired alone.
+TEST(Filter, TheExecutorFiltersEveryAcquiredFrameOnItsOwn)
+{
+    if (ptcbMathMeasFilter == nullptr)
+        MathMeasCreateFilterCB();
+    constexpr uint32_t points = 40, pre = 1, frames = 3, acquired = 2;
+    constexpr uint32_t span = pre + points;
+    constexpr int h = 2;   // W = 5
+    Frames source(frames, points, pre, acquired), scratch(frames, points, pre, frames),
+        output(frames, points, pre, frames);
+    // Frame f: a step at 10 + 10 f from f + 1 to -(f + 1), one null in frame 1.
+    for (uint32_t f = 0; f < frames; ++f)
+        for (uint32_t i = 0; i < span; ++i)
+            source.samples[f * source.stride + i] = i < 10 + 10 * f ? f + 1.0f : -(f + 1.0f);
+    source.samples[1 * source.stride + 5] = kNaNf;
+
+    MathMeas_Environment_Manager manager;
+    MathMeas_Environment* environment = manager.fetchCurrentEnvironment();
+    environment->setFilterRisetime((2 * h + 1) * 1.10557e-9);
+    environment->setFilterMode(MATHcentered);
+    codetest::Prototypes prototypes;
+    MathMeasGenericSource operand(MATHMEAS_OPERAND_CAPABILITIES, 0);
+    MathMeasLocalTemp temporary(MATHMEAS_OPERAND_CAPABILITIES, 0);
+    const uint16_t ids[] = {prototypes.add(operand.create(0)), prototypes.add(temporary.create(0)),
+                            prototypes.add(temporary.create(1)), prototypes.add(ptcbMathMeasFilter->clone())};
+    const uint16_t size = 4;
+    MathMeasCodeBlockSet* blocks = MathMeasCodeBlockMgr::generateASetOfCodeBlocks(nullptr, &size, 1);
+    blocks->generateCode(ids, size, 0, ~0u);
+    auto program = std::make_unique<MathMeas_RTL_Data>();
+    program->MathMeas_SetTargetNumberOfDimensions(1);
+    program->MathMeas_SetTargetRecordLength(points, 0);
+    codetest::Header target(WFMSET_TREVANISH, frames, frames);
+    WfmFacade* sources[] = {&source.wfm};
+    MathMeasSources s(sources, nullptr, 1);
+    s.ppwfTemporaries[0] = &scratch.wfm;
+    s.ppwfTemporaries[1] = &output.wfm;
+    manager.executeCode(&target, &s, nullptr, program.get(), blocks, 5);
+    manager.executeCode(&target, &s, nullptr, program.get(), blocks, 0);
+    blocks->throwawayCode();
+    MathMeasCodeBlockMgr::deleteASetOfCodeBlocks(blocks);
+
+    for (uint32_t f = 0; f < acquired; ++f) {
+        SCOPED_TRACE(f);
+        std::vector<float> repaired = source.frame(f, span);
+        if (f == 1)
+            repaired[5] = 2.0f;   // between its neighbours, both 2
+        const std::vector<float> want = directMean(directMean(repaired, h, h), h, h);
+        const std::vector<float> got = output.frame(f, span + 1);
+        for (uint32_t i = 0; i < span; ++i)
+            ASSERT_NEAR(got[i], want[i], 1e-5) << i;
+        EXPECT_EQ(got[span], -7.0f) << "nothing past the frame";
+        // The edge is centred on this frame's own step.
+        const uint32_t step = 10 + 10 * f;
+        EXPECT_NEAR(got[step] + got[step - 1], 0.0f, 1e-5);
+    }
+    EXPECT_EQ(output.frame(2, span + 1), std::vector<float>(span + 1, -7.0f)) << "a frame not acquired";
 }
 
 TEST(Filter, AWideWindowCostsNoMoreThanANarrowOne)
