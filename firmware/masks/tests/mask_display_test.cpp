@@ -12,11 +12,11 @@
 #include <cstring>
 #include <vector>
 
-#include "../../display/driver/tests/driver_board.h"
 #include "display/driver/dsy_mask_hits.h"
 #include "display/driver/dsy_sems.h"
 #include "display/driver/dsy_tmpl_fill.h"
 #include "display/driver/dsy_trace_setup.h"
+#include "display/driver/tests/driver_board.h"
 #include "display/dsy_exec_settings.h"
 #include "display/dsy_tx.h"
 #include "display/records/dsy_zoom_records.h"
