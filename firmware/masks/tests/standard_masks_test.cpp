@@ -264,9 +264,10 @@ TEST_P(StandardMaskRow, KeepsTheTableConventions)
         const size_t n = seg.size();
         for (size_t i = 0; i < n; ++i)
             for (size_t j = i + 2; j < n; ++j)
-                if (!(i == 0 && j == n - 1))
+                if (!(i == 0 && j == n - 1)) {
                     EXPECT_FALSE(properlyCross(seg[i], seg[i + 1], seg[j], seg[(j + 1) % n]))
                         << "segment " << s + 1 << " edges " << i << " and " << j;
+                }
         for (const Vertex& v : seg) {
             if (finite(v.x)) {
                 xMin = std::min(xMin, v.x);
