@@ -56,9 +56,10 @@ third=$(sed -n 's/^value = \([0-9]*\).*/\1/p' <<<"$answer" | head -1)
 [ -n "$third" ] && [ "$third" != 0 ] && [ "$third" != "$second" ] ||
   fail "the second set left the transaction identifier at $second: $answer"
 
-# No mask is shown: the mask display answers -1 for its source and display state.
-answerMatches "dsyMaskSource ptrMask" "^value = -1 " || fail "a mask source without a mask: $answer"
-answerMatches "dsyMaskDisplayState ptrMask" "^value = -1 " || fail "a mask display state without a mask: $answer"
+# The mask settings arrived at power-up: the mask display exists and shows no mask
+# (OFF is 0x264004); its source is a waveform, not the -1 of no mask display.
+answerMatches "dsyMaskDisplayState ptrMask" "^value = $((0x264004)) " || fail "the mask display state: $answer"
+answerMatches "dsyMaskSource ptrMask" "^value = [1-9][0-9]* " || fail "the mask display's source: $answer"
 # The display net manager is not an executor host for VTI: nothing set one.
 answerMatches "dsyGetDsyVtiExecutor" "^value = 0 " || fail "a VTI executor is set: $answer"
 endBoard

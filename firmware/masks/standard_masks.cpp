@@ -4,9 +4,12 @@
 // units, which is what the settings computed from them need.
 #include "masks/standard_masks.h"
 
+#include <atomic>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/sys_assert.h"
+#include "platform/sys_log.h"
 
 uint32_t invertY = 0x00264004u;   // OFF
 
@@ -65,10 +68,12 @@ const float kVtx_6_1[] = {9.0f, 9.0f, -0.499712f, 0.3f, -0.275456f, 1.5f, -0.275
 const float kVtx_6_2[] = {11.0f, 11.0f, -0.499712f, -kInf, 0.499712f, -kInf, 0.499712f, -0.3f, 0.224256f, -0.6f, 0.224256f, 1.5f, 0.198656f, 2.4f, 0.0f, 2.7f, -0.198656f, 2.4f, -0.224256f, 1.5f, -0.224256f, -0.6f, -0.499712f, -0.3f};
 const float kVtx_pulse_1[] = {9.0f, 9.0f, -0.499712f, 0.3f, -0.275456f, 1.5f, -0.275456f, 3.6f, 0.0f, 3.3f, 0.275456f, 3.6f, 0.275456f, 1.5f, 0.499712f, 0.3f, 0.499712f, kInf, -0.499712f, kInf};
 const float kVtx_pulse_2[] = {11.0f, 11.0f, -0.499712f, -kInf, 0.499712f, -kInf, 0.499712f, -0.3f, 0.224256f, -0.6f, 0.224256f, 1.5f, 0.198656f, 2.4f, 0.0f, 2.7f, -0.198656f, 2.4f, -0.224256f, 1.5f, -0.224256f, -0.6f, -0.499712f, -0.3f};
-const float kVtx_10_1[] = {9.0f, 9.0f, -0.749568f, 0.049999999999999996f, -0.413184f, 0.25f, -0.413184f, 0.6f, 0.0f, 0.5499999999999999f, 0.413184f, 0.6f, 0.413184f, 0.25f, 0.749568f, 0.049999999999999996f, 0.749568f, kInf, -0.749568f, kInf};
-const float kVtx_10_2[] = {11.0f, 11.0f, -0.749568f, -kInf, 0.749568f, -kInf, 0.749568f, -0.049999999999999996f, 0.336384f, -0.09999999999999999f, 0.336384f, 0.25f, 0.297984f, 0.39999999999999997f, 0.0f, 0.45f, -0.297984f, 0.39999999999999997f, -0.336384f, 0.25f, -0.336384f, -0.09999999999999999f, -0.749568f, -0.049999999999999996f};
-const float kVtx_18_1[] = {9.0f, 9.0f, -0.749568f, 0.096f, -0.413184f, 0.48f, -0.413184f, 1.1520000000000001f, 0.0f, 1.056f, 0.413184f, 1.1520000000000001f, 0.413184f, 0.48f, 0.749568f, 0.096f, 0.749568f, kInf, -0.749568f, kInf};
-const float kVtx_18_2[] = {11.0f, 11.0f, -0.749568f, -kInf, 0.749568f, -kInf, 0.749568f, -0.096f, 0.336384f, -0.192f, 0.336384f, 0.48f, 0.297984f, 0.768f, 0.0f, 0.8640000000000001f, -0.297984f, 0.768f, -0.336384f, 0.48f, -0.336384f, -0.192f, -0.749568f, -0.096f};
+// CMI zero pulse: low for the first half of the bit, high for the second.
+const float kVtx_10_1[] = {6.0f, 6.0f, -0.749937f, -0.4f, -0.3f, -0.4f, -0.2f, 0.6f, 0.749937f, 0.6f, 0.749937f, kInf, -0.749937f, kInf};
+const float kVtx_10_2[] = {6.0f, 6.0f, -0.749937f, -kInf, 0.749937f, -kInf, 0.749937f, 0.4f, 0.2f, 0.4f, 0.1f, -0.6f, -0.749937f, -0.6f};
+// Isolated pulse with its undershoot.
+const float kVtx_18_1[] = {10.0f, 10.0f, -0.77f, 0.05f, -0.25f, 0.05f, -0.2f, 1.05f, 0.2f, 1.15f, 0.35f, 1.05f, 0.5f, 0.3f, 0.66f, 0.05f, 1.16f, 0.05f, 1.16f, kInf, -0.77f, kInf};
+const float kVtx_18_2[] = {10.0f, 10.0f, -0.77f, -kInf, 1.16f, -kInf, 1.16f, -0.05f, 0.75f, -0.05f, 0.55f, -0.45f, 0.35f, -0.45f, 0.2f, 0.95f, -0.1f, 0.95f, -0.2f, -0.05f, -0.77f, -0.05f};
 const float kVtx_23_1[] = {4.0f, 4.0f, -0.5f, 1.1f, 0.5f, 1.1f, 0.5f, kInf, -0.5f, kInf};
 const float kVtx_23_2[] = {12.0f, 12.0f, -0.422f, 0.0f, -0.267f, 0.8f, -0.25f, 0.9f, -0.187f, 0.8f, -0.171f, 0.8f, -0.078f, 0.32f, -0.078f, 0.0f, -0.233f, -0.8f, -0.25f, -0.9f, -0.313f, -0.8f, -0.329f, -0.8f, -0.422f, -0.32f};
 const float kVtx_23_3[] = {12.0f, 12.0f, 0.078f, 0.0f, 0.233f, 0.8f, 0.25f, 0.9f, 0.313f, 0.8f, 0.329f, 0.8f, 0.422f, 0.32f, 0.422f, 0.0f, 0.267f, -0.8f, 0.25f, -0.9f, 0.187f, -0.8f, 0.171f, -0.8f, 0.078f, -0.32f};
@@ -77,10 +82,17 @@ const float kVtx_25_1[] = {4.0f, 4.0f, -0.5f, 1.1444400000000001f, 0.5f, 1.14444
 const float kVtx_25_2[] = {12.0f, 12.0f, -0.422f, 0.0f, -0.267f, 0.8323200000000001f, -0.25f, 0.93636f, -0.187f, 0.8323200000000001f, -0.171f, 0.8323200000000001f, -0.078f, 0.332928f, -0.078f, 0.0f, -0.233f, -0.8323200000000001f, -0.25f, -0.93636f, -0.313f, -0.8323200000000001f, -0.329f, -0.8323200000000001f, -0.422f, -0.332928f};
 const float kVtx_25_3[] = {12.0f, 12.0f, 0.078f, 0.0f, 0.233f, 0.8323200000000001f, 0.25f, 0.93636f, 0.313f, 0.8323200000000001f, 0.329f, 0.8323200000000001f, 0.422f, 0.332928f, 0.422f, 0.0f, 0.267f, -0.8323200000000001f, 0.25f, -0.93636f, 0.187f, -0.8323200000000001f, 0.171f, -0.8323200000000001f, 0.078f, -0.332928f};
 const float kVtx_25_4[] = {4.0f, 4.0f, -0.5f, -kInf, 0.5f, -kInf, 0.5f, -1.1444400000000001f, -0.5f, -1.1444400000000001f};
+// MLT-3: the eyes between the three levels over two bits, each eye in two halves.
 const float kVtx_61_1[] = {4.0f, 4.0f, -1.0f, 1.1f, 1.0f, 1.1f, 1.0f, kInf, -1.0f, kInf};
-const float kVtx_61_2[] = {12.0f, 12.0f, -0.844f, 0.0f, -0.534f, 0.8f, -0.5f, 0.9f, -0.374f, 0.8f, -0.342f, 0.8f, -0.156f, 0.32f, -0.156f, 0.0f, -0.466f, -0.8f, -0.5f, -0.9f, -0.626f, -0.8f, -0.658f, -0.8f, -0.844f, -0.32f};
-const float kVtx_61_3[] = {12.0f, 12.0f, 0.156f, 0.0f, 0.466f, 0.8f, 0.5f, 0.9f, 0.626f, 0.8f, 0.658f, 0.8f, 0.844f, 0.32f, 0.844f, 0.0f, 0.534f, -0.8f, 0.5f, -0.9f, 0.374f, -0.8f, 0.342f, -0.8f, 0.156f, -0.32f};
-const float kVtx_61_4[] = {4.0f, 4.0f, -1.0f, -kInf, 1.0f, -kInf, 1.0f, -1.1f, -1.0f, -1.1f};
+const float kVtx_61_2[] = {5.0f, 5.0f, -1.0f, 0.2f, -0.85f, 0.2f, -0.7f, 0.5f, -0.85f, 0.8f, -1.0f, 0.8f};
+const float kVtx_61_3[] = {5.0f, 5.0f, -0.3f, 0.5f, -0.15f, 0.2f, 0.0f, 0.2f, 0.0f, 0.8f, -0.15f, 0.8f};
+const float kVtx_61_4[] = {5.0f, 5.0f, 0.0f, 0.2f, 0.15f, 0.2f, 0.3f, 0.5f, 0.15f, 0.8f, 0.0f, 0.8f};
+const float kVtx_61_5[] = {5.0f, 5.0f, 0.7f, 0.5f, 0.85f, 0.2f, 1.0f, 0.2f, 1.0f, 0.8f, 0.85f, 0.8f};
+const float kVtx_61_6[] = {5.0f, 5.0f, -1.0f, -0.8f, -0.85f, -0.8f, -0.7f, -0.5f, -0.85f, -0.2f, -1.0f, -0.2f};
+const float kVtx_61_7[] = {5.0f, 5.0f, -0.3f, -0.5f, -0.15f, -0.8f, 0.0f, -0.8f, 0.0f, -0.2f, -0.15f, -0.2f};
+const float kVtx_61_8[] = {5.0f, 5.0f, 0.0f, -0.8f, 0.15f, -0.8f, 0.3f, -0.5f, 0.15f, -0.2f, 0.0f, -0.2f};
+const float kVtx_61_9[] = {5.0f, 5.0f, 0.7f, -0.5f, 0.85f, -0.8f, 1.0f, -0.8f, 1.0f, -0.2f, 0.85f, -0.2f};
+const float kVtx_61_10[] = {4.0f, 4.0f, -1.0f, -kInf, 1.0f, -kInf, 1.0f, -1.1f, -1.0f, -1.1f};
 
 const StanMaskRow kStanMasks[kStanMaskMaxIndex] = {
     {0x007FC084u /*MASKOC1*/, "OC1/STM0", 51840000.0, 1.929012e-09, 1.0f, 0.0f, 0, 0, 0.5f, -0.5f, 0.0f, MASKcodeNRZ, 0x007FC084u /*MASKOC1*/, 0, 0, 0, 1, 0, 0, 0x00CEC084u, -0.5f, 0.5f, -0.2f, 1.2f, {kVtx_1_1, kVtx_1_2, kVtx_1_3}},
@@ -143,7 +155,7 @@ const StanMaskRow kStanMasks[kStanMaskMaxIndex] = {
     {0x010D8004u /*MASKVidD2*/, "VidD2", 143180000.0, 6.984215672579969e-10, 1.0f, 0.0f, 0, 0, 0.5f, -0.5f, 0.0f, MASKcodeNRZ, 0x00EA8004u /*TRIGcustom*/, 0, 0, 0, 0, 0, 0, 0x00E0C004u, -0.5f, 0.5f, -0.2f, 1.2f, {kVtx_eye_1, kVtx_eye_2, kVtx_eye_3}},
     {0x010D4004u /*MASKVidD1*/, "VidD1", 270000000.0, 3.7037037037037036e-10, 1.0f, 0.0f, 0, 0, 0.5f, -0.5f, 0.0f, MASKcodeNRZ, 0x00EA8004u /*TRIGcustom*/, 0, 0, 0, 0, 0, 0, 0x00E0C004u, -0.5f, 0.5f, -0.2f, 1.2f, {kVtx_eye_1, kVtx_eye_2, kVtx_eye_3}},
     {0x010D0004u /*MASKVid422*/, "Vid422", 270000000.0, 3.7037037037037036e-10, 1.0f, 0.0f, 0, 0, 0.5f, -0.5f, 0.0f, MASKcodeNRZ, 0x00EA8004u /*TRIGcustom*/, 0, 0, 0, 0, 0, 0, 0x00E0C004u, -0.5f, 0.5f, -0.2f, 1.2f, {kVtx_eye_1, kVtx_eye_2, kVtx_eye_3}},
-    {0x00DDC084u /*MASK100BTUTP*/, "E100UTP", 125000000.0, 1.6e-09, 0.275f, 0.0f, 0, 1, 0.0f, 1.0f, 2.0f, MASKcodeMLT3, 0x00CC0084u /*MASK100BT*/, 0, 0, 0, 0, 0, 0, 0x00CE4004u, -1.0f, 1.0f, -1.1f, 1.1f, {kVtx_61_1, kVtx_61_2, kVtx_61_3, kVtx_61_4}},
+    {0x00DDC084u /*MASK100BTUTP*/, "E100UTP", 125000000.0, 1.6e-09, 0.275f, 0.0f, 0, 1, 0.0f, 1.0f, 2.0f, MASKcodeMLT3, 0x00CC0084u /*MASK100BT*/, 0, 0, 0, 0, 0, 0, 0x00CE4004u, -1.0f, 1.0f, -1.1f, 1.1f, {kVtx_61_1, kVtx_61_2, kVtx_61_3, kVtx_61_4, kVtx_61_5, kVtx_61_6, kVtx_61_7, kVtx_61_8, kVtx_61_9, kVtx_61_10}},
     {0x00DD8084u /*MASK100BTSTP*/, "100BTSTP", 125000000.0, 7.995391999999999e-10, 0.525f, 1.5f, 1, 1, 1.5f, -0.249856f, 3.0f, MASKcodeMLT3, 0x00EA8004u /*TRIGcustom*/, 0, 0, 0, 0, 0, 0, 0x00CE4004u, -0.499712f, 0.499712f, -0.6f, 3.6f, {kVtx_pulse_1, kVtx_pulse_2}},
     {0x00DE4084u /*MASK10BTIdle*/, "10BTIdle", 10000000.0, 9.99424e-09, 0.525f, 1.5f, 1, 1, 1.5f, -0.249856f, 3.0f, MASKcodeManch, 0x00EA8004u /*TRIGcustom*/, 0, 0, 0, 0, 0, 0, 0x00CE4004u, -0.499712f, 0.499712f, -0.6f, 3.6f, {kVtx_pulse_1, kVtx_pulse_2}},
     {0x00DEC084u /*MASK10BTLink*/, "10BTLink", 10000000.0, 9.99424e-09, 0.525f, 1.5f, 1, 1, 1.5f, -0.249856f, 3.0f, MASKcodeManch, 0x00EA8004u /*TRIGcustom*/, 0, 0, 0, 0, 0, 0, 0x00CE4004u, -0.499712f, 0.499712f, -0.6f, 3.6f, {kVtx_pulse_1, kVtx_pulse_2}},
@@ -261,10 +273,14 @@ const StanMaskPair kStanMaskPairs[] = {
     {0x015C0004u, 144},  // MASK3GIO
 };
 
+// Mask id 0: the user mask, no segments and every value 0 but the time per division.
+const StanMaskRow kUserMaskRow = {MASKnone, "User Mask", 0.0, 1.0, 0.0f, 0.0f, 0, 0, 0.0f, 0.0f, 0.0f,
+                                  0, 0, 0, 0, 0, 0, 0, 0, 0, 0.0f, 0.0f, 0.0f, 0.0f, {}};
+
 const StanMaskRow& row(int32_t index)
 {
-    SYS_ASSERT(index >= 1 && index <= kStanMaskMaxIndex);
-    return kStanMasks[index - 1];
+    SYS_ASSERT(index >= 0 && index <= kStanMaskMaxIndex);
+    return index == 0 ? kUserMaskRow : kStanMasks[index - 1];
 }
 
 float vertScale(const StanMaskRow& r)
@@ -293,6 +309,12 @@ void put(void* out, T value) { std::memcpy(out, &value, sizeof value); }
 void rd_stan_mask_field(int32_t index, int32_t field, void* out)
 {
     const StanMaskRow& r = row(index);
+    if (index == 0) {
+        // Callers take the id from stanMaskIdtoEnum, which gives 0 for the user mask.
+        static std::atomic<bool> logged{false};
+        if (!logged.exchange(true))
+            SYS_logMsg("rd_stan_mask_field: field %d of the user mask\n", field);
+    }
     switch (field) {
     case stanFieldLabel: put(out, r.label); break;
     case stanFieldBitRate: put(out, r.bitRate); break;
@@ -347,8 +369,15 @@ bool stanMaskKnown(uint32_t selection) { return findStanMask(selection) >= 0; }
 int32_t stanMaskIdtoEnum(uint32_t selection)
 {
     const int32_t index = findStanMask(selection);
-    SYS_ASSERT(index >= 0);
-    return index < 0 ? 0 : index;
+    if (index >= 0)
+        return index;
+    // Enumerator lists may offer a standard the table has no mask for; stopping the
+    // constraint's task here would stop every setting, so the user mask answers.
+    std::printf("\nstanMaskIdtoEnum() got unknown id 0x%lx \n", static_cast<unsigned long>(selection));
+    static std::atomic<bool> logged{false};
+    if (!logged.exchange(true))
+        SYS_logMsg("stanMaskIdtoEnum: unknown selection 0x%x taken as the user mask\n", selection);
+    return 0;
 }
 
 uint32_t standardMaskId(int32_t index)

@@ -41,12 +41,14 @@ constexpr int32_t kStanMaskMaxIndex = 145;
 // Segments a standard holds at most, and vertices a segment.
 constexpr int32_t kStanMaskMaxSegments = 10;
 
-// Writes field `field` of standard `index` (1-145) to out, typed as the field is.
-// An index without a standard or a field above 25 is an assertion.
+// Writes field `field` of mask id `index` to out, typed as the field is; id 0 is the
+// user mask (no segments, every value 0 but a time per division of 1.0). An id
+// above 145 or a field above 25 is an assertion.
 void rd_stan_mask_field(int32_t index, int32_t field, void* out);
 
 // Table index of a standard's selection enumerator; 0 for MASKnone, MASKuser and
-// MASKuserOther. An enumerator that names no standard is an assertion.
+// MASKuserOther. An enumerator that names no standard prints a console line and
+// gives 0 (the user mask).
 int32_t stanMaskIdtoEnum(uint32_t selection);
 // Whether stanMaskIdtoEnum knows a selection enumerator: a standard the table
 // holds, MASKnone or a user mask.

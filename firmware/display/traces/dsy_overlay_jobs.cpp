@@ -7,5 +7,4 @@ int16_t dsyAutofitHorzOffset = 0;
 double dsyAutofitVertOffset = 0.0;
 
 void dsyApplyWfmToMask(const WfmFacade*, int16_t, double) { dsyRecordCall("dsyApplyWfmToMask"); }
-void dsyDrawLockedMask(int32_t trace) { dsyRecordCall("dsyDrawLockedMask", trace); }
 

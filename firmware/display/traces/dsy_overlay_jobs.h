@@ -12,7 +12,7 @@ class WfmFacade;
 
 // ---- Work-list jobs (the trace index of the waveform drawn).
 void dsyApplyWfmToMask(const WfmFacade* wfm, int16_t horzOffset, double vertOffset);
-void dsyDrawLockedMask(int32_t trace);
+// (The locked-mask job is the mask display's dsyDrawLockedMask, mask_display.h.)
 
 // (Frame hooks: dsyCheckWLAdds in dsy_cursor_ticks.h, dsyVLimitExtMarkers in
 // dsy_vlimit_markers.h.)

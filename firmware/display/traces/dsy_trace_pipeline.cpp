@@ -445,7 +445,8 @@ int32_t dsyProcessTrace(const WfmFacade* w, const WfmFacade* x)
         dsyApplyWfmToMask(w, dsyAutofitHorzOffset, dsyAutofitVertOffset);
         break;
     case DSY_WL_LOCKED_MASK:
-        dsyDrawLockedMask(trace);
+        dsyRecordCall("dsyDrawLockedMask", trace);
+        dsyDrawLockedMask(ptrMask, w, &dsyTraceMode, &dsyMaskIgnoreOffsetCount);
         break;
     default:
         break;

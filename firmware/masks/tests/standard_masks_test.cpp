@@ -2,11 +2,16 @@
 // action and the segment blocks as clients may write them.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <map>
+#include <set>
+#include <vector>
 
 #include "masks/mask_segments.h"
 #include "masks/mask_selection.h"
 #include "masks/standard_masks.h"
+#include "platform/tests/run_in_task.h"
 #include "store_test_support.h"
 
 namespace {
@@ -37,7 +42,13 @@ TEST(StandardMasks, SelectionEnumeratorsMapToMaskIds)
         EXPECT_EQ(stanMaskIdtoEnum(c.selection), c.id) << std::hex << c.selection;
     for (int32_t id = 1; id <= kStanMaskMaxIndex; ++id)
         EXPECT_EQ(stanMaskIdtoEnum(standardMaskId(id)), id) << id;
-    EXPECT_NE(storetest::runInTask([] { stanMaskIdtoEnum(TRIGedge); }), 0);
+    // An enumerator the table lacks is the user mask, said on the log once.
+    {
+        fwtest::LogCapture log;
+        EXPECT_EQ(stanMaskIdtoEnum(TRIGedge), 0);
+        EXPECT_EQ(stanMaskIdtoEnum(0x00D80084u /*MASKE5*/), 0);
+        EXPECT_LE(log.count("stanMaskIdtoEnum: unknown selection"), 1);
+    }
     // What the door asks before a selection: E5 has a keyword but no mask.
     for (const Case& c : cases)
         EXPECT_TRUE(stanMaskKnown(c.selection)) << std::hex << c.selection;
@@ -49,7 +60,6 @@ TEST(StandardMasks, SelectionEnumeratorsMapToMaskIds)
 TEST(StandardMasks, FieldsOutOfRangeStopTheCaller)
 {
     double rate = 0;
-    EXPECT_NE(storetest::runInTask([&] { rd_stan_mask_field(0, 1, &rate); }), 0);
     EXPECT_NE(storetest::runInTask([&] { rd_stan_mask_field(146, 1, &rate); }), 0);
     EXPECT_NE(storetest::runInTask([&] { rd_stan_mask_field(1, 26, &rate); }), 0);
 }
@@ -168,4 +178,243 @@ TEST(MaskSegments, ClientBlocksNeverReachPastTheirBytesOrFiftyVertices)
     copyMaskSegment(withCount(1000, 20), target);
     EXPECT_EQ(target.length, 20);
     EXPECT_EQ(maskSegmentCount(target), 2);
+}
+
+namespace {
+
+struct Vertex {
+    float x, y;
+};
+
+std::vector<std::vector<Vertex>> segmentsOf(int32_t id)
+{
+    std::vector<std::vector<Vertex>> out;
+    const float* const* arrays = fieldOf<const float* const*>(id, stanFieldSegments);
+    for (int32_t s = 0; s < kStanMaskMaxSegments && arrays[s] != nullptr; ++s) {
+        std::vector<Vertex> seg;
+        for (int32_t v = 0; v < static_cast<int32_t>(arrays[s][0]); ++v)
+            seg.push_back({arrays[s][2 + 2 * v], arrays[s][3 + 2 * v]});
+        out.push_back(seg);
+    }
+    return out;
+}
+
+bool finite(float v) { return std::fabs(v) < 1000000.0f; }
+
+// Sign of the turn a, b, c.
+double cross(Vertex a, Vertex b, Vertex c)
+{
+    return (double(b.x) - a.x) * (double(c.y) - a.y) - (double(b.y) - a.y) * (double(c.x) - a.x);
+}
+
+bool properlyCross(Vertex a, Vertex b, Vertex c, Vertex d)
+{
+    const double d1 = cross(a, b, c), d2 = cross(a, b, d), d3 = cross(c, d, a), d4 = cross(c, d, b);
+    return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
+}
+
+// Rows whose vertices the table was given in full, with their segment counts.
+const std::map<int32_t, size_t> kTellingSegments = {{1, 3}, {6, 2}, {10, 2}, {18, 2}, {23, 4}, {25, 4}, {61, 10}};
+
+std::set<int32_t> rowsOf(std::initializer_list<std::pair<int32_t, int32_t>> ranges)
+{
+    std::set<int32_t> rows;
+    for (auto [first, last] : ranges)
+        for (int32_t r = first; r <= last; ++r)
+            rows.insert(r);
+    return rows;
+}
+
+class StandardMaskRow : public ::testing::TestWithParam<int32_t> {};
+
+}  // namespace
+
+TEST_P(StandardMaskRow, KeepsTheTableConventions)
+{
+    const int32_t id = GetParam();
+    const auto segments = segmentsOf(id);
+    // Segment counts: the given rows as given, the others a generic eye (3) or
+    // pulse (2) by their timing flag.
+    const auto telling = kTellingSegments.find(id);
+    const size_t expectedSegments = telling != kTellingSegments.end() ? telling->second
+                                    : fieldOf<uint8_t>(id, stanFieldTiming) == 0 ? 3u : 2u;
+    EXPECT_EQ(segments.size(), expectedSegments);
+
+    float xMin = 1e6f, xMax = -1e6f, yMin = 1e6f, yMax = -1e6f;
+    for (size_t s = 0; s < segments.size(); ++s) {
+        const auto& seg = segments[s];
+        ASSERT_GE(seg.size(), 3u) << "segment " << s + 1;
+        EXPECT_LE(seg.size(), 50u) << "segment " << s + 1;
+        // x-monotone, listed around the polygon: the x steps change direction
+        // exactly twice going once round.
+        int changes = 0, last = 0;
+        for (size_t k = 0; k <= seg.size(); ++k) {
+            const float dx = seg[(k + 1) % seg.size()].x - seg[k % seg.size()].x;
+            const int dir = dx > 0 ? 1 : dx < 0 ? -1 : 0;
+            if (dir != 0) {
+                if (last != 0 && dir != last && k < seg.size())
+                    ++changes;
+                if (k == seg.size() && last != 0 && dir != last)
+                    ++changes;
+                last = dir;
+            }
+        }
+        EXPECT_EQ(changes, 2) << "segment " << s + 1 << " is not an x-monotone polygon";
+        // No two edges cross.
+        const size_t n = seg.size();
+        for (size_t i = 0; i < n; ++i)
+            for (size_t j = i + 2; j < n; ++j)
+                if (!(i == 0 && j == n - 1)) {
+                    EXPECT_FALSE(properlyCross(seg[i], seg[i + 1], seg[j], seg[(j + 1) % n]))
+                        << "segment " << s + 1 << " edges " << i << " and " << j;
+                }
+        for (const Vertex& v : seg) {
+            if (finite(v.x)) {
+                xMin = std::min(xMin, v.x);
+                xMax = std::max(xMax, v.x);
+            }
+            if (finite(v.y)) {
+                yMin = std::min(yMin, v.y);
+                yMax = std::max(yMax, v.y);
+            }
+        }
+    }
+    // The box is the extent of the finite vertices.
+    EXPECT_EQ(fieldOf<float>(id, stanFieldXMin), xMin);
+    EXPECT_EQ(fieldOf<float>(id, stanFieldXMax), xMax);
+    EXPECT_EQ(fieldOf<float>(id, stanFieldYMin), yMin);
+    EXPECT_EQ(fieldOf<float>(id, stanFieldYMax), yMax);
+    // The box spans ten divisions at the basic time per division.
+    const double rate = fieldOf<double>(id, stanFieldBitRate);
+    ASSERT_GT(rate, 0.0);
+    const double basis = (double(xMax) - xMin) / rate / 10.0;
+    EXPECT_NEAR(fieldOf<double>(id, stanFieldTimePerDiv) / basis, 1.0, 1e-4);
+
+    // Fields 15-20 non-zero exactly in their rows.
+    const std::set<int32_t> patterns = rowsOf({{14, 16}, {18, 22}, {25, 26}, {66, 67}});
+    const std::set<int32_t> cmi = {11, 13, 23, 24, 27, 28};
+    const std::set<int32_t> optical = rowsOf({{1, 5}, {29, 35}, {73, 73}, {77, 77}, {80, 80}, {83, 83}, {141, 141}});
+    const std::set<int32_t> flag19 = rowsOf({{6, 9}, {11, 11}, {13, 22}, {26, 26}, {66, 67}});
+    const std::set<int32_t> flag20 = rowsOf({{6, 9}, {14, 28}, {66, 67}, {69, 72}});
+    EXPECT_EQ(fieldOf<uint16_t>(id, stanFieldPresample) != 0, patterns.count(id) == 1);
+    EXPECT_EQ(fieldOf<uint16_t>(id, stanFieldPulseBits) != 0, patterns.count(id) == 1);
+    EXPECT_EQ(fieldOf<int32_t>(id, stanFieldCmiForm) != 0, cmi.count(id) == 1);
+    EXPECT_EQ(fieldOf<int32_t>(id, stanFieldOptical), optical.count(id) == 1 ? 1 : 0);
+    EXPECT_EQ(fieldOf<int32_t>(id, stanFieldInvertAllowed), flag19.count(id) == 1 ? 1 : 0);
+    EXPECT_EQ(fieldOf<int32_t>(id, stanFieldFlag20), flag20.count(id) == 1 ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllRows, StandardMaskRow, ::testing::Range(1, kStanMaskMaxIndex + 1));
+
+TEST(StandardMasks, GivenRowsHoldTheirValues)
+{
+    struct Row {
+        int32_t id;
+        const char* label;
+        double rate;
+        uint32_t code;
+        float box[4];
+        double tdiv;
+        float f3, f4, f9, f10, f12;
+        uint8_t timing, kind;
+        int32_t f17, f18, f19;
+    };
+    constexpr uint32_t NRZ = 0x00E80004u, HDB3 = 0x00E74004u, CMI = 0x00E70004u, B8ZS = 0x00E6C004u,
+                       B3ZS = 0x00E68004u, MLT3 = 0x00E78004u;
+    const Row rows[] = {
+        {1, "OC1/STM0", 51840000, NRZ, {-0.5f, 0.5f, -0.2f, 1.2f}, 1.929012e-09, 1, 0, 0.5f, -0.5f, 0, 0, 0, 0, 1, 0},
+        {6, "E1 Sym. Pair", 2048000, HDB3, {-0.499712f, 0.499712f, -0.6f, 3.6f}, 4.88e-08, 0.525f, 1.5f, 1.5f,
+         -0.249856f, 3, 1, 1, 0, 0, 1},
+        {10, "E4 Zero Pulse", 139264000, CMI, {-0.749937f, 0.749937f, -0.6f, 0.6f}, 1.077e-09, 0.15f, -0.5f, 0,
+         -0.499958f, 1, 1, 3, 0, 0, 0},
+        {18, "DS1", 1544000, B8ZS, {-0.77f, 1.16f, -0.45f, 1.15f}, 1.25e-07, 1, 0, 0.5f, -0.26608f, 3.6f, 1, 4, 0, 0, 1},
+        {23, "DS4NA", 139264000, CMI, {-0.5f, 0.5f, -1.1f, 1.1f}, 7.180607e-10, 1, -1, 0, -0.5f, 0, 0, 0, 2, 0, 0},
+        {25, "STS1", 51840000, B3ZS, {-0.5f, 0.5f, -1.14444f, 1.14444f}, 1.929012e-09, 1, -1, 0.94444f, -0.0605f, 0,
+         0, 0, 0, 0, 0},
+        {61, "E100UTP", 125000000, MLT3, {-1, 1, -1.1f, 1.1f}, 1.6e-09, 0.275f, 0, 0, 1, 2, 0, 1, 0, 0, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.id);
+        EXPECT_STREQ(fieldOf<const char*>(r.id, stanFieldLabel), r.label);
+        EXPECT_EQ(fieldOf<double>(r.id, stanFieldBitRate), r.rate);
+        EXPECT_EQ(fieldOf<uint32_t>(r.id, stanFieldLineCode), r.code);
+        EXPECT_EQ(fieldOf<float>(r.id, stanFieldXMin), r.box[0]);
+        EXPECT_EQ(fieldOf<float>(r.id, stanFieldXMax), r.box[1]);
+        EXPECT_EQ(fieldOf<float>(r.id, stanFieldYMin), r.box[2]);
+        EXPECT_EQ(fieldOf<float>(r.id, stanFieldYMax), r.box[3]);
+        EXPECT_EQ(fieldOf<double>(r.id, stanFieldTimePerDiv), r.tdiv);
+        EXPECT_EQ(fieldOf<float>(r.id, stanFieldVertBasis), r.f3);
+        EXPECT_EQ(fieldOf<float>(r.id, stanFieldVertOffsetBasis), r.f4);
+        EXPECT_EQ(fieldOf<float>(r.id, stanFieldRefLevel), r.f9);
+        EXPECT_EQ(fieldOf<float>(r.id, stanFieldHorzRef), r.f10);
+        EXPECT_EQ(fieldOf<float>(r.id, stanFieldAmplitude), r.f12);
+        EXPECT_EQ(fieldOf<uint8_t>(r.id, stanFieldTiming), r.timing);
+        EXPECT_EQ(fieldOf<uint8_t>(r.id, stanFieldVertKind), r.kind);
+        EXPECT_EQ(fieldOf<int32_t>(r.id, stanFieldCmiForm), r.f17);
+        EXPECT_EQ(fieldOf<int32_t>(r.id, stanFieldOptical), r.f18);
+        EXPECT_EQ(fieldOf<int32_t>(r.id, stanFieldInvertAllowed), r.f19);
+    }
+    // The vertices given for three of them.
+    const std::vector<std::vector<Vertex>> oc1 = {
+        {{-0.5f, 1.2f}, {0.5f, 1.2f}, {0.5f, 1e6f}, {-0.5f, 1e6f}},
+        {{-0.35f, 0.5f}, {-0.15f, 0.2f}, {0.15f, 0.2f}, {0.35f, 0.5f}, {0.15f, 0.8f}, {-0.15f, 0.8f}},
+        {{-0.5f, -1e6f}, {0.5f, -1e6f}, {0.5f, -0.2f}, {-0.5f, -0.2f}}};
+    const std::vector<std::vector<Vertex>> e1 = {
+        {{-0.499712f, 0.3f}, {-0.275456f, 1.5f}, {-0.275456f, 3.6f}, {0, 3.3f}, {0.275456f, 3.6f},
+         {0.275456f, 1.5f}, {0.499712f, 0.3f}, {0.499712f, 1e6f}, {-0.499712f, 1e6f}},
+        {{-0.499712f, -1e6f}, {0.499712f, -1e6f}, {0.499712f, -0.3f}, {0.224256f, -0.6f}, {0.224256f, 1.5f},
+         {0.198656f, 2.4f}, {0, 2.7f}, {-0.198656f, 2.4f}, {-0.224256f, 1.5f}, {-0.224256f, -0.6f},
+         {-0.499712f, -0.3f}}};
+    const std::vector<std::vector<Vertex>> ds4na = {
+        {{-0.5f, 1.1f}, {0.5f, 1.1f}, {0.5f, 1e6f}, {-0.5f, 1e6f}},
+        {{-0.422f, 0}, {-0.267f, 0.8f}, {-0.25f, 0.9f}, {-0.187f, 0.8f}, {-0.171f, 0.8f}, {-0.078f, 0.32f},
+         {-0.078f, 0}, {-0.233f, -0.8f}, {-0.25f, -0.9f}, {-0.313f, -0.8f}, {-0.329f, -0.8f}, {-0.422f, -0.32f}},
+        {{0.078f, 0}, {0.233f, 0.8f}, {0.25f, 0.9f}, {0.313f, 0.8f}, {0.329f, 0.8f}, {0.422f, 0.32f},
+         {0.422f, 0}, {0.267f, -0.8f}, {0.25f, -0.9f}, {0.187f, -0.8f}, {0.171f, -0.8f}, {0.078f, -0.32f}},
+        {{-0.5f, -1e6f}, {0.5f, -1e6f}, {0.5f, -1.1f}, {-0.5f, -1.1f}}};
+    for (auto [id, want] : {std::pair{1, oc1}, std::pair{6, e1}, std::pair{23, ds4na}}) {
+        const auto got = segmentsOf(id);
+        ASSERT_EQ(got.size(), want.size()) << id;
+        for (size_t s = 0; s < want.size(); ++s) {
+            ASSERT_EQ(got[s].size(), want[s].size()) << id << " segment " << s + 1;
+            for (size_t v = 0; v < want[s].size(); ++v) {
+                EXPECT_EQ(got[s][v].x, want[s][v].x) << id << " segment " << s + 1 << " vertex " << v;
+                EXPECT_EQ(got[s][v].y, want[s][v].y) << id << " segment " << s + 1 << " vertex " << v;
+            }
+        }
+    }
+}
+
+TEST(StandardMasks, UserMaskRecordAndConditionBitRates)
+{
+    // Id 0 reads as the user mask: no segments, time per division 1.0, no fixed scale.
+    fwtest::LogCapture log;
+    EXPECT_EQ(fieldOf<double>(0, stanFieldTimePerDiv), 1.0);
+    EXPECT_EQ(fieldOf<double>(0, stanFieldBitRate), 0.0);
+    EXPECT_FLOAT_EQ(fieldOf<float>(0, stanFieldVertScale), -1.0f);
+    EXPECT_FLOAT_EQ(fieldOf<float>(0, stanFieldVertOffset), 0.0f);
+    EXPECT_STREQ(fieldOf<const char*>(0, stanFieldLabel), "User Mask");
+    EXPECT_EQ(fieldOf<const float* const*>(0, stanFieldSegments)[0], nullptr);
+    EXPECT_EQ(getStanMaskTimePerDiv(0), 1.0 * 1.2987012987012987);
+    EXPECT_LE(log.count("rd_stan_mask_field: field"), 1);
+
+    struct Rate {
+        int32_t id;
+        double rate;
+        bool optical;
+    } rates[] = {{2, 155520000, true},    {3, 622080000, true},    {4, 2488320000, true},  {5, 2666057100, true},
+                 {30, 265600000, true},   {31, 531200000, true},   {32, 1062500000, true}, {33, 1250000000, true},
+                 {35, 2125000000, true},  {37, 265600000, false},  {38, 531200000, false}, {39, 1062500000, false},
+                 {51, 2125000000, false}, {73, 2500000000, true},  {74, 2500000000, false}, {75, 491520000, false},
+                 {77, 491520000, true},   {78, 983040000, false},  {80, 983040000, true},  {81, 1966100000, false},
+                 {83, 1966100000, true},  {89, 480000000, false},  {96, 1500000000, false}, {97, 3000000000, false},
+                 {98, 6000000000, false}, {104, 1250000000, false}, {105, 3125000000, false}, {107, 500000000, false},
+                 {108, 750000000, false}, {109, 1000000000, false}, {110, 1500000000, false}, {111, 2000000000, false},
+                 {122, 1250000000, false}, {123, 2500000000, false}, {124, 3125000000, false}, {125, 2488000000, false},
+                 {133, 3125000000, false}, {141, 1244160000, true}, {142, 2488000000, false}, {143, 3110400000, false},
+                 {144, 2500000000, false}};
+    for (const Rate& r : rates) {
+        EXPECT_EQ(fieldOf<double>(r.id, stanFieldBitRate), r.rate) << r.id;
+        EXPECT_EQ(fieldOf<int32_t>(r.id, stanFieldOptical) != 0, r.optical) << r.id;
+    }
 }

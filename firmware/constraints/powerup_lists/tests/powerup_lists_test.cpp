@@ -215,3 +215,41 @@ TEST_F(PowerUpLists, FamiliesWithoutAMenuAreNotOffered)
 }
 
 }  // namespace
+
+// The family menus by the acquisition bandwidth: at 1 GHz SONET offers OC1, OC3
+// and OC12 (OC12 needs more than 479,001,600 Hz) but not OC48 (1,916,006,400 Hz);
+// below every condition a family without an Always entry offers nothing, not even
+// MASKnone.
+TEST_F(PowerUpLists, TheMaskMenusFollowTheBandwidth)
+{
+    constexpr uint32_t MASKnone = 0x00824084u;
+    const int32_t savedBandwidth = hwAccount.Acq_bandwidth;
+    dbmsRWEnumListType list = enumRecord(mask_selection);
+    auto offered = [&list](const MaskMenuBits& bits, uint32_t selection) {
+        dbmsRWEnumListType menu = list;
+        for (int w = 0; w < 3; ++w)
+            menu.list.enableMask.word[w] = bits.word[w];
+        return menu.getEnable(selection);
+    };
+    hwAccount.Acq_bandwidth = 1000;
+    powerupCalculationOfMaskMenuBits(&list);
+    EXPECT_TRUE(offered(maskMenuBits_SONET, MASKnone));
+    for (int32_t id : {1, 2, 3})
+        EXPECT_TRUE(offered(maskMenuBits_SONET, standardMaskId(id))) << id;
+    for (int32_t id : {4, 5})
+        EXPECT_FALSE(offered(maskMenuBits_SONET, standardMaskId(id))) << id;
+    // 3GIO's only condition needs more than 3,747,500,000 Hz.
+    for (int w = 0; w < 3; ++w)
+        EXPECT_EQ(maskMenuBits_3GIO.word[w], 0u) << w;
+    EXPECT_FALSE(offered(maskMenuBits_3GIO, MASKnone));
+    hwAccount.Acq_bandwidth = 4000;
+    powerupCalculationOfMaskMenuBits(&list);
+    EXPECT_TRUE(offered(maskMenuBits_3GIO, MASKnone));
+    EXPECT_TRUE(offered(maskMenuBits_SONET, standardMaskId(4)));
+    hwAccount.Acq_bandwidth = 100;
+    powerupCalculationOfMaskMenuBits(&list);
+    EXPECT_TRUE(offered(maskMenuBits_SONET, MASKnone));
+    EXPECT_TRUE(offered(maskMenuBits_SONET, standardMaskId(1)));
+    EXPECT_FALSE(offered(maskMenuBits_SONET, standardMaskId(2))) << "OC3 needs more than 119,750,400 Hz";
+    hwAccount.Acq_bandwidth = savedBandwidth;
+}

@@ -46,10 +46,12 @@ TEST(StandardMasks, FieldsOfAStandard)
     EXPECT_EQ(code, MASKcodeB8ZS);
     EXPECT_EQ(presample, 4);
     EXPECT_EQ(pulse, 1);
-    // An enumerator or a field the table does not hold stops the caller.
-    EXPECT_NE(storetest::runInTask([] { stanMaskIdtoEnum(TRIGedge); }), 0);
+    // A field the table does not hold stops the caller; an enumerator it does not
+    // hold is the user mask, whose bit rate is 0.
     EXPECT_NE(storetest::runInTask([&] { rd_stan_mask_field(ds1, 26, &rate); }), 0);
-    EXPECT_NE(storetest::runInTask([&] { rd_stan_mask_field(0, stanFieldBitRate, &rate); }), 0);
+    EXPECT_EQ(stanMaskIdtoEnum(TRIGedge), 0);
+    rd_stan_mask_field(0, stanFieldBitRate, &rate);
+    EXPECT_EQ(rate, 0.0);
 }
 
 TEST_F(TriggerComm, StandardUnderItsLineCode)

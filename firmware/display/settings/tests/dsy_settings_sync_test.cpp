@@ -1,7 +1,8 @@
-// The display's settings syncs of traces, global modes and trigger levels, the end
-// of a batch, the display executor's questions and the display's start-up, on the
-// simulated display controller (the markers and the graticule draw through the
-// glyph manager); the values the syncs send up are captured at the up-data queues.
+// The display's settings syncs of traces, global modes and trigger levels (with the
+// hit marks of a shown mask), the end of a batch, the display executor's questions
+// and the display's start-up, on the simulated display controller (the markers and
+// the graticule draw through the glyph manager); the values the syncs send up are
+// captured at the up-data queues.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "display/driver/dsy_glyph.h"
 #include "display/driver/dsy_glyph_mgr.h"
 #include "display/driver/dsy_intr.h"
+#include "display/driver/dsy_mask_hits.h"
 #include "display/driver/dsy_sems.h"
 #include "display/driver/dsy_text_plane.h"
 #include "display/driver/tests/driver_board.h"
@@ -26,12 +28,15 @@
 #include "display/dsy_timers.h"
 #include "display/dsy_trace_sup.h"
 #include "display/dsy_tx.h"
+#include "display/records/dsy_acq_mode_record.h"
 #include "display/records/dsy_global_modes_record.h"
 #include "display/records/dsy_items.h"
+#include "display/records/dsy_mask_define_record.h"
 #include "display/records/dsy_trace_record.h"
 #include "display/records/dsy_trig_level_record.h"
 #include "executive/src/rtl_signal_bridge.h"
 #include "mapper/up_data_sender.h"
+#include "masks/mask_display.h"
 #include "platform/fp_mode.h"
 
 namespace {
@@ -489,6 +494,67 @@ TEST_F(DsySettingsSyncTest, TheReferenceStateQuestionOnlyRecordsOnItsFirstCall)
     ExecTD.activation[11] = 1;
     EXPECT_EQ(dsyRefStateChanged(), 1);
     EXPECT_EQ(dsyRefStateChanged(), 0);
+}
+
+// ---- The mask shown ----
+
+// Hit marks are colour 2 of text plane 1.
+int32_t hitMarks()
+{
+    int32_t n = 0;
+    for (UINT8 p : dsySimPlanePixels(DSY_SIM_TEXT1))
+        if (p & 2)
+            ++n;
+    return n;
+}
+
+TEST_F(DsySettingsSyncTest, SwitchingOffTheShownMasksSourceOrFastRasterClearsTheHits)
+{
+    constexpr uint32_t kWfmCh1 = 0x00448004, kPositive = 0x00CE0004, kDbmsTrue = 0x008B4004;
+    constexpr uint32_t kAcqZvh = 0x004E4004, kAcqRt = 0x006C0004;
+    ASSERT_EQ(ptrMask, nullptr);
+    DsyMaskDefineRecord define{};
+    define.source = kWfmCh1;
+    define.selection = 0x007FC084;   // OC1
+    define.displayMask = kOn;
+    define.marginMode = define.lockToWfm = define.autoFitMode = kOff;
+    define.highlightHits = define.editorWindowOpen = define.filterOption = kOff;
+    define.invertMask = kPositive;
+    define.invertAllowed = kDbmsTrue;
+    sync([&] { dsySyncMaskParams(DSY_MASK_DEFINE_ITEM, &define); });
+    ASSERT_NE(ptrMask, nullptr) << "the first mask settings make the mask display";
+    EXPECT_EQ(dsyMaskDisplayState(ptrMask), static_cast<int32_t>(kOn));
+    for (uint32_t& st : trace.traceState)
+        st = kOn;
+    trace.changedTraces = 0x0003;
+    syncTD();
+    auto markHit = [this] {
+        sync([] { dsyHighlightMaskHit(100, 100, 0); });
+        ASSERT_GT(hitMarks(), 0);
+    };
+    // Channel 2 off: the hits of channel 1's mask stay.
+    markHit();
+    trace.traceState[1] = kOff;
+    trace.changedTraces = 0x0002;
+    syncTD();
+    EXPECT_GT(hitMarks(), 0);
+    // Channel 1, the mask's source, off: they go.
+    trace.traceState[0] = kOff;
+    trace.changedTraces = 0x0001;
+    syncTD();
+    EXPECT_EQ(hitMarks(), 0);
+    // Fast raster with the mask shown clears them too.
+    markHit();
+    DsyAcqModeRecord acq = *dsyExecAM();
+    acq.acqType = kAcqZvh;
+    sync([&] { dsySyncAcqMode(DSY_ACQ_MODE_ITEM, &acq); });
+    EXPECT_EQ(hitMarks(), 0);
+    acq.acqType = kAcqRt;
+    sync([&] { dsySyncAcqMode(DSY_ACQ_MODE_ITEM, &acq); });
+    sync([] {
+        DeleteMaskDisplay(ptrMask);
+        ptrMask = nullptr;
+    });
 }
 
 }  // namespace
