@@ -264,7 +264,7 @@ uint64_t Statware_Histogram::makeHistogram(int32_t a, int32_t b, double c, doubl
     const double rowC = strategy->unitsToSamples(c);
     const double rowD = strategy->unitsToSamples(d);
     const WfmDataType type = strategy->getpmwWfmHeader()->getWaveformDataType(0);
-    if (type != 3 && type != 5) {
+    if (type != WFMDATA_PIXMAP && type != WFMDATA_ZIZIR) {
         STATCROSS_ASSERT((mode == HISTmode_vertical) && (lSmoothN == 1));
         lowLimit = d;
         highLimit = c;

@@ -321,4 +321,30 @@ TEST(PixmapHistogram, ContractsOfTheFill)
               1);
 }
 
+// On a sampled record the fill is the record's own histogram, trimmed to its
+// occupied bins; only an unsmoothed vertical fill is one.
+TEST(PixmapHistogram, ASampledRecordIsBinnedByItsStrategy)
+{
+    WfmFacade wfm(WFMDATA_VECTOR, 1);
+    std::vector<double> samples;
+    for (int i = 0; i < 600; ++i)
+        samples.push_back(1.0 + 511.0 * i / 599.0);
+    samples.resize(602);
+    wfm.setWaveformSizeAndOffsets(EXPLICIT_FP64, 0, 600, 2, 0, 0, 0, 0);
+    wfm.setBegOfCurveStorage(samples.data(), 0, 0);
+    wfm.setExplicitDimensionScale(1.0, 0, 0);
+    wfm.setImplicitDimensionScale(1e-6, 0, 0);
+    std::unique_ptr<Conversions_Strategy, Deleter> s(MathMeas_Select_Conversion_Strategy(&wfm, 0, 0));
+    Statware_Histogram h(s.get());
+    EXPECT_EQ(h.makeHistogram(0, 599, 512.0, 1.0, 1, HISTmode_vertical), 2u);
+    EXPECT_EQ(h.sampleTotal, 600u);
+    EXPECT_EQ(h.firstBin, 1);
+    EXPECT_EQ(h.lastBin, 512);
+    EXPECT_EQ(h.lNumOccupied, 512);
+    EXPECT_EQ(h.counts[1] + h.counts[512], 2u);
+    EXPECT_EQ(assertionsOf("Assertion failed: (mode == HISTmode_vertical) && (lSmoothN == 1)",
+                           [&] { h.makeHistogram(0, 599, 512.0, 1.0, 5, HISTmode_vertical); }),
+              1);
+}
+
 }  // namespace statcrosshisttest
