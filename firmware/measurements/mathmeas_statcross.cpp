@@ -208,3 +208,475 @@ void doStatMeanStddev(uint32_t& count, double& max, double& min, double& mean, d
     }
     statState.previousWeight = weight;
 }
+
+// ---- The pixel-map histogram
+
+#include <algorithm>
+#include <limits>
+
+#include "mathmeas/conversions/mathmeas_pixmap_conversions.h"
+#include "platform/log/sys_assert.h"
+#include "waveform/wfm_facade.h"
+
+#define STATCROSS_ASSERT(expr)                                                                     \
+    ((expr) ? static_cast<void>(0)                                                                 \
+            : __assert("Assertion failed: " #expr ", file mathmeas_statcross, line " SYS_ASSERT_STR( \
+                  __LINE__) "\n"))
+
+namespace {
+int32_t centroidOf(const uint64_t* counts, int32_t lo, int32_t hi)
+{
+    double weighted = 0.0, total = 0.0;
+    for (int32_t b = lo; b <= hi; ++b) {
+        const auto c = static_cast<double>(counts[b]);
+        weighted += c * b;
+        total += c;
+    }
+    if (total == 0.0)
+        return -1;
+    return static_cast<int32_t>(std::nearbyint(weighted / total));
+}
+}  // namespace
+
+Statware_Histogram::Statware_Histogram(Conversions_Strategy* s) : Mathmeas_Histogram(s) {}
+
+void Statware_Histogram::makeHistogram(int32_t clipFlags, int32_t start, int32_t end, double low, Qual lowQual,
+                                       double high, Qual highQual)
+{
+    Mathmeas_Histogram::makeHistogram(clipFlags, start, end, low, lowQual, high, highQual);
+}
+
+int32_t Statware_Histogram::doSumStuff(int32_t parts, int32_t fromBin, int32_t toBin, uint64_t& count,
+                                       double& sum, double& sumOfSquares)
+{
+    return Mathmeas_Histogram::doSumStuff(parts, fromBin, toBin, count, sum, sumOfSquares);
+}
+
+int32_t Statware_Histogram::doSumStuff(int32_t flags, double& sum, double& sumSq)
+{
+    uint64_t n = 0;
+    return doSumStuff(flags, underCodeBin, overCodeBin, n, sum, sumSq);
+}
+
+uint64_t Statware_Histogram::makeHistogram(int32_t a, int32_t b, double c, double d, int32_t lSmoothN,
+                                                     HistogramMode mode)
+{
+    const double rowC = strategy->unitsToSamples(c);
+    const double rowD = strategy->unitsToSamples(d);
+    const WfmDataType type = strategy->getpmwWfmHeader()->getWaveformDataType(0);
+    if (type != WFMDATA_PIXMAP && type != WFMDATA_ZIZIR) {
+        STATCROSS_ASSERT((mode == HISTmode_vertical) && (lSmoothN == 1));
+        lowLimit = d;
+        highLimit = c;
+        lowLimitQual = highLimitQual = QUAL_GOOD;
+        for (uint64_t& n : counts)
+            n = 0;
+        sampleTotal = 0;
+        strategy->makeHistogram(*this, strategy->possibleFancyPoints(), a, b, rowD, rowC);
+        return trimAndCount();
+    }
+    if (mode != HISTmode_horizontal && mode != HISTmode_vertical) {
+        STATCROSS_ASSERT(0);
+    }
+    auto* pixmap = static_cast<Pixmap_Conversions_Strategy*>(strategy);
+    lowLimit = d;
+    highLimit = c;
+    lowLimitQual = highLimitQual = QUAL_GOOD;
+    const double rc = pixmap->boundedVert(rowC);
+    const double rd = pixmap->boundedVert(rowD);
+    startIndex = pixmap->boundedHorz(a);
+    endIndex = pixmap->boundedHorz(b);
+    for (uint64_t& n : counts)
+        n = 0;
+    if (lSmoothN > 1) {
+        uint64_t scratch[MATHMEAS_HISTO_SIZE] = {};
+        pixmap->makeHistogram(scratch, rc, rd, startIndex, endIndex, mode, 0);
+        smoothWidth = lSmoothN;
+        if (mode == HISTmode_horizontal)
+            smoothArray(counts, scratch, startIndex, endIndex, lSmoothN);
+        else
+            smoothArray(counts, scratch, static_cast<int32_t>(rd), static_cast<int32_t>(rc), lSmoothN);
+    } else
+        pixmap->makeHistogram(counts, rc, rd, startIndex, endIndex, mode, 0);
+    binOffset = 0.0;
+    binScale = 1.0;
+    countOutOfRange = mode;
+    if (mode == HISTmode_horizontal) {
+        WfmFacade* w = strategy->getpmwWfmHeader();
+        unitsPerBin = w->getImplicitDimensionScale(0, 0);
+        unitsAtBinZero = w->getImplicitDimensionOffset(0, 0);
+        underCodeBin = 0;
+        overCodeBin = COLUMNS_IN_PIXMAP_GRID - 1;
+        firstBin = startIndex;
+        lastBin = endIndex;
+    } else {
+        unitsPerBin = pixmap->unitsPerSampleGet();
+        unitsAtBinZero = -(unitsPerBin * pixmap->unitsToSamples(0.0));
+        underCodeBin = 0;
+        overCodeBin = ROWS_IN_PIXMAP_GRID - 1;
+        firstBin = static_cast<int32_t>(std::floor(rd));
+        lastBin = static_cast<int32_t>(std::ceil(rc));
+    }
+    return trimAndCount();
+}
+
+uint64_t Statware_Histogram::trimAndCount()
+{
+    while (firstBin < lastBin && counts[firstBin] == 0)
+        ++firstBin;
+    while (lastBin >= firstBin && counts[lastBin] == 0)
+        --lastBin;
+    sampleTotal = 0;
+    ullMaxHits = 0;
+    lNumOccupied = 0;
+    ullMinHits = std::numeric_limits<uint64_t>::max();
+    for (int32_t i = firstBin; i <= lastBin; ++i) {
+        const uint64_t n = counts[i];
+        if (n == 0) {
+            ullMinHits = 0;
+            continue;
+        }
+        sampleTotal += n;
+        ullMaxHits = std::max(ullMaxHits, n);
+        ullMinHits = std::min(ullMinHits, n);
+        ++lNumOccupied;
+    }
+    return ullMaxHits;
+}
+
+uint64_t smoothArray(uint64_t* pbaDst, uint64_t* pbaSrc, int32_t start, int32_t end,
+                               int32_t width)
+{
+    STATCROSS_ASSERT(pbaDst != pbaSrc);
+    if (static_cast<uint32_t>(end) < static_cast<uint32_t>(start))
+        start = end;
+    const int32_t count = end - start + 1;
+    if (width > count)
+        width = count;
+    uint64_t best = 0;
+    if (width <= 1) {
+        for (int32_t i = start; i <= end; ++i)
+            best = std::max(best, pbaDst[i] = pbaSrc[i]);
+        return best;
+    }
+    const int32_t before = width / 2;                        // bins below i
+    const int32_t after = (width & 1) ? before : before - 1;   // bins above i
+    auto src = [&](int32_t j) { return pbaSrc[j < start ? start : (j > end ? end : j)]; };
+    uint64_t sum = 0;
+    for (int32_t j = start - before; j <= start + after; ++j)
+        sum += src(j);
+    for (int32_t i = start;; ++i) {
+        pbaDst[i] = sum;
+        best = std::max(best, sum);
+        if (i == end)
+            break;
+        sum += src(i + 1 + after);
+        sum -= src(i - before);
+    }
+    return best;
+}
+
+bool findNextSetOfSmalls(uint64_t* bins, uint64_t limit, int32_t start, int32_t end,
+                         int32_t& at)
+{
+    if (start < end) {
+        for (int32_t i = start; i + 2 < end; ++i)
+            if (bins[i] <= limit && bins[i + 1] <= limit && bins[i + 2] <= limit) {
+                at = i;
+                return false;
+            }
+    } else {
+        for (int32_t i = start; i - 2 > end; --i)
+            if (bins[i] <= limit && bins[i - 1] <= limit && bins[i - 2] <= limit) {
+                at = i;
+                return false;
+            }
+    }
+    at = -1;
+    return true;
+}
+
+bool findNextLarger(uint64_t* bins, uint64_t limit, int32_t start, int32_t end, int32_t& at)
+{
+    const int32_t step = start <= end ? 1 : -1;
+    for (int32_t i = start; i != end; i += step)
+        if (bins[i] >= limit) {
+            at = i;
+            return false;
+        }
+    return true;
+}
+
+int32_t Statware_Histogram::find1Peak(int32_t lo, int32_t hi, int32_t dir, uint64_t limit,
+                                      uint64_t floor, int32_t& next)
+{
+    // A floor of 0 (or above the limit) gives no ratio to trail the peak by.
+    if (floor == 0 || limit / floor == 0)
+        return -1;
+    const auto R = static_cast<uint64_t>(limit / floor);
+    if (hi < lo + 4)
+        return -1;
+    const int32_t step = dir >= 0 ? 1 : -1;
+    const int32_t far = dir >= 0 ? hi : lo;
+    int32_t i = dir >= 0 ? lo : hi;
+    uint64_t valley = std::numeric_limits<uint64_t>::max();
+    for (int32_t run = 0; run < 3 && i != far; i += step) {
+        if (counts[i] <= limit) {
+            valley = std::min(valley, counts[i]);
+            ++run;
+        } else {
+            valley = std::numeric_limits<uint64_t>::max();
+            run = 0;
+        }
+    }
+    for (; i != far && counts[i] <= limit; i += step)
+        valley = std::min(valley, counts[i]);
+    if (i == far)
+        return -1;
+
+    const int32_t peakStart = i;
+    int32_t lastAbove = i;
+    uint64_t maximum = counts[i];
+    uint64_t trailing = floor;
+    int32_t stop = far;
+    for (;;) {
+        if (i == far) {
+            stop = far;
+            break;
+        }
+        if (counts[i + step] <= trailing) {
+            stop = i + step;
+            break;
+        }
+        i += step;
+        if (counts[i] > limit) {
+            lastAbove = i;
+            if (counts[i] > maximum) {
+                maximum = counts[i];
+                trailing = maximum / R;
+            }
+        }
+    }
+    if (stop == lastAbove)
+        return -1;
+    if (valley != std::numeric_limits<uint64_t>::max() && (valley * R) / 2 > maximum)
+        return -1;
+    int32_t coreLo = std::min(peakStart, lastAbove), coreHi = std::max(peakStart, lastAbove);
+    const uint64_t H = maximum - (maximum - trailing) / 2;
+    if (H > limit) {
+        while (coreLo < coreHi && counts[coreLo] < H)
+            ++coreLo;
+        while (coreHi > coreLo && counts[coreHi] < H)
+            --coreHi;
+    }
+    next = stop + 1;
+    return centroidOf(counts, coreLo, coreHi);
+}
+
+int32_t Statware_Histogram::force1Peak(int32_t lo, int32_t hi)
+{
+    if (hi < lo + 4)
+        return -1;
+    int32_t maxPos = lo, minPos = lo;
+    for (int32_t b = lo + 1; b <= hi; ++b) {
+        if (counts[b] > counts[maxPos])
+            maxPos = b;
+        if (counts[b] < counts[minPos])
+            minPos = b;
+    }
+    int32_t left, right;
+    if (minPos < maxPos) {
+        left = minPos;
+        right = maxPos;
+        for (int32_t b = maxPos + 1; b <= hi; ++b)
+            if (counts[b] < counts[right])
+                right = b;
+    } else {
+        right = minPos;
+        left = maxPos;
+        for (int32_t b = maxPos - 1; b >= lo; --b)
+            if (counts[b] < counts[left])
+                left = b;
+    }
+    uint64_t H;
+    if (counts[left] < counts[right]) {
+        H = counts[right] / 2;
+        while (left < maxPos && counts[left] < H)
+            ++left;
+    } else {
+        H = counts[left] / 2;
+        while (right > maxPos && counts[right] < H)
+            --right;
+    }
+    const uint64_t maximum = counts[maxPos];
+    const auto root = static_cast<uint64_t>(std::sqrt(static_cast<double>(maximum)));
+    if (maximum - root < 2 * H)
+        return -1;
+    return centroidOf(counts, left, right);
+}
+
+int32_t Statware_Histogram::findMinima(int32_t lo, int32_t hi, char side)
+{
+    const int32_t mid0 = (lo + hi) / 2;
+    const auto noise = static_cast<uint64_t>(std::sqrt(static_cast<double>(ullMaxHits)));
+    if (side != '-')
+        while (counts[lo] < noise && lo < mid0)
+            ++lo;
+    if (side != '+')
+        while (counts[hi] < noise && hi > mid0)
+            --hi;
+    if (lo >= hi)
+        return mid0;
+    const int32_t mid = (lo + hi) / 2, half = (hi - lo) / 2;
+    uint64_t smooth[MATHMEAS_HISTO_SIZE];
+    smoothArray(smooth, counts, lo, hi, 5);
+    int32_t best = mid;
+    for (int32_t k = 1; k < half; ++k) {
+        const int32_t up = mid + k, down = mid - k;
+        if (side == '+' ? smooth[up] <= smooth[best] : smooth[up] < smooth[best])
+            best = up;
+        if (side == '-' ? smooth[down] <= smooth[best] : smooth[down] < smooth[best])
+            best = down;
+    }
+    return best;
+}
+
+int32_t Statware_Histogram::findEyeCross(int32_t& lLeft, int32_t& lRght, int32_t& a, int32_t& b)
+{
+    const int32_t from = startIndex, to = endIndex;
+    STATCROSS_ASSERT((lLeft <= lRght) && (lLeft <= to) && (lRght >= from));
+    const uint64_t M = ullMaxHits, half = M / 2, q3 = 3 * M / 4, e8 = M / 8;
+    if (half == q3)
+        return -1;
+    const int32_t L0 = lLeft, R0 = lRght;
+    a = lLeft;
+    while (a <= lRght && counts[a] >= half)
+        ++a;
+    while (a <= lRght && counts[a] < q3)
+        ++a;
+    if (a >= lRght)
+        return -1;
+    if (findNextSetOfSmalls(counts, e8, a, lRght, b)) {
+        b = lRght;
+        if (counts[lRght] > half)
+            return -1;
+    }
+    int32_t valley = b;
+    for (int32_t i = b + 1; i <= lRght; ++i)
+        if (counts[i] < counts[valley])
+            valley = i;
+    lRght = valley;
+    while (b > a && counts[b] < q3)
+        --b;
+    valley = a;
+    for (int32_t i = a - 1; i >= lLeft; --i)
+        if (counts[i] < counts[valley])
+            valley = i;
+    lLeft = valley;
+    const uint64_t v = counts[lLeft];
+    while (b - a < 20) {
+        if (lLeft > L0 && counts[lLeft - 1] <= counts[lLeft])
+            --lLeft;
+        if (lRght < R0 && counts[lRght + 1] <= counts[lRght])
+            ++lRght;
+        if (a <= lLeft + 1 || b >= lRght - 1)
+            break;
+        --a;
+        ++b;
+    }
+    if (v > half || a == b)
+        return -1;
+    return (a + b) / 2;
+}
+
+int32_t Statware_Histogram::convolveEdges(int32_t lTag1a, int32_t lTag1b, int32_t lTag2a, int32_t lTag2b)
+{
+    const int32_t from = startIndex, to = endIndex;
+    STATCROSS_ASSERT((lTag1a < lTag1b) && (lTag1b <= lTag2a) && (lTag2a < lTag2b));
+    STATCROSS_ASSERT((lTag1a > from) && (lTag2b <= to));
+    const int32_t w = lTag2b - lTag2a;
+    const int32_t first = std::max(lTag1a - w / 2, startIndex), last = lTag1a + w / 2 - 1;
+    // Without a candidate the lobe starts themselves are the distance: the
+    // caller takes it as a period.
+    int32_t best = lTag1a;
+    double bestSum = 0.0;
+    for (int32_t p = first; p <= last; ++p) {
+        double sum = 0.0;
+        for (int32_t j = 0; j < w; ++j) {
+            const auto d = static_cast<double>(static_cast<int64_t>(counts[p + j] - counts[lTag2a + j]));
+            sum += d * d;
+        }
+        if (p == first || sum < bestSum) {
+            best = p;
+            bestSum = sum;
+        }
+    }
+    return lTag2a - best;
+}
+
+bool Statware_Histogram::findMid(int32_t& lo, int32_t& hi)
+{
+    const uint64_t M = ullMaxHits, m = ullMinHits;
+    uint64_t high, low;
+    if (M / 8 > m) {
+        high = M / 2;
+        low = M / 8;
+    } else {
+        high = (m + M) / 2;
+        low = (m + high) / 2;
+        if (high <= 1)
+            return false;
+    }
+    int32_t s1 = -1, g = -1, s2 = -1;
+    if (!findNextSetOfSmalls(counts, low, lo, hi, s1)) {
+        if (findNextLarger(counts, high, s1, hi, g))
+            hi = s1;
+        else if (!findNextSetOfSmalls(counts, low, g, hi, s2)) {
+            while (g > s1 && counts[g] > low)
+                --g;
+            lo = g;
+            hi = s2;
+        } else {
+            while (g > s1 && counts[g] > low)
+                --g;
+            int32_t below = -1;
+            if (!findNextLarger(counts, high, s1, lo, below) && s1 - lo > hi - g)
+                hi = s1;
+            else
+                lo = g;
+        }
+    }
+    const uint64_t T = M - M / 4;
+    if (counts[hi] < T)
+        while (hi > lo && counts[hi] < T)
+            --hi;
+    while (lo < hi && counts[lo] < T)
+        ++lo;
+    return hi > lo;
+}
+
+uint64_t Statware_Histogram::doJitterNoise(int32_t lo, int32_t hi, double& weightedSum, double& width,
+                                                     double& sigma)
+{
+    width = sigma = 0.0;
+    lo = std::max(lo, firstBin);
+    hi = std::min(hi, lastBin);
+    if (hi < lo)
+        return 0;
+    double x = unitsAtBinZero + lo * unitsPerBin;
+    uint64_t n = 0;
+    double s1 = 0.0, s2 = 0.0;
+    for (int32_t b = lo; b <= hi; ++b, x += unitsPerBin) {
+        const auto c = static_cast<double>(counts[b]);
+        n += counts[b];
+        s1 += c * x;
+        s2 += c * x * x;
+    }
+    width = (hi - lo + 1) * unitsPerBin;
+    if (n > 1) {
+        const auto dn = static_cast<double>(n);
+        sigma = std::sqrt((s2 - s1 * s1 / dn) / (dn - 1.0));
+    }
+    weightedSum = s1;
+    return n;
+}

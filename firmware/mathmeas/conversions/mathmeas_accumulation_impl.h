@@ -10,7 +10,7 @@
 #include "mathmeas/conversions/mathmeas_screen_adaptor.h"
 #include "mathmeas/conversions/mathmeas_typed_conversions.h"
 #include "mathmeas/runtime/mathmeas_assert.h"
-#include "measurements/meas_histogram.h"
+#include "measurements/mathmeas_histogrm.h"
 #include "measurements/screen_proxy.h"
 #include "platform/time/sequence_tag.h"
 #include "waveform/wfm_facade.h"
@@ -375,8 +375,8 @@ void IntConversions_WithFancyPoints<T>::makeHistogram(Mathmeas_Histogram& h, int
                                                       int32_t last, double min, double max)
 {
     int32_t nbins = (last - first + 1) / 2;
-    if (nbins > h.binCapacity - 32)
-        nbins = h.binCapacity - 32;
+    if (nbins > h.histoSize - 32)
+        nbins = h.histoSize - 32;
     else if (nbins < 64)
         nbins = 64;
     const SampleCode minCode = conversionsFpCode(min), maxCode = conversionsFpCode(max);
@@ -391,28 +391,33 @@ void IntConversions_WithFancyPoints<T>::makeHistogram(Mathmeas_Histogram& h, int
         ACCUM_ASSERT(0);
         return;
     }
-    h.scale = 1.0 / std::ldexp(1.0, k + 1);
-    const auto c = static_cast<int64_t>(std::lround((h.overRangeBin + h.underRangeBin) - (min + max) * h.scale));
-    h.offset = c / 2.0;
-    h.unitsPerBin = this->unitsPerSample / h.scale;
-    h.unitsOffset = this->samplesToUnits(0.0) - h.offset * h.unitsPerBin;
-    h.sampleCount = static_cast<uint64_t>(last - first + 1);
-    h.firstBin = static_cast<int32_t>(min * h.scale + h.offset);
+    h.binScale = 1.0 / std::ldexp(1.0, k + 1);
+    const auto c = static_cast<int64_t>(std::lround((h.overRangeBin + h.underRangeBin) - (min + max) * h.binScale));
+    h.binOffset = c / 2.0;
+    h.unitsPerBin = this->unitsPerSample / h.binScale;
+    h.unitsAtBinZero = this->samplesToUnits(0.0) - h.binOffset * h.unitsPerBin;
+    h.sampleTotal = static_cast<uint64_t>(last - first + 1);
+    h.firstBin = static_cast<int32_t>(min * h.binScale + h.binOffset);
     if (h.firstBin < h.underRangeBin) {
         h.firstBin = h.underRangeBin;
         fancyFlags |= SC_UNDER;
     }
-    h.lastBin = static_cast<int32_t>(max * h.scale + h.offset);
+    h.lastBin = static_cast<int32_t>(max * h.binScale + h.binOffset);
     if (h.lastBin > h.overRangeBin) {
         h.lastBin = h.overRangeBin;
         fancyFlags |= SC_OVER;
     }
-    h.minValueBin = h.samplesToBins(static_cast<double>(this->underCode));
-    h.maxValueBin = h.samplesToBins(static_cast<double>(this->overCode));
-    h.firstIndex = first;
-    h.lastIndex = last;
+    // The clip codes' own bins, unclamped: with narrow bins they lie outside.
+    auto rawBin = [&h](double code) {
+        const double b = std::trunc(code * h.binScale + h.binOffset);
+        return b < INT32_MIN ? INT32_MIN : (b > INT32_MAX ? INT32_MAX : static_cast<int32_t>(b));
+    };
+    h.underCodeBin = rawBin(static_cast<double>(this->underCode));
+    h.overCodeBin = rawBin(static_cast<double>(this->overCode));
+    h.startIndex = first;
+    h.endIndex = last;
     if (minCode == SC_NULL) {
-        h.bins[h.nullBin] += h.sampleCount;
+        h.counts[h.nullBin] += h.sampleTotal;
         return;
     }
     // A shift and an add per sample.
@@ -422,17 +427,17 @@ void IntConversions_WithFancyPoints<T>::makeHistogram(Mathmeas_Histogram& h, int
     const T* samples = static_cast<const T*>(this->getBaseAdrs());
     if (!(fancyFlags & (SC_UNDER | SC_OVER | SC_NULL))) {
         for (int32_t i = first; i <= last; ++i)
-            ++h.bins[binOf(samples[i])];
+            ++h.counts[binOf(samples[i])];
     } else {
         for (int32_t i = first; i <= last; ++i) {
             const T s = samples[i];
             switch (this->codeOf(s)) {
-            case SC_VALID: ++h.bins[binOf(s)]; break;
-            case SC_OVER: ++h.bins[h.overRangeBin]; break;
-            case SC_UNDER: ++h.bins[h.underRangeBin]; break;
+            case SC_VALID: ++h.counts[binOf(s)]; break;
+            case SC_OVER: ++h.counts[h.overRangeBin]; break;
+            case SC_UNDER: ++h.counts[h.underRangeBin]; break;
             case SC_NULL:
                 if (fancyFlags & SC_NULL) {
-                    ++h.bins[h.nullBin];
+                    ++h.counts[h.nullBin];
                     break;
                 }
                 [[fallthrough]];
@@ -446,57 +451,57 @@ template <typename T>
 void FpConversions_WithFancyPoints<T>::makeHistogram(Mathmeas_Histogram& h, int32_t fancyFlags, int32_t first,
                                                      int32_t last, double min, double max)
 {
-    h.firstIndex = first;
-    h.lastIndex = last;
+    h.startIndex = first;
+    h.endIndex = last;
     const int32_t count = last - first + 1;
-    h.sampleCount = static_cast<uint64_t>(count);
+    h.sampleTotal = static_cast<uint64_t>(count);
     const int32_t fb = h.underRangeBin + 1;
     int32_t lb = count <= (h.overRangeBin - h.underRangeBin) - 2 ? fb + std::max(count / 2, 64) - 1
                                                                  : h.overRangeBin - 1;
     if (lb > 512)
         lb = 512;
-    h.firstBin = h.minValueBin = fb;
-    h.lastBin = h.maxValueBin = lb;
-    h.scale = 1.0;
+    h.firstBin = h.underCodeBin = fb;
+    h.lastBin = h.overCodeBin = lb;
+    h.binScale = 1.0;
     const SampleCode minCode = conversionsFpCode(min), maxCode = conversionsFpCode(max);
     bool allNull = false;
     if (minCode == SC_VALID && maxCode == SC_VALID) {
         if (max != min)
-            h.scale = (lb - fb) / (max - min);
-        h.offset = fb + 0.499 - min * h.scale;
+            h.binScale = (lb - fb) / (max - min);
+        h.binOffset = fb + 0.499 - min * h.binScale;
     } else if (minCode == SC_OVER && maxCode == SC_OVER)
-        h.offset = fb + 0.499 - min * h.scale;
+        h.binOffset = fb + 0.499 - min * h.binScale;
     else if (minCode == SC_UNDER && maxCode == SC_UNDER)
-        h.offset = fb + 0.499 - max * h.scale;
+        h.binOffset = fb + 0.499 - max * h.binScale;
     else if ((minCode == SC_UNDER && maxCode == SC_OVER) || (minCode == SC_OVER && maxCode == SC_UNDER))
-        h.offset = 0;
+        h.binOffset = 0;
     else if (minCode == SC_NULL && maxCode == SC_NULL) {
-        h.offset = 0;
+        h.binOffset = 0;
         allNull = true;
     }
-    h.unitsPerBin = this->unitsPerSample / h.scale;
-    h.unitsOffset = this->samplesToUnits(0.0) - h.offset * h.unitsPerBin;
+    h.unitsPerBin = this->unitsPerSample / h.binScale;
+    h.unitsAtBinZero = this->samplesToUnits(0.0) - h.binOffset * h.unitsPerBin;
     if (allNull) {
-        h.bins[h.nullBin] += h.sampleCount;
+        h.counts[h.nullBin] += h.sampleTotal;
         return;
     }
     const T* samples = static_cast<const T*>(this->getBaseAdrs());
     auto binOf = [&](double s) {
-        const auto b = static_cast<int32_t>(s * h.scale + h.offset);
+        const auto b = static_cast<int32_t>(s * h.binScale + h.binOffset);
         return b < fb ? fb : (b > lb ? lb : b);
     };
     const bool fancy = fancyFlags & (SC_UNDER | SC_OVER | SC_NULL);
     for (int32_t i = first; i <= last; ++i) {
         const double s = samples[i];
         if (!fancy) {
-            ++h.bins[binOf(s)];
+            ++h.counts[binOf(s)];
             continue;
         }
         switch (conversionsFpCode(s)) {
-        case SC_VALID: ++h.bins[binOf(s)]; break;
-        case SC_OVER: ++h.bins[h.overRangeBin]; break;
-        case SC_UNDER: ++h.bins[h.underRangeBin]; break;
-        default: ++h.bins[h.nullBin]; break;
+        case SC_VALID: ++h.counts[binOf(s)]; break;
+        case SC_OVER: ++h.counts[h.overRangeBin]; break;
+        case SC_UNDER: ++h.counts[h.underRangeBin]; break;
+        default: ++h.counts[h.nullBin]; break;
         }
     }
 }

@@ -8,9 +8,9 @@
 #include "mathmeas/conversions/mathmeas_accumulation_impl.h"
 #include "mathmeas/runtime/mathmeas_assert.h"
 #include "measurements/mask_proxy.h"
-#include "measurements/meas_histogram.h"
+#include "measurements/mathmeas_histogrm.h"
 #include "measurements/meas_library.h"
-#include "measurements/meas_statware_histogram.h"
+#include "measurements/mathmeas_statcross.h"
 #include "memLib.h"
 #include "platform/log/sys_log.h"
 #include "shellSym.h"
@@ -378,36 +378,38 @@ void TYPED_PIXMAP_CLASS::makeHistogram(Mathmeas_Histogram& h, int32_t fancyFlags
                                        int32_t lastColumn, double minRow, double maxRow)
 {
     int32_t n = lastColumn - firstColumn + 1;
-    h.firstIndex = firstColumn;
+    h.startIndex = firstColumn;
     if (n < 1) {
         n = 1;
         lastColumn = firstColumn;
     }
-    h.lastIndex = lastColumn;
+    h.endIndex = lastColumn;
     // A row is its own bin.
-    h.scale = 1.0;
-    h.offset = 0.0;
-    h.highestInRangeBin = h.lowestInRangeBin() + 198;
+    h.binScale = 1.0;
+    h.binOffset = 0.0;
+    // Rows 0..199 are the bins a hit can occupy.
+    h.underCodeBin = h.underRangeBin;
+    h.overCodeBin = h.underRangeBin + 1 + 198;
     h.unitsPerBin = unitsPerSample;
-    h.unitsOffset = samplesToUnits(1.0) - unitsPerSample;
+    h.unitsAtBinZero = samplesToUnits(1.0) - unitsPerSample;
     // An empty pixmap has NaN rows, which no integer holds.
     auto binOf = [&h](double row) { return conversionsFpCode(row) == SC_NULL ? 0 : h.samplesToBins(row); };
     h.firstBin = binOf(minRow);
     h.lastBin = binOf(maxRow);
     uint64_t total = 0;
     if ((fancyFlags & SC_VALID) && conversionsFpCode(minRow) != SC_NULL)
-        total += makeHistogram(h.bins, maxRow, minRow, firstColumn, lastColumn, HISTmode_vertical, 0);
+        total += makeHistogram(h.counts, maxRow, minRow, firstColumn, lastColumn, HISTmode_vertical, 0);
     if (fancyFlags & SC_UNDER) {
         const uint64_t c = sumHorzSlice(firstColumn, 0, n);
         total += c;
-        h.bins[h.underRangeBin] = c;
+        h.counts[h.underRangeBin] = c;
     }
     if (fancyFlags & SC_OVER) {
         const uint64_t c = sumHorzSlice(firstColumn, Rows - 1, n);
         total += c;
-        h.bins[h.overRangeBin] = c;
+        h.counts[h.overRangeBin] = c;
     }
-    h.sampleCount = total;
+    h.sampleTotal = total;
 }
 
 TYPED_PIXMAP

@@ -18,7 +18,7 @@
 #include "mathmeas/conversions/mathmeas_screen_adaptor.h"
 #include "mathmeas/conversions/mathmeas_typed_conversions.h"
 #include "mathmeas/runtime/mathmeas_templates.h"
-#include "measurements/meas_histogram.h"
+#include "measurements/mathmeas_histogrm.h"
 #include "measurements/screen_proxy.h"
 #include "memLib.h"
 #include "platform/time/sequence_tag.h"
@@ -486,6 +486,16 @@ TEST(Accumulation, TheRunsAdaptorsReachHistogramAndPixmapTargets)
 
 // ---- Measurement histograms ----
 
+// A fill adds to the counts it is given: they start cleared, as the
+// histogram's own fill leaves them.
+std::unique_ptr<Mathmeas_Histogram> clearedHistogram(Conversions_Strategy* s)
+{
+    auto h = std::make_unique<Mathmeas_Histogram>(s);
+    std::fill(std::begin(h->counts), std::end(h->counts), uint64_t{0});
+    h->sampleTotal = 0;
+    return h;
+}
+
 TEST(MeasurementHistogram, FlatNullAndClippedRecords)
 {
     // A flat integer record: k = 2, bins of 8 codes, all in one bin.
@@ -496,18 +506,20 @@ TEST(MeasurementHistogram, FlatNullAndClippedRecords)
     double min = 0, max = 0;
     int32_t minIndex = 0, maxIndex = 0;
     int32_t flags = s->dominmax(0, 199, min, minIndex, max, maxIndex);
-    auto h = std::make_unique<Mathmeas_Histogram>();
+    auto h = clearedHistogram(&*s);
     s->makeHistogram(*h, flags, 0, 199, min, max);
-    EXPECT_DOUBLE_EQ(h->scale, 1.0 / 8);
+    EXPECT_DOUBLE_EQ(h->binScale, 1.0 / 8);
     EXPECT_DOUBLE_EQ(h->unitsPerBin, 8 * 0.5);
-    EXPECT_EQ(h->sampleCount, 200u);
+    EXPECT_EQ(h->sampleTotal, 200u);
     const int32_t bin = h->samplesToBins(100);
-    EXPECT_EQ(h->bins[bin], 200u);
+    EXPECT_EQ(h->counts[bin], 200u);
     EXPECT_EQ(h->firstBin, bin);
     EXPECT_EQ(h->lastBin, bin);
-    // Eight codes a bin, the bin of 100 being codes 100 to 107.
+    // Eight codes a bin centred on the limits' middle: round(513 - 200 / 8) / 2
+    // = 244, the bin of 100 being codes 96 to 103.
+    EXPECT_EQ(h->binOffset, 244.0);
     for (int code = 84; code < 124; ++code)
-        EXPECT_EQ(h->samplesToBins(code), bin + static_cast<int>(std::floor((code - 100) / 8.0))) << code;
+        EXPECT_EQ(h->samplesToBins(code), bin + static_cast<int>(std::floor((code - 96) / 8.0))) << code;
 
     // A float record of nulls only.
     Source<float> nulls(EXPLICIT_FP32, 50);
@@ -515,21 +527,21 @@ TEST(MeasurementHistogram, FlatNullAndClippedRecords)
     Strategy n = nulls.strategy();
     flags = n->dominmax(0, 49, min, minIndex, max, maxIndex);
     EXPECT_EQ(flags, SC_NULL);
-    auto hn = std::make_unique<Mathmeas_Histogram>();
+    auto hn = clearedHistogram(&*n);
     n->makeHistogram(*hn, flags, 0, 49, min, max);
-    EXPECT_EQ(hn->bins[hn->nullBin], 50u);
-    EXPECT_EQ(std::accumulate(hn->bins, hn->bins + MATHMEAS_HISTOGRAM_BINS, uint64_t{0}), 50u);
+    EXPECT_EQ(hn->counts[hn->nullBin], 50u);
+    EXPECT_EQ(std::accumulate(hn->counts, hn->counts + MATHMEAS_HISTO_SIZE, uint64_t{0}), 50u);
 
     // A short record with under- and over-range samples fills the two end bins.
     Source<short> clipped(EXPLICIT_INT16, 6);
     clipped.samples = {-32767, 5, 10, 32767, 32767, 7, 0, 0};
     Strategy c = clipped.strategy();
     flags = c->dominmax(0, 5, min, minIndex, max, maxIndex);
-    auto hc = std::make_unique<Mathmeas_Histogram>();
+    auto hc = clearedHistogram(&*c);
     c->makeHistogram(*hc, flags, 0, 5, min, max);
-    EXPECT_EQ(hc->bins[hc->underRangeBin], 1u);
-    EXPECT_EQ(hc->bins[hc->overRangeBin], 2u);
-    EXPECT_EQ(std::accumulate(hc->bins, hc->bins + MATHMEAS_HISTOGRAM_BINS, uint64_t{0}), 6u);
+    EXPECT_EQ(hc->counts[hc->underRangeBin], 1u);
+    EXPECT_EQ(hc->counts[hc->overRangeBin], 2u);
+    EXPECT_EQ(std::accumulate(hc->counts, hc->counts + MATHMEAS_HISTO_SIZE, uint64_t{0}), 6u);
 
     // A float ramp spreads over the in-range bins it is given.
     Source<float> ramp(EXPLICIT_FP32, 200);
@@ -537,13 +549,13 @@ TEST(MeasurementHistogram, FlatNullAndClippedRecords)
         ramp.samples[i] = static_cast<float>(i);
     Strategy r = ramp.strategy();
     flags = r->dominmax(0, 199, min, minIndex, max, maxIndex);
-    auto hr = std::make_unique<Mathmeas_Histogram>();
+    auto hr = clearedHistogram(&*r);
     r->makeHistogram(*hr, flags, 0, 199, min, max);
     EXPECT_EQ(hr->firstBin, 1);
     EXPECT_EQ(hr->lastBin, 100);
-    EXPECT_EQ(hr->bins[1], 2u);
-    EXPECT_EQ(hr->bins[100], 2u);   // 198 * 99 / 199 + 1.499 is just over 100
-    EXPECT_EQ(std::accumulate(hr->bins + 1, hr->bins + 101, uint64_t{0}), 200u);
+    EXPECT_EQ(hr->counts[1], 2u);
+    EXPECT_EQ(hr->counts[100], 2u);   // 198 * 99 / 199 + 1.499 is just over 100
+    EXPECT_EQ(std::accumulate(hr->counts + 1, hr->counts + 101, uint64_t{0}), 200u);
 }
 
 }  // namespace accumtest

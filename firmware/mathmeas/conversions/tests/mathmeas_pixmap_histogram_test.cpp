@@ -15,7 +15,7 @@
 #include "mathmeas/compiler/mathmeas_resource_adaptors.h"
 #include "mathmeas/conversions/mathmeas_pixmap_conversions.h"
 #include "mathmeas/conversions/mathmeas_screen_adaptor.h"
-#include "measurements/meas_histogram.h"
+#include "measurements/mathmeas_histogrm.h"
 #include "memLib.h"
 #include "platform/time/sequence_tag.h"
 #include "run_in_task.h"
@@ -312,33 +312,33 @@ TEST(PixmapMeasurementHistogram, RowsAreBinsAndTheEndsHoldTheClippedRows)
         p.set(13, 50, 3);
         p.set(30, 60, 9);    // outside the columns
         Pixmap_Conversions_Strategy* s = p.strategy();
-        auto h = std::make_unique<Mathmeas_Histogram>();
-        std::fill(std::begin(h->bins), std::end(h->bins), kUntouched);
+        auto h = std::make_unique<Mathmeas_Histogram>(s);
+        std::fill(std::begin(h->counts), std::end(h->counts), kUntouched);
         s->makeHistogram(*h, SC_UNDER | SC_VALID | SC_OVER, 10, 20, 0, 199);
-        EXPECT_EQ(h->firstIndex, 10);
-        EXPECT_EQ(h->lastIndex, 20);
-        EXPECT_EQ(h->scale, 1.0);
-        EXPECT_EQ(h->offset, 0.0);
-        EXPECT_EQ(h->highestInRangeBin, h->lowestInRangeBin() + 198);
+        EXPECT_EQ(h->startIndex, 10);
+        EXPECT_EQ(h->endIndex, 20);
+        EXPECT_EQ(h->binScale, 1.0);
+        EXPECT_EQ(h->binOffset, 0.0);
+        EXPECT_EQ(h->overCodeBin, 199);
         EXPECT_DOUBLE_EQ(h->unitsPerBin, 0.01);
-        EXPECT_DOUBLE_EQ(h->unitsOffset, -0.99);   // the value of row 0
+        EXPECT_DOUBLE_EQ(h->unitsAtBinZero, -0.99);   // the value of row 0
         EXPECT_EQ(h->firstBin, 0);
         EXPECT_EQ(h->lastBin, 199);
-        EXPECT_EQ(h->bins[50], 5u);
-        EXPECT_EQ(h->bins[60], 0u);
-        EXPECT_EQ(h->bins[h->underRangeBin], 4u);
-        EXPECT_EQ(h->bins[h->overRangeBin], 6u);
-        EXPECT_EQ(h->bins[199], 6u);
-        EXPECT_EQ(h->bins[300], kUntouched);
+        EXPECT_EQ(h->counts[50], 5u);
+        EXPECT_EQ(h->counts[60], 0u);
+        EXPECT_EQ(h->counts[h->underRangeBin], 4u);
+        EXPECT_EQ(h->counts[h->overRangeBin], 6u);
+        EXPECT_EQ(h->counts[199], 6u);
+        EXPECT_EQ(h->counts[300], kUntouched);
         // Rows 0 and 199 are counted in the box and again as clipped.
-        EXPECT_EQ(h->sampleCount, 15u + 4 + 6);
+        EXPECT_EQ(h->sampleTotal, 15u + 4 + 6);
 
-        std::fill(std::begin(h->bins), std::end(h->bins), kUntouched);
+        std::fill(std::begin(h->counts), std::end(h->counts), kUntouched);
         s->makeHistogram(*h, SC_VALID, 12, 13, 50, 50);
-        EXPECT_EQ(h->sampleCount, 5u);
-        EXPECT_EQ(h->bins[50], 5u);
-        EXPECT_EQ(h->bins[h->underRangeBin], 0u);   // zeroed by the box sum
-        EXPECT_EQ(h->bins[h->overRangeBin], kUntouched);
+        EXPECT_EQ(h->sampleTotal, 5u);
+        EXPECT_EQ(h->counts[50], 5u);
+        EXPECT_EQ(h->counts[h->underRangeBin], 0u);   // zeroed by the box sum
+        EXPECT_EQ(h->counts[h->overRangeBin], kUntouched);
     }
 }
 
@@ -350,16 +350,16 @@ TEST(PixmapMeasurementHistogram, AnEmptyPixmapWritesNoBins)
     int32_t minColumn = -1, maxColumn = -1;
     const int32_t flags = s->dominmax(0, 499, minRow, minColumn, maxRow, maxColumn);
     ASSERT_EQ(flags, SC_NULL);
-    auto h = std::make_unique<Mathmeas_Histogram>();
-    h->sampleCount = 77;
-    std::fill(std::begin(h->bins), std::end(h->bins), kUntouched);
+    auto h = std::make_unique<Mathmeas_Histogram>(s);
+    h->sampleTotal = 77;
+    std::fill(std::begin(h->counts), std::end(h->counts), kUntouched);
     s->makeHistogram(*h, flags, 5, 2, minRow, maxRow);   // a reversed range is one column
-    EXPECT_EQ(h->sampleCount, 0u);
+    EXPECT_EQ(h->sampleTotal, 0u);
     EXPECT_EQ(h->firstBin, 0);
     EXPECT_EQ(h->lastBin, 0);
-    EXPECT_EQ(h->firstIndex, 5);
-    EXPECT_EQ(h->lastIndex, 5);
-    for (uint64_t b : h->bins)
+    EXPECT_EQ(h->startIndex, 5);
+    EXPECT_EQ(h->endIndex, 5);
+    for (uint64_t b : h->counts)
         ASSERT_EQ(b, kUntouched);
 }
 
