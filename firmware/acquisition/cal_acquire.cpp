@@ -1,5 +1,7 @@
 #include "acquisition/cal_acquire.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -300,11 +302,21 @@ int32_t calGetChanforAtoD(int32_t mask)
 
 // ---- Peak to peak ----
 
-int32_t acqComputePkPk(int32_t chan, const int16_t* samples, float* min, float* max)
+namespace {
+
+// The extremes of the header's curve, read no further than `count` samples: the
+// header may describe a longer record than the one just transferred (settings
+// changing beside an autoset), and the samples beyond it are not this record's.
+int32_t computePkPk(int32_t chan, const int16_t* samples, uint32_t count, float* min, float* max)
 {
     const WfmFacade* h = acqLocalWfmHeader[chan].header;
     const uint32_t first = (wfmGetCurveDataOffsetInBytes(h) & ~1u) / 2;
-    const uint32_t end = (wfmGetPostChargeStartOffsetInBytes(h) & ~1u) / 2;
+    const uint32_t end = std::min((wfmGetPostChargeStartOffsetInBytes(h) & ~1u) / 2, count);
+    if (first >= end) {
+        SYS_logMsg("acqComputePkPk(chan=%ld): the header's curve lies outside the record\n",
+                   static_cast<long>(chan));
+        return CAL_PKPK_NO_ACQ;
+    }
     int32_t lo = 32767;
     int32_t hi = -32768;
     for (uint32_t k = first; k < end; ++k) {
@@ -326,6 +338,13 @@ int32_t acqComputePkPk(int32_t chan, const int16_t* samples, float* min, float* 
     return flags;
 }
 
+}  // namespace
+
+int32_t acqComputePkPk(int32_t chan, const int16_t* samples, float* min, float* max)
+{
+    return computePkPk(chan, samples, UINT32_MAX, min, max);
+}
+
 int32_t acqPeakToPeak(int32_t chan, float* min, float* max)
 {
     int32_t acquired = -1;
@@ -343,7 +362,7 @@ int32_t acqPeakToPeak(int32_t chan, float* min, float* max)
         SYS_logMsg("acqPeakToPeak():Acq Failure\n");
         return CAL_PKPK_NO_ACQ;
     }
-    return acqComputePkPk(chan, samples, min, max);
+    return computePkPk(chan, samples, static_cast<uint32_t>(std::max(tSetup.acqRecordPoints, 0)), min, max);
 }
 
 // ---- Averaging requests ----

@@ -422,6 +422,35 @@ TEST_F(CalAcquireBoard, ExtremesSkipThePreAndPostChargeAndFlagClipping)
     EXPECT_FLOAT_EQ((1000 - 40) * 0.5f + 1.0f, mx);
 }
 
+// The header can describe a longer record than the one just transferred (settings
+// changing beside an autoset): the extremes stop at the transferred samples, and a
+// curve wholly past them is no acquisition rather than a read past the record.
+TEST_F(CalAcquireBoard, PeakToPeakReadsNoFurtherThanTheTransferredRecord)
+{
+    for (int demux = 0; demux < 4; ++demux)
+        fillDemux(demux, 0x1111);
+    header_.setExplicitDimensionScale(1.0, 0, 0);
+    header_.setExplicitDimensionOffset(0.0, 0, 0);
+    header_.setCurveDataOffsetInBytes(0);
+    header_.setPostChargeStartOffsetInBytes(2 * 1200);   // 1000 points transferred
+    bool ok = runInTask([] {
+        float mn = 0, mx = 0;
+        EXPECT_EQ(0, acqPeakToPeak(0, &mn, &mx));
+        EXPECT_FLOAT_EQ(0x1111, mn) << "samples past the record were read";
+        EXPECT_FLOAT_EQ(0x1111, mx);
+    });
+    EXPECT_TRUE(ok);
+
+    header_.setCurveDataOffsetInBytes(2 * 1100);
+    LogCapture log;
+    ok = runInTask([] {
+        float mn = 0, mx = 0;
+        EXPECT_EQ(CAL_PKPK_NO_ACQ, acqPeakToPeak(0, &mn, &mx));
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(1, log.count("the header's curve lies outside the record"));
+}
+
 // A kernel task that runs the calls given to it, one at a time, so that one task
 // can register and later withdraw.
 class Worker {
