@@ -62,9 +62,10 @@ protected:
 
 TEST_F(SpectralTransaction, SampleRateChangeIsSilentAndRecompilesActiveSpectralMaths)
 {
-    ASSERT_EQ(transaction({text(kExprMath, "CH1", 0), text(kExprMath, "CH2", 1), text(kExprMath, "CH3", 2)}), 0);
+    ASSERT_EQ(transaction({text(kExprMath, "SPECTRALMAG(CH1)", 0), text(kExprMath, "CH2", 1),
+                           text(kExprMath, "SPECTRALMAG(CH3)", 2)}),
+              0);
     ASSERT_EQ(transaction({set(kWfmState, kOn, 4), set(kWfmState, kOn, 5)}), 0);   // math 3 stays off
-    ASSERT_EQ(transaction({set(kBaseType, kSpectralMag, 2)}), 0);
     for (int m = 0; m < 4; ++m)
         ASSERT_EQ(transaction({set(kCenter, cmin + u, m)}), 0);
     const int32_t spectral = value<int32_t>(kProgram, 0);
