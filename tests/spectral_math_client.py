@@ -12,8 +12,11 @@ socket through PyVISA.
       direct DFT in double around the frequency its crossings give). KIND mag:
       math 1's largest sample, at bin (output index + j) of FFT_LENGTH at the
       channel's sample rate, lies within one frequency interval of it and at
-      least 20 dB above the curve's median. KIND phase: every sample is a
-      number. Prints the record's length.
+      least 20 dB above the curve's median, and its preamble gives the record's
+      length, "Hz", a bin width (the time base's sample rate / FFT_LENGTH) and
+      point offset 0. Both kinds: every sample is a number, and the
+      record has the output length of FFT_LENGTH over the span and centre read
+      back. Prints the record's length.
 
 Prints "ok ..." or "FAIL ..." and exits 1 on a failure.
 """
@@ -37,9 +40,22 @@ def single_sequence(inst):
 
 
 def record(inst, source):
-    # A spectrum's preamble does not give its length yet: the points are taken as read.
-    r = read_record(inst, source, check_length=False)
+    r = read_record(inst, source)
     return r["volts"], r["xincr"]
+
+
+def preamble(inst, source):
+    """SOURCE's NR_PT, XUNIT, XINCR and PT_OFF as :WFMOutpre? gives them."""
+    inst.write(":DATa:SOUrce %s" % source)
+    pre = inst.query(":WFMOutpre?").strip().split(";")
+    return int(pre[6]), pre[8].strip().strip('"'), float(pre[9]), int(pre[11])
+
+
+def sample_rate(inst):
+    """The acquisition's sample rate from the time base: the record over ten
+    divisions."""
+    points = int(float(inst.query(":HORizontal:RECOrdlength?")))
+    return points / (10 * float(inst.query(":HORizontal:MAIn:SCAle?")))
 
 
 def settings(inst):
@@ -63,6 +79,18 @@ def sine_frequency(samples, dt):
     step = 1.0 / duration / 20
     candidates = [guess + k * step for k in range(-40, 41)]
     return max(candidates, key=power)
+
+
+def output_length(fft, fs, span, centre):
+    """The points of a spectrum: the span in bins rounded to whole 500s (up from
+    a remainder of 250), cut where the range would pass half the FFT."""
+    bins = span / (fs / fft)
+    rest = int(bins) % 500
+    length = 500 * (math.ceil(bins / 500) if rest >= 250 else math.floor(bins / 500))
+    start = fft * centre / fs - bins / 2
+    if start < 0 or start > fft // 2:
+        start = 0
+    return int(min(length, fft // 2 - start) + 0.5)
 
 
 def define(inst, expression):
@@ -95,11 +123,22 @@ def check(inst, fft, kind):
     bad = [i for i, v in enumerate(values) if not math.isfinite(v) or abs(v) > 1e30]
     if bad:
         raise RuntimeError("%s: %d of %d samples are null (first %d: %r)" % (kind, len(bad), len(values), bad[0], values[bad[0]]))
-    if kind != "mag":
-        return "%d points" % len(values)
     fs = 1.0 / dt
-    interval = fs / fft
     span, centre = settings(inst)
+    if len(values) != output_length(fft, fs, span, centre):
+        raise RuntimeError("%s: %d points, not the %d of an FFT of %d over %.9g Hz at %.9g Hz"
+                           % (kind, len(values), output_length(fft, fs, span, centre), fft, span, centre))
+    if kind != "mag":
+        return "%d points (span %.6g Hz, centre %.6g Hz)" % (len(values), span, centre)
+    if abs(fs - sample_rate(inst)) > 1e-6 * fs:
+        raise RuntimeError("channel 1's sample rate %.9g differs from the time base's %.9g" % (fs, sample_rate(inst)))
+    interval = fs / fft
+    # The preamble describes the spectrum: its points, a bin apart in hertz,
+    # from its first point.
+    points, xunit, xincr, pt_off = preamble(inst, "MATH1")
+    if points != len(values) or xunit != "Hz" or abs(xincr - interval) > 1e-4 * interval or pt_off != 0:
+        raise RuntimeError("math 1's preamble: %d points (read %d), XUNIT %r, XINCR %.9g (bin %.9g Hz), PT_OFF %d"
+                           % (points, len(values), xunit, xincr, interval, pt_off))
     bins = span / interval
     start = fft * centre / fs - bins / 2
     index = int(start) if 0 <= start <= fft // 2 else 0
@@ -112,7 +151,8 @@ def check(inst, fft, kind):
     median = statistics.median(values)
     if values[peak] - median < 20.0:
         raise RuntimeError("the peak %.3f dB stands only %.3f dB above the median" % (values[peak], values[peak] - median))
-    return "%d points, peak %.2f dB at %.6g Hz (sine %.6g Hz), median %.2f dB" % (len(values), values[peak], at, sine, median)
+    return "%d points (span %.6g Hz, centre %.6g Hz), peak %.2f dB at %.6g Hz (sine %.6g Hz), median %.2f dB" % (
+        len(values), span, centre, values[peak], at, sine, median)
 
 
 def main():

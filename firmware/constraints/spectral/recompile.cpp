@@ -1,6 +1,8 @@
 // A new sample rate changes every spectral math's frequency axis: active
 // spectral maths are compiled again, and time-domain maths that follow the
-// acquisition take its horizontal scale.
+// acquisition take its horizontal scale. A new FFT length of one math (the gate
+// rule settles it after the math was compiled, in the same transaction too)
+// changes the buffers its program was compiled for: it is compiled again.
 #include <cstring>
 
 #include "constraints/constraint_support.h"
@@ -21,6 +23,7 @@ constexpr uint32_t kTimeUnitsChars = 9;
 // Outputs: wfmMgr_codeGenOrder, mathMgr_horzScale (4), mathMgr_horzTDiv's element
 // records (4). Inputs: wfmMgr_activationState (26), mathMgr_baseType (4),
 // mathMgr_userSpecifiedTheHorzUnits (4), horzCmdr_mainTDiv, acqMgr_mainSampleInterval.
+// Triggers: acqMgr_mainRealSampleRate (all maths), spectral_fftLength (its math).
 int32_t spectralCheckForRecompile(int32_t, void** args)
 {
     auto* codeGenOrder = arg<dbmsBlock>(args, 2);

@@ -22,6 +22,7 @@
 namespace {
 
 constexpr int kMaths = 4;
+constexpr uint32_t kTrue = 0x008B4004u;   // DBMStrue
 
 constexpr uint32_t kChannelUnits = 0x0066C068u;   // signalPathMgr_units
 // The math settings a compiled math depends on (element = math).
@@ -44,12 +45,48 @@ constexpr int32_t kStatementPrefix = 2 + 4;
 constexpr int32_t kHistogramRow = 20;
 constexpr uint32_t kHistogramSource = 0x00AA00F0u;   // histogram_source
 
+// What a compile pass publishes of each compiled math's target: the kind of
+// waveform it is, its record length and, unless the user gave the horizontal
+// units, its horizontal scale and units (the preamble, the cursors and the
+// spectral rules read them there). Unset: nothing was published for the math.
+struct PublishedMath {
+    uint32_t baseType[kMaths] = {};
+    int32_t recordLength[kMaths] = {};
+    double horzScale[kMaths] = {};
+    dbmsNString horzUnits[kMaths] = {};
+    PublishedMath()
+    {
+        for (dbmsNString& u : horzUnits)
+            u.numChars = -1;
+    }
+};
+
+void takePublished(const PublishedMath& p, uint32_t* baseType, int32_t* recordLength, double* horzScale,
+                   dbmsNString* horzUnits, const uint32_t* userHorzUnits)
+{
+    for (int m = 0; m < kMaths; ++m) {
+        if (p.baseType[m] != 0)
+            baseType[m] = p.baseType[m];
+        // A scalar or a pixmap has no record of its own: the last one stays.
+        if (p.recordLength[m] > 0)
+            recordLength[m] = p.recordLength[m];
+        if (userHorzUnits[m] == kTrue)
+            continue;
+        if (p.horzScale[m] > 0.0)
+            horzScale[m] = p.horzScale[m];
+        if (p.horzUnits[m].numChars >= 0)
+            horzUnits[m] = p.horzUnits[m];
+    }
+}
+
 }  // namespace
 
 // Outputs: mathWfmMgr_parsedExprMathPtr (4), wfmMgr_codeGenOrder,
 // wfmMgr_resourceTable, measMgr_parsedExprMeasPtr (9),
-// histogram_parsedExprHistoPtr. Inputs: wfmMgr_activationState (26),
-// mathWfmMgr_tokenStackPtr (4), measMgr_tokenStackPtr (9).
+// histogram_parsedExprHistoPtr, mathMgr_baseType (4), mathMgr_recordLength (4),
+// mathMgr_horzScale (4), mathMgr_horzUnits (4). Inputs: wfmMgr_activationState
+// (26), mathWfmMgr_tokenStackPtr (4), measMgr_tokenStackPtr (9),
+// mathMgr_userSpecifiedTheHorzUnits (4).
 int32_t wfmMgrCompileInCodeGenOrder(int32_t, void** args)
 {
     dbmsBlock* order = ptr<dbmsBlock>(args, 3);
@@ -59,13 +96,21 @@ int32_t wfmMgrCompileInCodeGenOrder(int32_t, void** args)
     cfGrowBlock(order, CODE_GEN_ORDER_SIZE);
     cfGrowBlock(table, RESOURCE_TABLE_BYTES);
     MathMeasStatus status;
+    PublishedMath published;
     MathMeasDBptrs pointers{};
+    pointers.baseType = published.baseType;
+    pointers.recordLength = published.recordLength;
+    pointers.implicitScale = published.horzScale;
+    pointers.implicitUnits = published.horzUnits;
     const int32_t result = compileInCodeGenOrder(
-        table->data, &status, &pointers, order->data, nullptr, ptr<const int16_t>(args, 7),
-        ptr<const int32_t>(args, 8), ptr<int32_t>(args, 2), ptr<const int32_t>(args, 9), ptr<int32_t>(args, 5),
+        table->data, &status, &pointers, order->data, nullptr, ptr<const int16_t>(args, 11),
+        ptr<const int32_t>(args, 12), ptr<int32_t>(args, 2), ptr<const int32_t>(args, 13), ptr<int32_t>(args, 5),
         ptr<int32_t>(args, 6));
     if (result != 0 && status.MathMeasFetchErrorCount() > 0)
         mathmeas_mathSyntaxErrorIndex = status.MathMeasFetchErrorPosition(0) - kStatementPrefix;
+    if (result == 0)
+        takePublished(published, ptr<uint32_t>(args, 7), ptr<int32_t>(args, 8), ptr<double>(args, 9),
+                      ptr<dbmsNString>(args, 10), ptr<const uint32_t>(args, 14));
     return result;
 }
 

@@ -1,5 +1,6 @@
 #include "mathmeas/compiler/mathmeas_average_spectral_analyzers.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "mathmeas/compiler/mathmeas_characteristics.h"
@@ -83,15 +84,28 @@ SpectralSettings spectralSettings(MathMeasTokenStackCharacteristics* characteris
     return s;
 }
 
+// The samples of a spectrum are FFT bins from the first one the body writes: a
+// bin width apart (the span / points of a length rounded to whole screens is
+// not) and from that bin's frequency (0 Hz when the range had to start there).
+double binWidthOf(const SpectralSettings& s) { return 1.0 / (s.interval * static_cast<double>(s.fftLength)); }
+
+double firstBinFrequency(const SpectralSettings& s)
+{
+    const double n = static_cast<double>(s.fftLength);
+    double first = n * s.centre * s.interval - s.span / binWidthOf(s) / 2.0;
+    if (first < 0.0 || first > n / 2.0)
+        first = 0.0;
+    return std::trunc(first) * binWidthOf(s);
+}
+
 // The horizontal values of a spectrum of s.points points over the span.
 void setSpectrumAxis(WfmFacade* h, const SpectralSettings& s)
 {
-    const double start = s.centre - s.span / 2.0;
-    h->setImplicitDimensionScale(s.span / s.points, 0, 0);
+    h->setImplicitDimensionScale(binWidthOf(s), 0, 0);
     h->setImplicitDimensionUserViewScale(s.span / 10.0, 0, 0);
-    h->setImplicitDimensionUserViewOffset(start, 0, 0);
+    h->setImplicitDimensionUserViewOffset(s.centre - s.span / 2.0, 0, 0);
     h->setHorizontalReference(0.0, 0, 0);
-    h->setTriggerDelay(start, 0, 0);
+    h->setTriggerDelay(firstBinFrequency(s), 0, 0);
 }
 
 // Inserts a copy of extra before token in the statement, analyses extra with
@@ -223,7 +237,7 @@ void MathMeasSpectralSemanticAnalyzerForScopeData::MathMeasGenerateExpectedHeade
     if (s.points == 0)
         return;
     setSpectrumAxis(h, s);
-    h->setImplicitDimensionOffset(s.centre - s.span / 2.0, 0, 0);
+    h->setImplicitDimensionOffset(firstBinFrequency(s), 0, 0);
 }
 
 void MathMeasSemanticStrategyForSpectralOperator::mathmeasModifySemanticBehaviour(

@@ -218,9 +218,10 @@ TEST_F(MathActivation, ClientWrittenHandleIsNoProgram)
 
 TEST_F(MathVertical, SpectralDecibelScaleKeepsTheOffsetAndMovesThePosition)
 {
-    ASSERT_EQ(transaction({text(kExprMath, "CH1", 0), set(kWfmState, kOn, 4),
-                           set(kBaseType, kSpectralMag, 0), text(kVertUnits, "dBm", 0)}),
+    // The compiled spectrum makes the math a spectral magnitude.
+    ASSERT_EQ(transaction({text(kExprMath, "SPECTRALMAG(CH1)", 0), set(kWfmState, kOn, 4), text(kVertUnits, "dBm", 0)}),
               0);
+    ASSERT_EQ(value<uint32_t>(kBaseType, 0), kSpectralMag);
     ASSERT_EQ(transaction({set(kVertPosition, 1.0, 0)}), 0);
     EXPECT_DOUBLE_EQ(value<double>(kVertOffset, 0), 3.0);   // scale 1 x (4 - 1)
 

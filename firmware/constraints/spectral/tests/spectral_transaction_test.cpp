@@ -3,7 +3,12 @@
 // programs, the locks and the error reporter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+
+#include "mathmeas/runtime/math_program_handles.h"
+#include "mathmeas/runtime/math_rtl_data.h"
+#include "waveform/wfm_facade.h"
 
 #include "math_fixture.h"
 
@@ -60,11 +65,28 @@ protected:
     double fs = 0, nyquist = 0, u = 0, cmin = 0, cmax = 0;
 };
 
+// The floats of the longest persistent buffer of math m's program (a spectrum's
+// work buffer), 0 without a program.
+uint32_t workBufferOf(int32_t handle)
+{
+    MathMeas_RTL_Data* program = mathProgramFind(static_cast<uint32_t>(handle));
+    if (program == nullptr)
+        return 0;
+    uint32_t longest = 0;
+    for (uint16_t i = 0; i < program->MathMeas_FetchNumberOfPersistentWfmTemporaries(); ++i) {
+        const WfmFacade* h = program->MathMeas_FetchWfmPersistentTemporaries(i);
+        if (h != nullptr)
+            longest = std::max(longest, h->getRecordLength(0, 0));
+    }
+    return longest;
+}
+
 TEST_F(SpectralTransaction, SampleRateChangeIsSilentAndRecompilesActiveSpectralMaths)
 {
-    ASSERT_EQ(transaction({text(kExprMath, "CH1", 0), text(kExprMath, "CH2", 1), text(kExprMath, "CH3", 2)}), 0);
+    ASSERT_EQ(transaction({text(kExprMath, "SPECTRALMAG(CH1)", 0), text(kExprMath, "CH2", 1),
+                           text(kExprMath, "SPECTRALMAG(CH3)", 2)}),
+              0);
     ASSERT_EQ(transaction({set(kWfmState, kOn, 4), set(kWfmState, kOn, 5)}), 0);   // math 3 stays off
-    ASSERT_EQ(transaction({set(kBaseType, kSpectralMag, 2)}), 0);
     for (int m = 0; m < 4; ++m)
         ASSERT_EQ(transaction({set(kCenter, cmin + u, m)}), 0);
     const int32_t spectral = value<int32_t>(kProgram, 0);
@@ -86,6 +108,49 @@ TEST_F(SpectralTransaction, SampleRateChangeIsSilentAndRecompilesActiveSpectralM
     // The active time-domain math follows the acquisition's horizontal scale.
     EXPECT_EQ(value<double>(kHorzScale, 1), value<double>(kSampleInterval));
     EXPECT_EQ(value<double>(kHorzTDiv, 1), 1e-5);
+}
+
+TEST_F(SpectralTransaction, NewFftLengthRecompilesTheSpectralMathForItsBuffers)
+{
+    ASSERT_EQ(transaction({text(kExprMath, "SPECTRALMAG(CH1)", 0), text(kExprMath, "CH2", 1)}), 0);
+    ASSERT_EQ(transaction({set(kWfmState, kOn, 4), set(kWfmState, kOn, 5)}), 0);
+    const int32_t fft = value<int32_t>(kFft, 0);
+    EXPECT_EQ(workBufferOf(value<int32_t>(kProgram, 0)), 5u * static_cast<uint32_t>(fft));
+    const int32_t spectral = value<int32_t>(kProgram, 0);
+    const int32_t time = value<int32_t>(kProgram, 1);
+
+    // A tenth of the gate needs a shorter FFT: math 1 is compiled for it, math 2
+    // reads no spectral setting.
+    ASSERT_EQ(transaction({set(kGateWidth, 5e-5, 0)}), 0);
+    ASSERT_LT(value<int32_t>(kFft, 0), fft);
+    EXPECT_NE(value<int32_t>(kProgram, 0), spectral);
+    EXPECT_EQ(value<int32_t>(kProgram, 1), time);
+    EXPECT_EQ(workBufferOf(value<int32_t>(kProgram, 0)), 5u * static_cast<uint32_t>(value<int32_t>(kFft, 0)));
+}
+
+// From the factory set-up, as a remote user defines a spectrum: the FFT length
+// settles once the math is on, after its first compile.
+class SpectrumFromFactory : public MathDefinition {
+protected:
+    void expectCompiledForItsFftLength()
+    {
+        EXPECT_EQ(value<uint32_t>(kBaseType, 0), kSpectralMag);
+        EXPECT_NE(value<int32_t>(kFft, 0), 2000) << "not the factory length";
+        EXPECT_EQ(workBufferOf(value<int32_t>(kProgram, 0)), 5u * static_cast<uint32_t>(value<int32_t>(kFft, 0)));
+    }
+};
+
+TEST_F(SpectrumFromFactory, DefinedThenSwitchedOn)
+{
+    ASSERT_EQ(transaction({text(kExprMath, "SPECTRALMAG(CH1)", 0)}), 0);
+    ASSERT_EQ(transaction({set(kWfmState, kOn, 4)}), 0);
+    expectCompiledForItsFftLength();
+}
+
+TEST_F(SpectrumFromFactory, DefinedAndSwitchedOnAtOnce)
+{
+    ASSERT_EQ(transaction({text(kExprMath, "SPECTRALMAG(CH1)", 0), set(kWfmState, kOn, 4)}), 0);
+    expectCompiledForItsFftLength();
 }
 
 TEST_F(SpectralTransaction, CentreIsKeptWithinHalfAUnitOfTheBandAndReportsItsLimits)

@@ -353,6 +353,58 @@ TEST_F(WfmCompile, MathTurnedOnGetsASpectralGateTheAcquisitionFills)
     EXPECT_NE(value<double>(kGateWidth, 1), first);
 }
 
+TEST_F(WfmCompile, CompiledMathsPublishTheirKindRecordAndHorizontalAxis)
+{
+    constexpr uint32_t kHorzScale = 0x00B60060, kHorzUnits = 0x00BF0068, kUserHorzUnits = 0x01648070;
+    constexpr uint32_t kSampleInterval = 0x00688060, kFft = 0x010880D4, kPreCharge = 0x001A40D0,
+                       kPostCharge = 0x001A00D0;
+    constexpr uint32_t kSpectralPhase = 0x00AF8004;
+    ASSERT_EQ(transaction({text(kExprMath, "CH1*2", 0), text(kExprMath, "SPECTRALMAG(CH1)", 1),
+                           text(kExprMath, "SPECTRALPHASE(CH2)", 2)}),
+              0);
+    ASSERT_EQ(transaction({set(kWfmState, kOn, 4), set(kWfmState, kOn, 5), set(kWfmState, kOn, 6)}), 0);
+    const double interval = value<double>(kSampleInterval);
+    ASSERT_GT(interval, 0.0);
+    // The points of a spectrum: the compiled target's record without its charges.
+    auto spectrumPoints = [&](int m) -> int32_t {
+        const MathMeas_RTL_Data* program = mathProgramFind(static_cast<uint32_t>(value<int32_t>(kProgram, m)));
+        EXPECT_NE(program, nullptr);
+        if (program == nullptr)
+            return -1;
+        auto* p = const_cast<MathMeas_RTL_Data*>(program);
+        return static_cast<int32_t>(p->MathMeas_FetchTargetRecordLength(0)) - value<int16_t>(kPreCharge) -
+               value<int16_t>(kPostCharge);
+    };
+    const struct {
+        const char* what;
+        int math;
+        uint32_t base;
+        int32_t points;
+        double scale;
+        const char* units;
+    } cases[] = {
+        {"time", 0, kTime, value<int32_t>(kMainRLen), interval, "s"},
+        {"magnitude", 1, kSpectralMag, spectrumPoints(1), 1.0 / (interval * value<int32_t>(kFft, 1)), "Hz"},
+        {"phase", 2, kSpectralPhase, spectrumPoints(2), 1.0 / (interval * value<int32_t>(kFft, 2)), "Hz"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(value<uint32_t>(kBaseType, c.math), c.base);
+        EXPECT_GT(c.points, 0);
+        EXPECT_EQ(value<int32_t>(kMathRecordLength, c.math), c.points);
+        EXPECT_DOUBLE_EQ(value<double>(kHorzScale, c.math), c.scale);
+        EXPECT_EQ(string(kHorzUnits, c.math), c.units);
+    }
+    EXPECT_NE(value<int32_t>(kMathRecordLength, 1), 5000) << "not the factory value";
+
+    // Horizontal units the user gave stay with their scale; the record follows.
+    ASSERT_EQ(transaction({set(kUserHorzUnits, kTrue, 0), set(kHorzScale, 7.0, 0), text(kHorzUnits, "m", 0)}), 0);
+    ASSERT_EQ(transaction({set(kMainRLen, value<int32_t>(kMainRLen) * 2)}), 0);
+    EXPECT_EQ(value<int32_t>(kMathRecordLength, 0), value<int32_t>(kMainRLen));
+    EXPECT_DOUBLE_EQ(value<double>(kHorzScale, 0), 7.0);
+    EXPECT_EQ(string(kHorzUnits, 0), "m");
+}
+
 TEST_F(WfmCompile, CorrectedCountsAreLoggedWhenAskedFor)
 {
     constexpr uint32_t kCounters = 0x00BE806C;

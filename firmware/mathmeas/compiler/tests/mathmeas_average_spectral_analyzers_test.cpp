@@ -214,6 +214,47 @@ TEST_F(AverageAndSpectralFunctions, TheSpectrumsHeaderSpansTheMathsSettings)
     }
 }
 
+TEST_F(AverageAndSpectralFunctions, TheSpectrumsAxisIsTheFftBinsTheBodyWrites)
+{
+    // 16000 points at 100 MS/s: bins of 6250 Hz. A span of 256 bins rounds to
+    // 500 points, whose spacing stays the bin width (not span / 500); the first
+    // point is the first whole bin of the range, or 0 Hz when the range would
+    // start below it.
+    const struct {
+        const char* what;
+        double span, centre;
+        uint32_t points;
+        double first;   // Hz
+    } cases[] = {
+        {"rounded up, range inside", 1.6e6, 3e6, 500, 352 * 6250.0},
+        {"rounded up, range between bins", 1.6e6, 3.003e6, 500, 352 * 6250.0},
+        {"range moved to 0 Hz", 1.6e6, 0.5e6, 500, 0.0},
+        {"rounded down", 4.0e6, 10e6, 500, 1280 * 6250.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        during([&](SpectralView& view) {
+            settings(view, 16000, c.span, c.centre, 1e-8);
+            for (const char* function : {"SPECTRALMAG", "SPECTRALPHASE"}) {
+                SCOPED_TRACE(function);
+                MathMeasTokenStack stack;
+                build(stack, {"CH1", std::string(function) + "!", "MATH2", "=", ";"});
+                MathMeasStatus status;
+                ASSERT_EQ(analyse(stack, status), "");
+                const WfmFacade* h = header(stack, function);
+                ASSERT_NE(h, nullptr);
+                EXPECT_EQ(h->getRecordLength(0, 0), c.points);
+                EXPECT_DOUBLE_EQ(h->getImplicitDimensionScale(0, 0), 6250.0);
+                EXPECT_DOUBLE_EQ(h->getImplicitDimensionOffset(0, 0), c.first);
+                EXPECT_DOUBLE_EQ(h->getTriggerDelay(0, 0), c.first);
+                // The screen still shows the requested span.
+                EXPECT_DOUBLE_EQ(h->getImplicitDimensionUserViewScale(0, 0), c.span / 10.0);
+                EXPECT_DOUBLE_EQ(h->getImplicitDimensionUserViewOffset(0, 0), c.centre - c.span / 2.0);
+            }
+        });
+    }
+}
+
 TEST_F(AverageAndSpectralFunctions, MathOnesSettingsAreReadFromTheWorkingValuesOfItsElement)
 {
     during([&](SpectralView& view) {
