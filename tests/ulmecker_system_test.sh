@@ -168,10 +168,17 @@ waitUntil "the number of averages never became 37 (it is $(shown $numAverages))"
 
 # --- Close, Horiz again: the Acquisition tab, kept in the registry's file. ---
 pcSettle
+pressesBefore=$(pcAsk scope presses)
 clickItem 209
 start=$SECONDS
 while [ -n "$(pcChildRect 249)" ]; do
-  [ $((SECONDS - start)) -lt 60 ] || fail "the panel did not close"
+  if [ $((SECONDS - start)) -ge 60 ]; then
+    # Whether the click reached the window layer (2 more presses) tells a lost
+    # click from one the panel did not act on.
+    echo "presses before the Close click $pressesBefore, now $(pcAsk scope presses)"
+    pcScopeWindows
+    fail "the panel did not close"
+  fi
   pause 0.1
 done
 storedTab() {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "constraints/timebase/timebase_constraints.h"
 #include "diagnostics/error_reporter.h"
 #include "mathmeas/compiler/mathmeas_libraries.h"
 #include "mathmeas/compiler/mathmeas_tokens.h"
@@ -40,6 +41,9 @@ protected:
             MathMeasCreateTheMathandMeasurementLibraries();
         savedAccount = hwAccount;
         hwAccount.systemWfmMemSize = 85983232;
+        // A store opened here is a new start: the time base's pending requests are
+        // those of a loaded program, not what an earlier test's transactions left.
+        rlTrigger = tdTrigger = chTrigger = 1;
         storetest::Bytes dbf = storetest::readFile(MVL_DBF_PATH);
         ASSERT_GT(dbf.size(), 1984u) << MVL_DBF_PATH;
         storetest::writeFile(root.startupDir() + "/MvlScope.DBF", dbf);

@@ -13,6 +13,8 @@
 
 #include "constraints/calibration/cal_constraints.h"
 #include "constraints/horizontal/horz_cons_utility.h"
+#include "diagnostics/cal_bank_store.h"
+#include "diagnostics/cal_const_ids.h"
 #include "diagnostics/cal_const_store.h"
 #include "diagnostics/error_reporter.h"
 #include "paramdb/change_list.h"
@@ -114,14 +116,24 @@ protected:
         ASSERT_EQ(0, store->dbmsBegin(kAccess, &transId));
         reporter->registerAsInternalReceiver(kClient, &recordError, &errors);
         publishStore();
-        cc_toFactory();
+        toFactory();
     }
     void TearDown() override
     {
         RecallInProgress = 0;
         horzSPCcontext(0);
-        cc_toFactory();
+        toFactory();
         closeDefinition();
+    }
+
+    // A factory reset keeps the service banks; a test starts from their factory
+    // values too (the calibration date an earlier test's store wrote is in one).
+    static void toFactory()
+    {
+        cc_toFactory();
+        for (int32_t bank = 0; bank < CC_BANKS; ++bank)
+            if (isExtBank(bank))
+                cc_toFactoryBank(bank, 0);
     }
 
     static void recordError(void* argument, uint32_t errorId, int32_t, int32_t, int32_t)

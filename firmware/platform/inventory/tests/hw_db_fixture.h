@@ -24,6 +24,19 @@ namespace hwtest {
 constexpr uint32_t kSystemWfmMemSizeId = 0x010380D4;   // hwAccount_systemWfmMemSize
 constexpr uint32_t kScopeSerialId = 0x0107C068;        // hwAccount_Scope_serial
 
+// The data roots of the program's databases, removed when it ends (a failed test
+// too): a database started here stays reachable until then, as on the board.
+struct DataRoots {
+    std::vector<std::filesystem::path> made;
+    ~DataRoots()
+    {
+        std::error_code ec;
+        for (const auto& root : made)
+            std::filesystem::remove_all(root, ec);
+    }
+};
+inline DataRoots dataRoots;
+
 // Starts the database; wfmMemSize is the factory value of the waveform memory size.
 inline void startDatabase(int32_t wfmMemSize)
 {
@@ -33,6 +46,7 @@ inline void startDatabase(int32_t wfmMemSize)
                 ("hwinv" + std::to_string(::getpid()) + "_" + std::to_string(serial++));
     std::filesystem::remove_all(root);
     std::filesystem::create_directories(root);
+    dataRoots.made.push_back(root);
     vxfsResetDevices();
     vxfsSetDataRoot(root.string());
     boardsimSetNvramFile("");

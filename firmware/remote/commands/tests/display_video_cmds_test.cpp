@@ -1,7 +1,7 @@
 // The display group on a board with the video trigger: the shared graticule list
 // then holds IRE, MV, PAL and NTSc, and NTSc and PAL read back as IRE and MV. The
-// list is built once per process from the inventory, so this program sets the
-// capability before its harness builds the lists.
+// harness builds the list from the inventory, so the test sets the capability
+// before it (and gives the inventory back after).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,7 +14,13 @@ using namespace displayIds;
 
 namespace {
 
-TEST(DisplayVideoCmds, NtscAndPalAreAcceptedAndReadBackAsIreAndMv)
+class DisplayVideoCmds : public ::testing::Test {
+protected:
+    void TearDown() override { hwAccount = saved; }
+    const HwAccountType saved = hwAccount;
+};
+
+TEST_F(DisplayVideoCmds, NtscAndPalAreAcceptedAndReadBackAsIreAndMv)
 {
     hwAccount.Scope_allowsVideo = 1;
     cmdtest::GpibHarness h;

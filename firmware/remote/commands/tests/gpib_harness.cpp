@@ -235,9 +235,9 @@ GpibHarness::GpibHarness(const std::vector<GroupLoader>& groups, int count) : st
     if (::testing::Test::HasFatalFailure())
         return;
     // The shared lists, the keyword tree and the enumeration orders, as GpibInit
-    // and the "gpib" task make them.
-    static const bool listsBuilt = (initLongEnumLists(), true);
-    (void)listsBuilt;
+    // and the "gpib" task make them at every start: the lists follow the inventory
+    // the test has set, not that of an earlier harness in the program.
+    initLongEnumLists();
     gpibSortEnumTables();
     store->tree = new ParseTreeSrun;
     for (GroupLoader loader : groups)

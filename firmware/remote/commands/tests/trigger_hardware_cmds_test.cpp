@@ -1,6 +1,6 @@
 // The trigger keywords that depend on the hardware inventory, on an instrument
-// with clock recovery and video trigger: the shared keyword lists are built once
-// per process from the inventory, so this program has an inventory of its own.
+// with clock recovery and video trigger: the harness builds the shared keyword
+// lists from the inventory, which the test sets first and gives back after.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,7 +13,13 @@ namespace {
 
 std::string ask(cmdtest::GpibHarness& h, const std::string& query) { return h.ask(0, query); }
 
-TEST(TriggerHardwareCmds, ClockRecoveryAndVideoTriggerAddTheirKeywords)
+class TriggerHardwareCmds : public ::testing::Test {
+protected:
+    void TearDown() override { hwAccount = saved; }
+    const HwAccountType saved = hwAccount;
+};
+
+TEST_F(TriggerHardwareCmds, ClockRecoveryAndVideoTriggerAddTheirKeywords)
 {
     hwAccount.Trig_hasClockRecovery = 1;
     hwAccount.Scope_allowsVideo = 1;

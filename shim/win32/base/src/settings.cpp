@@ -31,12 +31,17 @@ std::string home()
 
 }  // namespace
 
-std::string runtimeDir()
+std::string runtimeDirName()
 {
     std::string xdg = setting("XDG_RUNTIME_DIR", "");
     std::string dflt = xdg.empty() ? "/tmp/mvlscope-win32-" + std::to_string(::getuid())
                                    : xdg + "/mvlscope-win32";
-    std::string dir = setting("MVL_WIN32_RUNTIME", dflt);
+    return setting("MVL_WIN32_RUNTIME", dflt);
+}
+
+std::string runtimeDir()
+{
+    std::string dir = runtimeDirName();
     makeFolders(dir);
     return dir;
 }

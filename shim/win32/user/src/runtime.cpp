@@ -191,7 +191,9 @@ void unpublishWindow(Window& w)
 {
     if (w.fileFd < 0)
         return;
-    ::unlink((windowsDir() + "/" + entryName(w.hwnd)).c_str());
+    // A window taken down when its thread ends, as the program exits, may find the
+    // runtime folder gone already.
+    ::unlink((runtimeDirName() + "/windows/" + entryName(w.hwnd)).c_str());
     ::close(w.fileFd);
     w.fileFd = -1;
 }

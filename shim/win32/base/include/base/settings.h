@@ -13,6 +13,9 @@ std::string setting(const char* name, const std::string& fallback);
 // the journal live; made on first use. Default $XDG_RUNTIME_DIR/mvlscope-win32, or
 // /tmp/mvlscope-win32-<user id> without it.
 std::string runtimeDir();
+// Its name only, not made: for taking an entry away, which must not bring back a
+// folder removed before the program ended.
+std::string runtimeDirName();
 
 // The folders where programs and libraries are looked up (MVL_PROGRAM_PATH, separated
 // by ':'); default the build's output folders.
