@@ -199,6 +199,21 @@ public:
     virtual WfmFacade* pwfWfmFacadeGet();
     virtual const MeasurementSet& getMeasurementSet() const;
     virtual Measurements* getpmeasVectorSurrogate(unsigned char create);
+    // The sample position where the record crosses level between the sample
+    // positions start and end, walking by direction (1 forward, -1 backward);
+    // *polarity in: the slope asked ('+', '-' or '?'), out: the slope found.
+    virtual double genxcross(char* polarity, double level, double start, double end, int32_t direction,
+                             Qual levelQual, Qual* qual);
+    virtual double genxcross(char polarity, double level, double start, double end, int32_t direction,
+                             Qual levelQual, Qual* qual);
+    // Half-width of the band a crossing must traverse, in vertical units.
+    virtual double getHysteresis(Qual& q);
+
+    double genpcross(double level, double start, double end, int32_t direction, Qual levelQual, Qual* qual);
+    double genncross(double level, double start, double end, int32_t direction, Qual levelQual, Qual* qual);
+    // Where level (a sample code) lies between sample index - direction and
+    // sample index; a null or out-of-range neighbour gives the other index.
+    double intrplatXing(uint32_t index, double level, int32_t direction);
 
     // The measurement gate as whole indices of the record (pixel-map columns).
     void getStartGateIndex(int32_t& index);
@@ -230,6 +245,11 @@ protected:
     // Stores NaN with QUAL_NO_WAVEFORM for name and every result its operation
     // owns: what an operation without its algorithm answers.
     double unavailable(MathMeas_MeasName name, Qual* qual);
+    // The stored result when the pass has one, else computed now.
+    double obtain(MathMeas_MeasName name, Qual& qual);
+    // The time of the first mid-level crossing of the slope ('?' either),
+    // stored as name.
+    double crossTime(char slope, MathMeas_MeasName name, Qual* qual);
 
     unsigned char bSharedEnvironment;
     MathMeas_Environment* penvEnvironment;
