@@ -199,6 +199,8 @@ public:
     virtual WfmFacade* pwfWfmFacadeGet();
     virtual const MeasurementSet& getMeasurementSet() const;
     virtual Measurements* getpmeasVectorSurrogate(unsigned char create);
+    // One reference level by the method, stored as name.
+    virtual double doref(MathMeas_MeasName name, uint32_t method, double absolute, double relative, Qual* qual);
     // The sample position where the record crosses level between the sample
     // positions start and end, walking by direction (1 forward, -1 backward);
     // *polarity in: the slope asked ('+', '-' or '?'), out: the slope found.
@@ -250,6 +252,8 @@ protected:
     // The time of the first mid-level crossing of the slope ('?' either),
     // stored as name.
     double crossTime(char slope, MathMeas_MeasName name, Qual* qual);
+    // The top (true) or base by the environment's high-low method.
+    double levelOf(bool top, Qual* qual);
 
     unsigned char bSharedEnvironment;
     MathMeas_Environment* penvEnvironment;
