@@ -353,6 +353,11 @@ public:
     const MeasurementSet& getMeasurementSet() const override;
 };
 
+// Index checks: histbound gives i + 129 for -129 to 130, wfmbound i for 0 to
+// last; outside, each is a fatal measurement error.
+int32_t histbound(int32_t i);
+int32_t wfmbound(int32_t i, int32_t last);
+
 // A new library of the class for the strategy's record and the environment's
 // signal type, from the partition (the system partition when null); null
 // without a strategy or for a record no class measures.

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "mathmeas/compiler/mathmeas_environment.h"
 #include "mathmeas/conversions/mathmeas_conversions.h"
 #include "measurements/meas_library.h"
+#include "run_in_task.h"
 #include "waveform/wfm_facade.h"
 
 namespace {
@@ -37,6 +39,13 @@ public:
     std::vector<float> samples;
     std::unique_ptr<Conversions_Strategy> conversion;
 };
+
+int levelAssertionsOf(const char* text, std::function<void()> body)
+{
+    fwtest::LogCapture log;
+    EXPECT_EQ(1, fwtest::runInTaskState(std::move(body))) << "the task stops";
+    return log.count(text);
+}
 
 // The database's reference methods by their enumerators.
 constexpr uint32_t kHighDelta = 0x00694004;
@@ -138,6 +147,43 @@ TEST_F(Levels, UntrackedLevelsAreTheUsersOwn)
         EXPECT_EQ(run(lib, MEAS_LOW, q), c.low) << std::hex << c.tracking;
         EXPECT_EQ(q, QUAL_GOOD);
     }
+}
+
+// The environment hands only the defined methods; another one stops the
+// measuring task with the library's message.
+TEST_F(Levels, UnknownMethodsAreFatal)
+{
+    env.setHLMethod(static_cast<HL_Method>(7));
+    EXPECT_EQ(levelAssertionsOf("\"unknown HLmethod type\\n\", 0), file measurements/mathmeas_measurements",
+                                [&] {
+                                    Measurements lib(r.conversion.get(), &env, nullptr, nullptr, 1);
+                                    Qual q;
+                                    lib.meas_high(&q);
+                                }),
+              1);
+    env.setHLMethod(HL_MINMAX);
+    env.setReferenceMethod(static_cast<HL_RefMethod>(9));
+    EXPECT_EQ(levelAssertionsOf("\"unknown refmethod type\\n\", 0), file measurements/mathmeas_measurements",
+                                [&] {
+                                    Measurements lib(r.conversion.get(), &env, nullptr, nullptr, 1);
+                                    Qual q;
+                                    lib.meas_mref(&q);
+                                }),
+              1);
+}
+
+TEST(MeasurementBounds, IndexChecks)
+{
+    EXPECT_EQ(histbound(-129), 0);
+    EXPECT_EQ(histbound(130), 259);
+    EXPECT_EQ(wfmbound(0, 9), 0);
+    EXPECT_EQ(wfmbound(9, 9), 9);
+    const char* hist = "histogram index out of bounds\", 0), file measurements/mathmeas_bounds";
+    const char* wfm = "waveform index out of bounds\", 0), file measurements/mathmeas_bounds";
+    EXPECT_EQ(levelAssertionsOf(hist, [] { histbound(131); }), 1);
+    EXPECT_EQ(levelAssertionsOf(hist, [] { histbound(-130); }), 1);
+    EXPECT_EQ(levelAssertionsOf(wfm, [] { wfmbound(10, 9); }), 1);
+    EXPECT_EQ(levelAssertionsOf(wfm, [] { wfmbound(-1, 9); }), 1);
 }
 
 }  // namespace
