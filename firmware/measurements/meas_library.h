@@ -199,6 +199,23 @@ public:
     virtual WfmFacade* pwfWfmFacadeGet();
     virtual const MeasurementSet& getMeasurementSet() const;
     virtual Measurements* getpmeasVectorSurrogate(unsigned char create);
+    // One reference level by the method, stored as name.
+    virtual double doref(MathMeas_MeasName name, uint32_t method, double absolute, double relative, Qual* qual);
+    // The sample position where the record crosses level between the sample
+    // positions start and end, walking by direction (1 forward, -1 backward);
+    // *polarity in: the slope asked ('+', '-' or '?'), out: the slope found.
+    virtual double genxcross(char* polarity, double level, double start, double end, int32_t direction,
+                             Qual levelQual, Qual* qual);
+    virtual double genxcross(char polarity, double level, double start, double end, int32_t direction,
+                             Qual levelQual, Qual* qual);
+    // Half-width of the band a crossing must traverse, in vertical units.
+    virtual double getHysteresis(Qual& q);
+
+    double genpcross(double level, double start, double end, int32_t direction, Qual levelQual, Qual* qual);
+    double genncross(double level, double start, double end, int32_t direction, Qual levelQual, Qual* qual);
+    // Where level (a sample code) lies between sample index - direction and
+    // sample index; a null or out-of-range neighbour gives the other index.
+    double intrplatXing(uint32_t index, double level, int32_t direction);
 
     // The measurement gate as whole indices of the record (pixel-map columns).
     void getStartGateIndex(int32_t& index);
@@ -230,6 +247,13 @@ protected:
     // Stores NaN with QUAL_NO_WAVEFORM for name and every result its operation
     // owns: what an operation without its algorithm answers.
     double unavailable(MathMeas_MeasName name, Qual* qual);
+    // The stored result when the pass has one, else computed now.
+    double obtain(MathMeas_MeasName name, Qual& qual);
+    // The time of the first mid-level crossing of the slope ('?' either),
+    // stored as name.
+    double crossTime(char slope, MathMeas_MeasName name, Qual* qual);
+    // The top (true) or base by the environment's high-low method.
+    double levelOf(bool top, Qual* qual);
 
     unsigned char bSharedEnvironment;
     MathMeas_Environment* penvEnvironment;
@@ -328,6 +352,11 @@ public:
     int32_t getSignalType() override { return 2; }
     const MeasurementSet& getMeasurementSet() const override;
 };
+
+// Index checks: histbound gives i + 129 for -129 to 130, wfmbound i for 0 to
+// last; outside, each is a fatal measurement error.
+int32_t histbound(int32_t i);
+int32_t wfmbound(int32_t i, int32_t last);
 
 // A new library of the class for the strategy's record and the environment's
 // signal type, from the partition (the system partition when null); null

@@ -1,5 +1,5 @@
 // What the measurement algorithms give the conversion strategies: the
-// classification of a double and the integration slots, which stop with an
+// rounding of a double and the integration slots, which stop with an
 // assertion until the integrals are measured.
 #include <cmath>
 
@@ -10,8 +10,6 @@
     ((expr) ? static_cast<void>(0)                                                              \
             : __assert("Assertion failed: " #expr ", file measurements/meas_strategy_slots, line " \
                        SYS_ASSERT_STR(__LINE__) "\n"))
-
-SampleCode FancyPoints::dbl2SampleCode(double x) { return conversionsFpCode(x); }
 
 double FancyPoints::frint(double x)
 {

@@ -61,6 +61,10 @@ public:
     // A double's class by the floating-point class of its doubling: NaN is null,
     // -infinity under, +infinity over, any other value valid.
     static SampleCode dbl2SampleCode(double x);
+    // The class of x + x as the floating-point result flags word: 0x1000
+    // (unordered) set for infinities and NaNs, 0x5000 +infinity, 0x9000
+    // -infinity, 0x11000 a NaN.
+    static uint32_t dbl2FpscrCode(double x);
     // The nearest integer under the processor's rounding mode.
     static double frint(double x);
 };
