@@ -1188,6 +1188,11 @@ void dsyDrawMaskSelectedVertex(MaskDisplay* mask)
         mask->DrawSelectedVertex();
 }
 
+bool dsyWiggleMask(MaskDisplay* mask, int16_t dx, int16_t dy)
+{
+    return mask != nullptr && mask->GenerateSegmentLines(dx, dy);
+}
+
 void dsyRequestMaskRedraw(MaskDisplay* mask)
 {
     if (mask != nullptr)

@@ -242,6 +242,9 @@ void dsyDownmapMaskVertices(MaskDisplay* mask, int segment, const DsyMaskBoundar
 void dsyDrawRequestedMask(MaskDisplay* mask);
 void dsyDrawLockedMask(MaskDisplay* mask, const WfmFacade* wfm, const DsyTraceSetup* trace, int16_t* ignoreOffsetCount);
 void dsyDrawMaskSelectedVertex(MaskDisplay* mask);
+// The segment lines again at a trial shift of dx columns and dy rows (autofit);
+// false without a mask or when the margins do not fit.
+bool dsyWiggleMask(MaskDisplay* mask, int16_t dx, int16_t dy);
 void dsyRequestMaskRedraw(MaskDisplay* mask);
 float dsyMarginPercent(MaskDisplay* mask);    // NaN without a mask
 int32_t dsyMarginMode(MaskDisplay* mask);     // -1 without a mask, as the enumerator answers below

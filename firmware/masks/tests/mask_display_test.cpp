@@ -149,6 +149,7 @@ TEST(MaskDisplayEntries, NullMaskAnswersAsTabled)
     EXPECT_EQ(dsyGetMaskSegment(nullptr, 0), nullptr);
     EXPECT_EQ(dsyGetSegmentLine(nullptr, 0, 0), nullptr);
     EXPECT_FALSE(dsyInitializeAutofit(nullptr));
+    EXPECT_FALSE(dsyWiggleMask(nullptr, 1, 1));
     // The rest do nothing.
     DsyMaskDefine d{};
     DsyMaskBoundaryBlock b{};
@@ -594,6 +595,12 @@ TEST_F(MaskDisplayTest, TrapezoidsFillTheirColumnsAndClipAtTheScreen)
     EXPECT_EQ(dsyGetSegmentLine(mask, 0, 0)->bottom, 250);
     EXPECT_NEAR(dsyGetSegmentLine(mask, 0, 100)->top, 49, 1);
     EXPECT_EQ(dsyGetSegmentLine(mask, 0, 101)->top, -1);
+    // Autofit's trial shift: 3 columns left, 5 rows up.
+    bool wiggled = false;
+    inTask([&] { wiggled = dsyWiggleMask(mask, 3, 5); });
+    EXPECT_TRUE(wiggled);
+    EXPECT_EQ(dsyGetSegmentLine(mask, 0, 97)->bottom, 245);
+    EXPECT_EQ(dsyGetSegmentLine(mask, 0, 98)->top, -1);
     // A step down in the upper edge at x 4 (column 200): the vertical edge is a
     // one-column trapezoid whose full span the next one keeps.
     takeIn(userSettings(), {blockOf({{2.0f, -1.0f}, {2.0f, 2.0f}, {4.0f, 2.0f}, {4.0f, 1.0f}, {6.0f, 1.0f},
