@@ -1,6 +1,8 @@
 #include "masks/mask_display.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -11,13 +13,19 @@
 #include "display/dsy_markers.h"
 #include "display/dsy_sync.h"
 #include "display/dsy_tx.h"
+#include "display/driver/dsy_glyph_mgr.h"
 #include "display/driver/dsy_mask_hits.h"
+#include "display/driver/dsy_text_plane.h"
 #include "display/driver/dsy_trace_setup.h"
 #include "display/driver/dsy_wait_hw.h"
 #include "display/records/dsy_autoset_record.h"
 #include "display/records/dsy_items.h"
+#include "display/markers/dsy_markers.h"
 #include "display/records/dsy_zoom_records.h"
+#include "mapper/up_data/up_data_sender.h"
+#include "masks/standard_masks.h"
 #include "platform/sys_assert.h"
+#include "platform/time/time_tag.h"
 #include "shellSym.h"
 #include "waveform/wfm_facade.h"
 #include "waveform/wfm_record_types.h"
@@ -30,6 +38,8 @@ int16_t dsyOneAutofitRequired = 0;
 int16_t dsyMaskAutosetCount = 0;
 int16_t dsyMaskIgnoreOffsetCount = 0;
 float MaskScalesUserInitHPos = 0.0f;
+int32_t trapCnt = 0;
+int32_t lineT1x1 = 0, lineT1x2 = 0, lineT2x1 = 0, lineT2x2 = 0;
 
 namespace {
 
@@ -43,6 +53,7 @@ constexpr uint32_t WFMmath1 = 0x00484004u, WFMmath2 = 0x00488004u, WFMmath3 = 0x
                    WFMmath4 = 0x006AC004u;
 constexpr uint32_t WFMref1 = 0x004A0004u, WFMref2 = 0x004A4004u, WFMref3 = 0x004A8004u,
                    WFMref4 = 0x004AC004u;
+constexpr uint32_t mask_marginPercentage = 0x017E405C;
 constexpr double kBeyond = 1000000.0;
 constexpr int32_t kNoMask = -1;
 
@@ -78,7 +89,7 @@ double vertUserViewScale(const WfmFacade* wfm, const DsyTraceSetup* trace)
 
 }  // namespace
 
-MaskDisplay::MaskDisplay()
+MaskDisplay::MaskDisplay() : vertexMarker(DsyTileX, 2, Point{8, 8}, Point{16, 16})
 {
     polarity = MASKpolarityPositive;
     for (int32_t s = 0; s < MASKS_MAX_NUM_MASKS; ++s) {
@@ -92,9 +103,11 @@ void MaskDisplay::DownmapMaskParameters(const DsyMaskDefine* in)
 {
     if (in == nullptr)
         return;
+    bool markSelected = false;
     // 1. Display.
     if (in->displayMask != display) {
         if (in->displayMask == OFF) {
+            vertexMarker.EraseVertex();
             sDisplayTempl0 = 0;
             sDisplayTempl1 = 0;
             dsyWaitForHW();
@@ -146,10 +159,13 @@ void MaskDisplay::DownmapMaskParameters(const DsyMaskDefine* in)
             redraw = true;
             if (in->editorWindowOpen == ON)
                 dsyClearMaskHitDisplay();
+            else
+                vertexMarker.EraseVertex();
         }
         if (in->selectedSegment != selectedSegment && in->editorWindowOpen == ON) {
             redraw = true;
             selectedSegment = in->selectedSegment;
+            markSelected = true;
         }
     }
     // 6. A user mask keeps its own time base while its selection stays.
@@ -184,6 +200,8 @@ void MaskDisplay::DownmapMaskParameters(const DsyMaskDefine* in)
     maskHorzPosition = in->preHorzPosition;
     maskVertPosition = in->preVertPosition;
     maskVertOffset = in->preVertOffset;
+    if (markSelected)
+        DrawSelectedVertex();
 }
 
 void MaskDisplay::DownmapMaskVertices(int segment, const DsyMaskBoundaryBlock* block)
@@ -405,20 +423,579 @@ void MaskDisplay::takeInNewMask()
 
 void MaskDisplay::DrawMask()
 {
-    if (blocksReceived > 0)
+    if (blocksReceived > 0) {
         takeInNewMask();
+        if (segmentCount == 0 && editing == ON)
+            vertexMarker.EraseVertex();
+    }
     redraw = false;
-    if (segmentCount == 0)
-        return;
-    // A new mask counts as drawn once it has a transform.
-    if (dsyMaskXForm(0, 0) && blocksReceived < 0)
-        blocksReceived = 0;
+    if (segmentCount > 0) {
+        if (GenerateSegmentLines(0, 0)) {
+            sDisplayTempl0 = 0;
+            sDisplayTempl1 = 0;
+            dsyDisClearTemplate(DSYCLI_WT0_WT1);
+            dsyWaitForHW();
+            unsigned char maskDrawn = 0, selectedDrawn = 0;
+            DrawMaskLines(maskDrawn, selectedDrawn);
+            if (display == ON) {
+                sDisplayTempl0 = maskDrawn;
+                sDisplayTempl1 = selectedDrawn;
+            }
+            if (blocksReceived < 0)
+                blocksReceived = 0;
+            lastGoodMargin = marginPercent;
+            marginStart = false;
+        } else if (blocksReceived < 0 || marginStart) {
+            // Not even the smallest margin fits: the database goes back to none.
+            blocksReceived = 0;
+            sendMarginUp(0.0f);
+            lastGoodMargin = 0.0f;
+            marginStart = false;
+        } else if (blocksReceived == 0) {
+            sendMarginUp(lastGoodMargin);
+        }
+    }
+    dsyClearMaskHitDisplay();
 }
 
 void MaskDisplay::DrawRequestedMask()
 {
     if (redraw)
         DrawMask();
+}
+
+void MaskDisplay::sendMarginUp(float percent)
+{
+    MapperUpDataSender* sender = UpMapperQueues[UPQ_IMMEDIATE];
+    if (sender == nullptr)
+        return;
+    sender->lock(1);
+    sender->sendFloat(mask_marginPercentage, percent);
+    sender->sendEot();
+    sender->unlock(1);
+}
+
+bool MaskDisplay::GenerateSegmentLines(int16_t dx, int16_t dy)
+{
+    vertScaleRef = maskVertScale != 0.0f ? maskVertScale : 1.0;
+    dsyMaskXForm(dx, dy);   // takes the current scale, 1.0 without a mask scale
+    const bool ok = findGoodMargin();
+    if (ok)
+        for (int32_t s = 0; s < MASKS_MAX_NUM_MASKS; ++s)
+            if (info[s].count > 2)
+                MaskTrapzGen(s, lines[s]);
+    return ok;
+}
+
+bool MaskDisplay::findGoodMargin()
+{
+    if (CalculateMargins())
+        return true;
+    const float requested = marginPercent;
+    int32_t failing = static_cast<int32_t>(std::floor(10.0 * requested + 0.5));
+    int32_t passing = -1;   // -0.1 % is taken to fit
+    do {
+        const int32_t mid = (failing + passing) / 2;
+        marginPercent = static_cast<float>(mid) / 10.0f;
+        if (CalculateMargins()) {
+            if (passing - failing == 1) {
+                sendMarginUp(marginPercent);
+                lastGoodMargin = marginPercent;
+                return true;
+            }
+            passing = mid;
+        } else {
+            failing = mid;
+        }
+    } while (failing < passing);
+    marginPercent = requested;
+    return false;
+}
+
+void MaskDisplay::CopyMaskPntsToTemp()
+{
+    std::memcpy(working, received, sizeof working);
+}
+
+bool MaskDisplay::CalculateMargins()
+{
+    CopyMaskPntsToTemp();
+    if (marginMode != ON)
+        return true;
+    if (selection == MASKuser) {
+        if (segmentCount == 2)
+            return CalculatePulseMargins();
+        if (segmentCount == 3)
+            return CalculateEyeMargins();
+        return true;
+    }
+    switch (stanMaskIdtoEnum(selection)) {
+    case 23: case 24: case 27: case 28:
+        return Calculate4EyeMargins();
+    case 25:
+        return CalculateSTS1Margins();
+    case 61: case 62:
+        return CalculateE100Margins();
+    default:
+        break;
+    }
+    if (segmentCount == 2)
+        return CalculatePulseMargins();
+    if (segmentCount == 3)
+        return CalculateEyeMargins();
+    return true;
+}
+
+bool MaskDisplay::CalculatePulseMargins()
+{
+    if (yScale == 0.0)
+        return true;
+    const double p = marginPercent / 100.0;
+    double d = p * vFactor * (bottomRow - topRow) / yScale;
+    if (polarity == MASKpolarityNegative)
+        d = -d;
+    for (int32_t s = 0; s < segmentCount && s < MASKS_MAX_NUM_MASKS; ++s) {
+        for (int32_t v = 0; v < info[s].count; ++v)
+            working[s][v].y += d;
+        d = -d;
+    }
+    return true;
+}
+
+void MaskDisplay::adjust1stSegYForEyes(double d)
+{
+    for (int32_t v = 0; v < info[0].count; ++v)
+        working[0][v].y -= d;
+}
+
+void MaskDisplay::adjustLastSegYForEyes(unsigned short s, double d)
+{
+    if (s >= MASKS_MAX_NUM_MASKS)
+        return;
+    for (int32_t v = 0; v < info[s].count; ++v)
+        working[s][v].y += d;
+}
+
+bool MaskDisplay::adjustSegYForEyes(unsigned short s, double up, double down)
+{
+    if (s >= MASKS_MAX_NUM_MASKS)
+        return true;
+    const double centre = (info[s].yMin + info[s].yMax) / 2.0;
+    const double band = yScale != 0.0 ? 2.0 / std::fabs(yScale) : 0.0;
+    for (int32_t v = 0; v < info[s].count; ++v) {
+        double& y = working[s][v].y;
+        if (y > centre + band) {
+            if (y + up <= centre)
+                return false;
+            y += up;
+        }
+        if (y < centre - band) {
+            if (y - down >= centre)
+                return false;
+            y -= down;
+        }
+    }
+    return true;
+}
+
+bool MaskDisplay::adjustSegXForEyes(unsigned short s, double left, double right)
+{
+    if (s >= MASKS_MAX_NUM_MASKS)
+        return true;
+    const double centre = (info[s].xMin + info[s].xMax) / 2.0;
+    const double band = xScale != 0.0 ? 2.0 / std::fabs(xScale) : 0.0;
+    for (int32_t v = 0; v < info[s].count; ++v) {
+        double& x = working[s][v].x;
+        if (x < centre - band) {
+            if (x - left >= centre)
+                return false;
+            x -= left;
+        }
+        if (x > centre + band) {
+            if (x + right <= centre)
+                return false;
+            x += right;
+        }
+    }
+    return true;
+}
+
+bool MaskDisplay::adjustSegXForSTS1Eyes(unsigned short s, double left, double right)
+{
+    if (s >= MASKS_MAX_NUM_MASKS)
+        return true;
+    const double centre = (info[s].xMin + info[s].xMax) / 2.0;
+    const double band = xScale != 0.0 ? 2.0 / std::fabs(xScale) : 0.0;
+    for (int32_t v = 0; v < info[s].count; ++v) {
+        double& x = working[s][v].x;
+        if (x >= centre - band && x <= centre + band)
+            break;
+        if (x < centre - band && x - left < centre)
+            x -= left;
+        if (x > centre + band && x + right > centre)
+            x += right;
+    }
+    return true;
+}
+
+double MaskDisplay::findVerticalOpening(unsigned short a, unsigned short b) const
+{
+    if (a >= MASKS_MAX_NUM_MASKS || b >= MASKS_MAX_NUM_MASKS)
+        return 0.0;
+    return std::fabs(info[b].yMax - info[a].yMin);
+}
+
+double MaskDisplay::findHorizontalOpening(unsigned short a, unsigned short b) const
+{
+    if (a >= MASKS_MAX_NUM_MASKS || b >= MASKS_MAX_NUM_MASKS)
+        return 0.0;
+    return std::fabs(info[a].xMax - info[b].xMax);
+}
+
+double MaskDisplay::CalculateMinSegVerticalGap(unsigned short a, unsigned short b)
+{
+    if (a >= MASKS_MAX_NUM_MASKS || b >= MASKS_MAX_NUM_MASKS || yScale == 0.0)
+        return 0.0;
+    static segmentLine first[kMaskColumns], second[kMaskColumns];
+    MaskTrapzGen(a, first);
+    MaskTrapzGen(b, second);
+    int32_t gap = 400;
+    for (int32_t c = 0; c < kMaskColumns; ++c)
+        if (first[c].top != -1 && second[c].top != -1)
+            gap = std::min(gap, std::abs(first[c].bottom - second[c].top));
+    return std::fabs(gap / yScale);
+}
+
+bool MaskDisplay::CalculateEyeMargins()
+{
+    const double p = marginPercent / 100.0;
+    const double a = p * findVerticalOpening(0, 1) / 2.0;
+    const double c = p * findVerticalOpening(1, 2) / 2.0;
+    adjust1stSegYForEyes(a);
+    if (!adjustSegYForEyes(1, a, c))
+        return false;
+    if (!adjustSegXForEyes(1, p * findHorizontalOpening(0, 1), p * findHorizontalOpening(1, 2)))
+        return false;
+    adjustLastSegYForEyes(2, c);
+    return true;
+}
+
+bool MaskDisplay::Calculate4EyeMargins()
+{
+    const double p = marginPercent / 100.0;
+    const double a = p * findVerticalOpening(0, 1) / 2.0;
+    adjust1stSegYForEyes(a);
+    const double b = p * findVerticalOpening(1, 3) / 2.0;
+    if (!adjustSegYForEyes(1, a, b) || !adjustSegYForEyes(2, a, b))
+        return false;
+    const double m = p * std::fabs(info[1].xMax - info[2].xMin) / 2.0;
+    if (!adjustSegXForEyes(1, p * std::fabs(info[0].xMin - info[1].xMin), m))
+        return false;
+    if (!adjustSegXForEyes(2, m, p * std::fabs(info[0].xMax - info[2].xMax)))
+        return false;
+    adjustLastSegYForEyes(3, b);
+    return true;
+}
+
+bool MaskDisplay::CalculateSTS1Margins()
+{
+    const double p = marginPercent / 100.0;
+    const double a = p * CalculateMinSegVerticalGap(0, 1) / 2.0;
+    adjust1stSegYForEyes(a);
+    const double c = p * findVerticalOpening(1, 2) / 2.0;
+    if (!adjustSegYForEyes(1, a, c))
+        return false;
+    const double r = p * std::fabs(info[0].xMin - info[1].xMin);
+    const double t = p * std::fabs(info[0].xMax - info[1].xMax);
+    adjustSegXForSTS1Eyes(1, r, t);
+    const double g = CalculateMinSegVerticalGap(2, 3);
+    adjustSegXForSTS1Eyes(2, r, t);
+    const double u = p * g / 2.0;
+    if (!adjustSegYForEyes(2, c, u))
+        return false;
+    adjustLastSegYForEyes(3, u);
+    return true;
+}
+
+bool MaskDisplay::CalculateE100Margins()
+{
+    const double p = marginPercent / 100.0;
+    const double a = p * findVerticalOpening(0, 1) * 0.5;
+    adjust1stSegYForEyes(a);
+    const double b = p * findVerticalOpening(1, 3) * 0.5;
+    if (!adjustSegYForEyes(1, a, b) || !adjustSegYForEyes(2, a, b))
+        return false;
+    const double c = p * findVerticalOpening(5, 6) * 0.5;
+    if (!adjustSegYForEyes(5, a, c) || !adjustSegYForEyes(6, c, b))
+        return false;
+    const double h1 = p * std::fabs(info[0].xMin - info[1].xMin);
+    const double h2 = p * std::fabs(info[2].xMin - info[1].xMax) * 0.5;
+    if (!adjustSegXForEyes(1, h1, h2) || !adjustSegXForEyes(3, h1, h2))
+        return false;
+    for (unsigned short s : {5, 6, 7, 8})
+        if (!adjustSegXForEyes(s, h2, h2))
+            return false;
+    const double d = p * findVerticalOpening(3, 9) * 0.5;
+    if (!adjustSegYForEyes(3, b, d) || !adjustSegYForEyes(4, b, d))
+        return false;
+    const double e = p * findVerticalOpening(7, 8) * 0.5;
+    if (!adjustSegYForEyes(7, b, e) || !adjustSegYForEyes(8, e, d))
+        return false;
+    const double f = p * findHorizontalOpening(0, 2);
+    if (!adjustSegXForEyes(2, h2, f) || !adjustSegXForEyes(4, h2, f))
+        return false;
+    adjustLastSegYForEyes(9, d);
+    return true;
+}
+
+void MaskDisplay::MaskTrapzGen(int segment, segmentLine* out)
+{
+    for (int32_t c = 0; c < kMaskColumns; ++c)
+        out[c] = {-1, -1};
+    if (segment < 0 || segment >= MASKS_MAX_NUM_MASKS || info[segment].count <= 0)
+        return;
+    const segInfoStruct& s = info[segment];
+    const pntStruct* v = working[segment];
+    const int32_t n = s.count;
+    auto prev = [n](int32_t i) { return i == 0 ? n - 1 : i - 1; };
+    auto next = [n](int32_t i) { return i == n - 1 ? 0 : i + 1; };
+    trapCnt = 0;
+    int32_t b = s.backStart, a = s.fwdStart;
+    int32_t bn = prev(b), an = next(a);
+    trapzStruct t{};
+    t.x1 = v[a].x;
+    t.fwdY1 = v[a].y;
+    t.backY1 = v[b].y;
+    auto slope = [](const pntStruct& p, const pntStruct& q) { return q.x != p.x ? (q.y - p.y) / (q.x - p.x) : 0.0; };
+    // Each step passes a vertex of one chain; a list not walkable as two chains stops.
+    for (int32_t guard = 0; !(bn == s.backEnd && an == s.fwdEnd) && guard < 2 * n; ++guard) {
+        const double xa = v[an].x, xb = v[bn].x;
+        if (xa < xb) {
+            t.x2 = xa;
+            t.fwdY2 = v[an].y;
+            t.backY2 = t.backY1 + (t.x2 - t.x1) * slope(v[b], v[bn]);
+            a = an;
+            if (an != s.fwdEnd)
+                an = next(an);
+        } else if (xb < xa) {
+            t.x2 = xb;
+            t.backY2 = v[bn].y;
+            t.fwdY2 = t.fwdY1 + (t.x2 - t.x1) * slope(v[a], v[an]);
+            b = bn;
+            if (bn != s.backEnd)
+                bn = prev(bn);
+        } else {
+            t.x2 = xa;
+            t.fwdY2 = v[an].y;
+            t.backY2 = v[bn].y;
+            a = an;
+            b = bn;
+            if (an != s.fwdEnd)
+                an = next(an);
+            if (bn != s.backEnd)
+                bn = prev(bn);
+        }
+        lineT2x1 = lineT1x1;
+        lineT2x2 = lineT1x2;
+        MaskTrapzDraw(static_cast<unsigned short>(segment), &t, out);
+        ++trapCnt;
+        t.x1 = t.x2;
+        t.fwdY1 = t.fwdY2;
+        t.backY1 = t.backY2;
+    }
+    t.x2 = v[an].x;
+    t.fwdY2 = v[an].y;
+    t.backY2 = v[bn].y;
+    lineT2x1 = lineT1x1;
+    lineT2x2 = lineT1x2;
+    MaskTrapzDraw(static_cast<unsigned short>(segment), &t, out);
+    ++trapCnt;
+}
+
+void MaskDisplay::MaskTrapzDraw(unsigned short, const trapzStruct* t, segmentLine* out)
+{
+    double c1 = t->x1 * xScale + xOffset + 0.5;
+    double c2 = t->x2 * xScale + xOffset + 0.5;
+    auto rowOf = [this](double y) {
+        const double r = y * yScale + yOffset + 0.5;
+        return std::fmax(-32768.0, std::fmin(32767.0, std::trunc(r)));
+    };
+    double f1 = rowOf(t->fwdY1), b1 = rowOf(t->backY1);
+    double f2 = rowOf(t->fwdY2), b2 = rowOf(t->backY2);
+    const double lo = std::fmin(c1, c2), hi = std::fmax(c1, c2);
+    if (hi < 0.0 || lo > kMaskColumns - 1.0 || !std::isfinite(lo) || !std::isfinite(hi))
+        return;
+    // An end beyond the screen moves to its edge along the two edges.
+    auto clipEnd = [&](double& c, double& f, double& b, double edge) {
+        const double span = c2 - c1;
+        const double k = span != 0.0 ? (edge - c1) / span : 0.0;
+        f = f1 + (f2 - f1) * k;
+        b = b1 + (b2 - b1) * k;
+        c = edge;
+    };
+    double nc1 = c1, nf1 = f1, nb1 = b1, nc2 = c2, nf2 = f2, nb2 = b2;
+    if (c1 < 0.0)
+        clipEnd(nc1, nf1, nb1, 0.0);
+    else if (c1 > kMaskColumns - 1.0)
+        clipEnd(nc1, nf1, nb1, kMaskColumns - 1.0);
+    if (c2 < 0.0)
+        clipEnd(nc2, nf2, nb2, 0.0);
+    else if (c2 > kMaskColumns - 1.0)
+        clipEnd(nc2, nf2, nb2, kMaskColumns - 1.0);
+    const int32_t first = std::clamp(static_cast<int32_t>(nc1), 0, kMaskColumns - 1);
+    const int32_t last = std::clamp(static_cast<int32_t>(nc2), 0, kMaskColumns - 1);
+    const int32_t step = last >= first ? 1 : -1;
+    const int32_t steps = std::abs(last - first);
+    auto fixed = [](double r) {
+        return static_cast<int64_t>(std::fmax(-32768.0, std::fmin(32767.0, std::trunc(r)))) * 65536;
+    };
+    int64_t fwd = fixed(nf1), back = fixed(nb1);
+    if (steps == 0) {
+        // One column (a vertical edge): it spans both ends of its edges.
+        fwd = fixed(std::fmin(std::fmin(nf1, nf2), std::fmin(nb1, nb2)));
+        back = fixed(std::fmax(std::fmax(nf1, nf2), std::fmax(nb1, nb2)));
+    }
+    const int64_t fwdInc = steps != 0 ? (fixed(nf2) - fwd) / steps : 0;
+    const int64_t backInc = steps != 0 ? (fixed(nb2) - back) / steps : 0;
+    for (int32_t col = first;; col += step) {
+        const int32_t rf = static_cast<int32_t>((fwd + 32768) >> 16);
+        const int32_t rb = static_cast<int32_t>((back + 32768) >> 16);
+        int32_t top = std::min(rf, rb);
+        int32_t count = std::max(rf, rb) - top + 1;
+        if (top < topRow) {
+            count -= topRow - top;
+            top = topRow;
+        }
+        if (top + count > bottomRow)
+            count = bottomRow - top;
+        if (count > 0) {
+            const bool afterOneColumn = trapCnt >= 1 && lineT1x1 == lineT1x2 && lineT1x2 == lineT2x1 &&
+                                        lineT2x1 == lineT2x2;
+            if (!(afterOneColumn && col != last))
+                saveSegmentLine(col, top, count, out);
+            lineT1x1 = first;
+            lineT1x2 = last;
+        }
+        if (col == last)
+            break;
+        fwd += fwdInc;
+        back += backInc;
+    }
+}
+
+void MaskDisplay::saveSegmentLine(int column, int top, int count, segmentLine* out) const
+{
+    if (column < 0 || column >= kMaskColumns)
+        return;
+    const int32_t t = std::max(top, 0);
+    const int32_t bottom = std::min(top + count, static_cast<int32_t>(bottomRow));
+    out[column].top = static_cast<int16_t>(t);
+    out[column].bottom = static_cast<int16_t>(bottom);
+}
+
+void MaskDisplay::DrawMaskLines(unsigned char& maskDrawn, unsigned char& selectedDrawn)
+{
+    maskDrawn = 0;
+    selectedDrawn = 0;
+    for (int32_t s = 0; s < MASKS_MAX_NUM_MASKS; ++s) {
+        if (info[s].count <= 0)
+            continue;
+        uint16_t color = kMaskSegmentColor;
+        // The selected segment is numbered from 1.
+        if (editing == ON && s + 1 == selectedSegment) {
+            color = kMaskSelectedColor;
+            selectedDrawn = 1;
+        } else {
+            maskDrawn = 1;
+        }
+        for (int32_t c = 0; c < kMaskColumns; ++c) {
+            const segmentLine& l = lines[s][c];
+            if (l.top == -1)
+                continue;
+            // Template rows count from the bottom of the 400-row graticule.
+            dsyTmplDrawVLine(color, static_cast<uint16_t>(c), static_cast<uint16_t>(MAX_DISPLAY_LINE + 1 - l.bottom),
+                             static_cast<uint16_t>(l.bottom - l.top));
+            wasteMicroseconds(10);
+        }
+    }
+}
+
+void MaskDisplay::DrawSelectedVertex()
+{
+    const int32_t s = selectedSegment, v = selectedVertex;
+    if (display == ON && editing == ON && s >= 1 && s <= MASKS_MAX_NUM_MASKS && v >= 1 && v <= info[s - 1].count)
+        vertexMarker.DrawVertex(working[s - 1][v - 1].x, working[s - 1][v - 1].y, *this);
+    else
+        vertexMarker.EraseVertex();
+}
+
+bool MaskDisplay::DetectLineOverlap(segmentLine p, segmentLine q)
+{
+    if (p.top == -1 || q.top == -1)
+        return false;
+    return p.top < q.bottom && q.top < p.bottom;
+}
+
+bool MaskDisplay::DetectSegOverlap(unsigned short a, unsigned short b)
+{
+    static segmentLine first[kMaskColumns], second[kMaskColumns];
+    MaskTrapzGen(a, first);
+    MaskTrapzGen(b, second);
+    for (int32_t c = 0; c < kMaskColumns; ++c)
+        if (DetectLineOverlap(first[c], second[c]) || DetectLineOverlap(second[c], first[c]))
+            return true;
+    return false;
+}
+
+MaskVertex::MaskVertex(const uint16_t* bitmap, uint8_t color, Point hotspot, Point extent)
+{
+    ulHandle = dsyGlyphMgrCreateHandle();
+    glyph.g.usType = DSY_GL_BLT_SIMPLE;
+    glyph.g.state = DSY_GL_OFF;
+    glyph.g.hotX = hotspot.x;
+    glyph.g.hotY = hotspot.y;
+    glyph.g.offX = 24;
+    glyph.g.offY = 42;
+    glyph.g.clip = &DsySglGrClipRect;
+    glyph.g.fg = color;
+    glyph.g.bg = 14;
+    glyph.g.upmapKind = 0;
+    glyph.bits = bitmap;
+    glyph.width = extent.x;
+    glyph.height = extent.y;
+    glyph.background = 0;
+    glyph.device = 15;
+    glyph.rule = 6;
+}
+
+MaskVertex::~MaskVertex()
+{
+    if (ulHandle != nullptr)
+        dsyGlyphMgrDeleteHandle(ulHandle);
+}
+
+void MaskVertex::DrawVertex(double x, double y, const MaskDisplay& display)
+{
+    if (ulHandle == nullptr)
+        __assert("Assertion failed: ulHandle, file ../src/MaskDisplay, line 2321");
+    const MaskDisplay::Transform t = display.Xform();
+    glyph.g.state = DSY_GL_ON;
+    glyph.g.clip = display.BottomRow() == 400 ? &DsySglGrClipRect : &DsyDualGrUpClipRect;
+    const double column = std::trunc(x * t.xScale + t.xOffset + 0.5);
+    const double row = std::trunc(y * t.yScale + t.yOffset + 0.5) + 1.0;
+    glyph.g.x = static_cast<int32_t>(std::fmax(0.0, std::fmin(kMaskColumns - 1.0, column)));
+    glyph.g.y = static_cast<int32_t>(std::fmax(display.TopRow(), std::fmin(display.BottomRow(), row)));
+    dsyGlyphMgrUpdate(ulHandle, &glyph.g);
+}
+
+void MaskVertex::EraseVertex()
+{
+    if (ulHandle == nullptr)
+        __assert("Assertion failed: ulHandle, file ../src/MaskDisplay, line 2343");
+    if (glyph.g.state == DSY_GL_ON) {
+        glyph.g.state = DSY_GL_OFF;
+        dsyGlyphMgrUpdate(ulHandle, &glyph.g);
+    }
 }
 
 void MaskDisplay::DrawLockedMask(const WfmFacade* wfm, const DsyTraceSetup* trace, int16_t* ignoreOffsetCount)
@@ -605,7 +1182,16 @@ void dsyDrawLockedMask(MaskDisplay* mask, const WfmFacade* wfm, const DsyTraceSe
         mask->DrawLockedMask(wfm, trace, ignoreOffsetCount);
 }
 
-void dsyDrawMaskSelectedVertex(MaskDisplay*) {}
+void dsyDrawMaskSelectedVertex(MaskDisplay* mask)
+{
+    if (mask != nullptr)
+        mask->DrawSelectedVertex();
+}
+
+bool dsyWiggleMask(MaskDisplay* mask, int16_t dx, int16_t dy)
+{
+    return mask != nullptr && mask->GenerateSegmentLines(dx, dy);
+}
 
 void dsyRequestMaskRedraw(MaskDisplay* mask)
 {

@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 
+#include "display/driver/dsy_glyph.h"
 #include "display/records/dsy_mask_boundary_record.h"
 #include "display/records/dsy_mask_define_record.h"
 
@@ -40,10 +41,45 @@ struct segInfoStruct {
 
 using DsyMaskDefine = DsyMaskDefineRecord;
 
+// One vertical trapezoid between two chain edges (mask units).
+struct trapzStruct {
+    double x1, fwdY1, backY1;
+    double x2, fwdY2, backY2;
+};
+
+// Template colours: a segment, the segment selected for editing.
+constexpr uint16_t kMaskSegmentColor = 11;
+constexpr uint16_t kMaskSelectedColor = 12;
+
+// Walk state shared by every fill (the display executor's task only).
+extern int32_t trapCnt;
+extern int32_t lineT1x1, lineT1x2, lineT2x1, lineT2x2;
+
+class MaskDisplay;
+struct DsyGlyphMgrHandle;
+
+// The marker on the vertex selected for editing: a glyph of its own.
+class MaskVertex {
+public:
+    MaskVertex(const uint16_t* bitmap, uint8_t color, Point hotspot, Point extent);
+    ~MaskVertex();
+    MaskVertex(const MaskVertex&) = delete;
+    MaskVertex& operator=(const MaskVertex&) = delete;
+
+    void DrawVertex(double x, double y, const MaskDisplay& display);
+    void EraseVertex();
+    bool Shown() const { return glyph.g.state == DSY_GL_ON; }
+    const DsyGlyphBltSimple& Glyph() const { return glyph; }
+
+private:
+    DsyGlyphMgrHandle* ulHandle = nullptr;
+    DsyGlyphBltSimple glyph{};
+};
+
 class MaskDisplay {
 public:
     MaskDisplay();
-    ~MaskDisplay() = default;
+    virtual ~MaskDisplay() = default;
     MaskDisplay(const MaskDisplay&) = delete;
     MaskDisplay& operator=(const MaskDisplay&) = delete;
 
@@ -62,9 +98,40 @@ public:
     bool dsyUserMaskYXfrm(int16_t dy);
 
     // Takes in the blocks received since the last draw as a new mask (or removes
-    // the mask) and computes the transform; the redraw request is served.
+    // the mask), applies the margins, fills and draws; the redraw request is served.
     void DrawMask();
     void DrawRequestedMask();
+
+    // Transform shifted by (dx, dy), margins, fill; false when the margins do not fit.
+    bool GenerateSegmentLines(int16_t dx, int16_t dy);
+    bool findGoodMargin();
+    virtual bool CalculateMargins();
+    void CopyMaskPntsToTemp();
+    bool CalculatePulseMargins();
+    bool CalculateEyeMargins();
+    bool Calculate4EyeMargins();
+    bool CalculateSTS1Margins();
+    bool CalculateE100Margins();
+    void adjust1stSegYForEyes(double d);
+    void adjustLastSegYForEyes(unsigned short segment, double d);
+    bool adjustSegYForEyes(unsigned short segment, double up, double down);
+    bool adjustSegXForEyes(unsigned short segment, double left, double right);
+    bool adjustSegXForSTS1Eyes(unsigned short segment, double left, double right);
+    double findVerticalOpening(unsigned short a, unsigned short b) const;
+    double findHorizontalOpening(unsigned short a, unsigned short b) const;
+    double CalculateMinSegVerticalGap(unsigned short a, unsigned short b);
+    // Fills a segment's working vertices into 500 column spans.
+    void MaskTrapzGen(int segment, segmentLine* out);
+    void MaskTrapzDraw(unsigned short segment, const trapzStruct* trapezoid, segmentLine* out);
+    void saveSegmentLine(int column, int top, int count, segmentLine* out) const;
+    void DrawMaskLines(unsigned char& maskDrawn, unsigned char& selectedDrawn);
+    void DrawSelectedVertex();
+    bool DetectSegOverlap(unsigned short a, unsigned short b);
+    static bool DetectLineOverlap(segmentLine p, segmentLine q);
+    const MaskVertex& VertexMarker() const { return vertexMarker; }
+    float LastGoodMargin() const { return lastGoodMargin; }
+    int32_t TopRow() const { return topRow; }
+    uint32_t EditingState() const { return editing; }
 
     void DrawLockedMask(const WfmFacade* wfm, const DsyTraceSetup* trace, int16_t* ignoreOffsetCount);
     bool LockParamChange(const WfmFacade* wfm, const DsyTraceSetup* trace, int16_t ignoreOffsets) const;
@@ -120,6 +187,7 @@ public:
 
 private:
     void takeInNewMask();
+    void sendMarginUp(float percent);
 
     pntStruct received[MASKS_MAX_NUM_MASKS][kMaskDisplayVertices]{};
     pntStruct working[MASKS_MAX_NUM_MASKS][kMaskDisplayVertices]{};
@@ -149,6 +217,7 @@ private:
     double runXMax = -1000000.0, runXMin = 1000000.0, runYMax = -1000000.0, runYMin = 1000000.0;
     bool redraw = false, lockedPolarity = false, lockCapture = false, autofitStart = false, marginStart = false,
          lockStart = false;
+    MaskVertex vertexMarker;
 };
 
 // The mask display object; null: no mask settings have arrived yet.
@@ -173,6 +242,9 @@ void dsyDownmapMaskVertices(MaskDisplay* mask, int segment, const DsyMaskBoundar
 void dsyDrawRequestedMask(MaskDisplay* mask);
 void dsyDrawLockedMask(MaskDisplay* mask, const WfmFacade* wfm, const DsyTraceSetup* trace, int16_t* ignoreOffsetCount);
 void dsyDrawMaskSelectedVertex(MaskDisplay* mask);
+// The segment lines again at a trial shift of dx columns and dy rows (autofit);
+// false without a mask or when the margins do not fit.
+bool dsyWiggleMask(MaskDisplay* mask, int16_t dx, int16_t dy);
 void dsyRequestMaskRedraw(MaskDisplay* mask);
 float dsyMarginPercent(MaskDisplay* mask);    // NaN without a mask
 int32_t dsyMarginMode(MaskDisplay* mask);     // -1 without a mask, as the enumerator answers below

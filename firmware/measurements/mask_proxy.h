@@ -41,6 +41,12 @@ public:
     int32_t indexCountGet() const { return lIndexCount; }
     void indexCountSet(int32_t count) { lIndexCount = count; }
 
+    // A mask pixel (x the screen column, y the row up from the bottom, 0..197) as
+    // the envelope's column 0..499 and row down from the top; the mask area's
+    // bottom and top edges land on the outermost rows 199 and 0.
+    static int32_t maskPixelToXCoord(double x);
+    static int32_t maskPixelToYCoord(double y);
+
 private:
     void* pvLimits = nullptr;
     int32_t lCfactor = 0;

@@ -10,8 +10,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <vector>
 
+#include "display/driver/dsy_glyph.h"
 #include "display/driver/dsy_mask_hits.h"
 #include "display/driver/dsy_sems.h"
 #include "display/driver/dsy_tmpl_fill.h"
@@ -19,7 +21,9 @@
 #include "display/driver/tests/driver_board.h"
 #include "display/dsy_exec_settings.h"
 #include "display/dsy_tx.h"
+#include "display/markers/dsy_markers.h"
 #include "display/records/dsy_zoom_records.h"
+#include "mapper/up_data/up_data_sender.h"
 #include "masks/standard_masks.h"
 #include "platform/tests/run_in_task.h"
 #include "waveform/wfm_facade.h"
@@ -145,6 +149,7 @@ TEST(MaskDisplayEntries, NullMaskAnswersAsTabled)
     EXPECT_EQ(dsyGetMaskSegment(nullptr, 0), nullptr);
     EXPECT_EQ(dsyGetSegmentLine(nullptr, 0, 0), nullptr);
     EXPECT_FALSE(dsyInitializeAutofit(nullptr));
+    EXPECT_FALSE(dsyWiggleMask(nullptr, 1, 1));
     // The rest do nothing.
     DsyMaskDefine d{};
     DsyMaskBoundaryBlock b{};
@@ -389,4 +394,379 @@ TEST_F(MaskDisplayTest, EveryStandardMaskFillsInsideItsBox)
         EXPECT_GT(lit, 0);
         EXPECT_EQ(outside, 0);
     }
+}
+
+// ---- Fill, margins, drawing and the vertex marker ----
+
+namespace {
+
+using Polygon = std::vector<std::pair<float, float>>;
+
+// A user mask on 1 s/div and 1 V/div: x 0..10 s over the columns (50 a second),
+// y +-4 V over the rows (row 199 at 0 V, 50 a volt).
+DsyMaskDefine userSettings()
+{
+    DsyMaskDefine d = settings(MASKuser, 1.0);
+    d.preVertScale = 1.0f;
+    return d;
+}
+
+Polygon rectangle(float x0, float y0, float x1, float y1)
+{
+    return {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}};   // from the lower left, clockwise
+}
+
+// Rows whose centres lie inside the polygon at the centre of each column (even-odd).
+struct Span {
+    int top = -1, last = -1;
+};
+std::vector<Span> scanConvert(const std::vector<pntStruct>& poly, const MaskDisplay::Transform& t, int bottom,
+                              double shift = 0.0)
+{
+    std::vector<Span> spans(500);
+    for (int c = 0; c < 500; ++c) {
+        const double x = (c + shift - t.xOffset) / t.xScale;
+        for (int r = 0; r < bottom; ++r) {
+            const double y = (r - t.yOffset) / t.yScale;
+            bool inside = false;
+            for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+                const pntStruct& a = poly[i];
+                const pntStruct& b = poly[j];
+                if ((a.x > x) != (b.x > x) && y < a.y + (x - a.x) * (b.y - a.y) / (b.x - a.x))
+                    inside = !inside;
+            }
+            if (inside) {
+                if (spans[c].top < 0)
+                    spans[c].top = r;
+                spans[c].last = r;
+            }
+        }
+    }
+    return spans;
+}
+
+// Every column where both have rows agrees within one row; where only one has
+// rows it is the polygon's first or last column.
+void expectFillMatchesScan(MaskDisplay* mask, int segment)
+{
+    const segInfoStruct* seg = dsyGetMaskSegment(mask, static_cast<unsigned short>(segment));
+    std::vector<pntStruct> poly(seg->vertices, seg->vertices + seg->count);
+    const std::vector<Span> want = scanConvert(poly, mask->Xform(), mask->BottomRow());
+    const std::vector<Span> leftEdge = scanConvert(poly, mask->Xform(), mask->BottomRow(), -0.49);
+    const std::vector<Span> rightEdge = scanConvert(poly, mask->Xform(), mask->BottomRow(), 0.49);
+    int mismatchedEdges = 0;
+    for (int c = 0; c < 500; ++c) {
+        const segmentLine* l = dsyGetSegmentLine(mask, static_cast<unsigned short>(segment), static_cast<unsigned short>(c));
+        const bool have = l->top != -1, expect = want[c].top >= 0;
+        if (have && expect) {
+            // Within two rows of what the scan finds across the column's width (an
+            // edge steeper than a row a column moves by more within it; the fill
+            // rounds its end rows and columns before it interpolates).
+            int topLo = want[c].top, topHi = want[c].top, lastLo = want[c].last, lastHi = want[c].last;
+            for (const std::vector<Span>* side : {&leftEdge, &rightEdge})
+                if ((*side)[c].top >= 0) {
+                    topLo = std::min(topLo, (*side)[c].top);
+                    topHi = std::max(topHi, (*side)[c].top);
+                    lastLo = std::min(lastLo, (*side)[c].last);
+                    lastHi = std::max(lastHi, (*side)[c].last);
+                }
+            EXPECT_TRUE(l->top >= topLo - 2 && l->top <= topHi + 2)
+                << "segment " << segment << " column " << c << " top " << l->top << " scan " << want[c].top;
+            EXPECT_TRUE(l->bottom - 1 >= lastLo - 2 && l->bottom - 1 <= lastHi + 2)
+                << "segment " << segment << " column " << c << " last " << l->bottom - 1 << " scan " << want[c].last;
+        } else if (have != expect) {
+            ++mismatchedEdges;
+        }
+    }
+    EXPECT_LE(mismatchedEdges, 2) << "segment " << segment;
+}
+
+struct Sent {
+    uint32_t id;
+    float value;
+};
+std::vector<Sent> sentUp;
+int sentEots = 0;
+
+void recordUpData()
+{
+    if (UpMapperQueues[UPQ_IMMEDIATE] == nullptr) {
+        UpMapperQueues[UPQ_IMMEDIATE] = new MapperUpDataSender();
+        UpMapperQueues[UPQ_IMMEDIATE]->registerEndOfTransmission([](MapperUpDataReceiver*) { ++sentEots; });
+        UpMapperQueues[UPQ_IMMEDIATE]->registerReceiveData(
+            [](MapperUpDataReceiver*, int32_t id, int32_t, int32_t size, const void* data) {
+                float v = 0;
+                if (size == 4)
+                    std::memcpy(&v, data, 4);
+                sentUp.push_back({static_cast<uint32_t>(id), v});
+            });
+    }
+    sentUp.clear();
+    sentEots = 0;
+}
+
+// Keeps every margin percentage the search tries.
+class TriedMargins : public MaskDisplay {
+public:
+    bool CalculateMargins() override
+    {
+        tried.push_back(MarginPercent());
+        return MaskDisplay::CalculateMargins();
+    }
+    std::vector<float> tried;
+};
+
+constexpr uint32_t kMarginPercentageId = 0x017E405C;
+
+}  // namespace
+
+TEST_F(MaskDisplayTest, StandardMasksFillLikeAnIndependentScanConversion)
+{
+    for (int32_t id : {1, 6, 23}) {
+        SCOPED_TRACE(id);
+        takeIn(settings(standardMaskId(id), getStanMaskTimePerDiv(id)), standardBlocks(id));
+        for (int s = 0; s < mask->SegmentCount(); ++s)
+            expectFillMatchesScan(mask, s);
+    }
+    // OC-1's upper region runs from x -0.5 (column -1) to 0.5 (499) and from the
+    // screen top to y 1.2 (row 49): every column, rows 0 to 49 or 50.
+    takeIn(settings(MASKOC1, getStanMaskTimePerDiv(1)), standardBlocks(1));
+    for (unsigned short c : {0, 250, 499}) {
+        const segmentLine* l = dsyGetSegmentLine(mask, 0, c);
+        EXPECT_EQ(l->top, 0) << c;
+        EXPECT_NEAR(l->bottom, 50, 1) << c;
+    }
+    const segmentLine* lower = dsyGetSegmentLine(mask, 2, 250);
+    EXPECT_NEAR(lower->top, 349, 1);
+    EXPECT_EQ(lower->bottom, 400);   // to -1,000,000: the screen's edge
+
+    std::mt19937 random(198);
+    std::uniform_real_distribution<float> xs(-1.0f, 11.0f), ys(-3.5f, 3.5f);
+    for (int trial = 0; trial < 20; ++trial) {
+        SCOPED_TRACE(trial);
+        std::vector<float> x(6);
+        for (float& v : x)
+            v = xs(random);
+        std::sort(x.begin(), x.end());
+        Polygon p;
+        std::vector<float> lowY(x.size()), highY(x.size());
+        for (size_t i = 0; i < x.size(); ++i) {
+            const float a = ys(random), b = ys(random);
+            lowY[i] = std::min(a, b) - 0.05f;
+            highY[i] = std::max(a, b) + 0.05f;
+        }
+        p.emplace_back(x[0], lowY[0]);
+        for (size_t i = 0; i < x.size(); ++i)
+            p.emplace_back(x[i], highY[i]);
+        for (size_t i = x.size() - 1; i > 0; --i)
+            p.emplace_back(x[i], lowY[i]);
+        takeIn(userSettings(), {blockOf(p)});
+        expectFillMatchesScan(mask, 0);
+    }
+}
+
+TEST_F(MaskDisplayTest, TrapezoidsFillTheirColumnsAndClipAtTheScreen)
+{
+    // One trapezoid: columns 100-200, rows of y 1 (149) to y -1 (249).
+    takeIn(userSettings(), {blockOf(rectangle(2.0f, -1.0f, 4.0f, 1.0f))});
+    EXPECT_EQ(trapCnt, 1);
+    for (int c = 0; c < 500; ++c) {
+        const segmentLine* l = dsyGetSegmentLine(mask, 0, static_cast<unsigned short>(c));
+        if (c < 100 || c > 200) {
+            EXPECT_EQ(l->top, -1) << c;
+        } else {
+            EXPECT_EQ(l->top, 149) << c;
+            EXPECT_EQ(l->bottom, 250) << c;
+        }
+    }
+    // To +-1,000,000 V: the whole height.
+    takeIn(userSettings(), {blockOf(rectangle(2.0f, -1e6f, 4.0f, 1e6f))});
+    EXPECT_EQ(dsyGetSegmentLine(mask, 0, 150)->top, 0);
+    EXPECT_EQ(dsyGetSegmentLine(mask, 0, 150)->bottom, 400);
+    // Wholly left or right of the screen: nothing; straddling column 0: from there.
+    for (const Polygon& p : {rectangle(-5.0f, -1.0f, -1.0f, 1.0f), rectangle(10.5f, -1.0f, 14.0f, 1.0f)}) {
+        takeIn(userSettings(), {blockOf(p)});
+        for (int c = 0; c < 500; ++c)
+            ASSERT_EQ(dsyGetSegmentLine(mask, 0, static_cast<unsigned short>(c))->top, -1) << c;
+    }
+    takeIn(userSettings(), {blockOf({{-2.0f, -1.0f}, {-2.0f, 1.0f}, {2.0f, 3.0f}, {2.0f, -1.0f}})});
+    // The upper edge rises 2 V over 4 s: at column 0 (x 0) it is at 2 V, row 99.
+    EXPECT_NEAR(dsyGetSegmentLine(mask, 0, 0)->top, 99, 1);
+    EXPECT_EQ(dsyGetSegmentLine(mask, 0, 0)->bottom, 250);
+    EXPECT_NEAR(dsyGetSegmentLine(mask, 0, 100)->top, 49, 1);
+    EXPECT_EQ(dsyGetSegmentLine(mask, 0, 101)->top, -1);
+    // Autofit's trial shift: 3 columns left, 5 rows up.
+    bool wiggled = false;
+    inTask([&] { wiggled = dsyWiggleMask(mask, 3, 5); });
+    EXPECT_TRUE(wiggled);
+    EXPECT_EQ(dsyGetSegmentLine(mask, 0, 97)->bottom, 245);
+    EXPECT_EQ(dsyGetSegmentLine(mask, 0, 98)->top, -1);
+    // A step down in the upper edge at x 4 (column 200): the vertical edge is a
+    // one-column trapezoid whose full span the next one keeps.
+    takeIn(userSettings(), {blockOf({{2.0f, -1.0f}, {2.0f, 2.0f}, {4.0f, 2.0f}, {4.0f, 1.0f}, {6.0f, 1.0f},
+                                     {6.0f, -1.0f}})});
+    EXPECT_EQ(dsyGetSegmentLine(mask, 0, 199)->top, 99);
+    EXPECT_EQ(dsyGetSegmentLine(mask, 0, 200)->top, 99);
+    EXPECT_EQ(dsyGetSegmentLine(mask, 0, 201)->top, 149);
+    EXPECT_EQ(dsyGetSegmentLine(mask, 0, 200)->bottom, 250);
+}
+
+TEST_F(MaskDisplayTest, TheDrawnTemplateHoldsTheSegmentLines)
+{
+    takeIn(settings(MASKOC1, getStanMaskTimePerDiv(1)), standardBlocks(1));
+    EXPECT_EQ(sDisplayTempl0, 1);
+    EXPECT_EQ(sDisplayTempl1, 0);
+    const std::vector<UINT8> pixels = dsySimPlanePixels(DSY_SIM_TMPL0);
+    // Plane row 6 is the graticule's top row.
+    for (unsigned short s = 0; s < 3; ++s)
+        for (unsigned short c : {0, 120, 250, 499}) {
+            const segmentLine* l = dsyGetSegmentLine(mask, s, c);
+            if (l->top == -1)
+                continue;
+            EXPECT_NE(pixels[(6u + l->top) * 500u + c], 0) << s << " " << c;
+            EXPECT_NE(pixels[(5u + l->bottom) * 500u + c], 0) << s << " " << c;
+        }
+    // Between the upper region and the centre polygon the eye stays open.
+    const int upperEnd = dsyGetSegmentLine(mask, 0, 249)->bottom, centreTop = dsyGetSegmentLine(mask, 1, 249)->top;
+    ASSERT_GT(centreTop, upperEnd + 2);
+    EXPECT_EQ(pixels[(6u + static_cast<unsigned>(upperEnd + centreTop) / 2u) * 500u + 249u], 0);
+    EXPECT_EQ(pixels[(6u + static_cast<unsigned>(upperEnd)) * 500u + 249u], 0);
+    // The segment selected for editing goes to the other template.
+    DsyMaskDefine d = settings(MASKOC1, getStanMaskTimePerDiv(1));
+    d.editorWindowOpen = ON;
+    d.selectedSegment = 2;
+    inTask([&] {
+        dsyDownmapMaskParameters(mask, &d);
+        dsyDrawRequestedMask(mask);
+    });
+    EXPECT_EQ(sDisplayTempl0, 1);
+    EXPECT_EQ(sDisplayTempl1, 1);
+    const segmentLine* eye = dsyGetSegmentLine(mask, 1, 249);
+    ASSERT_NE(eye->top, -1);
+    EXPECT_NE(dsySimPlanePixels(DSY_SIM_TMPL1)[(6u + eye->top) * 500u + 249u], 0);
+    EXPECT_EQ(dsySimPlanePixels(DSY_SIM_TMPL0)[(6u + eye->top) * 500u + 249u], 0);
+}
+
+TEST_F(MaskDisplayTest, PulseMarginsMoveBothRegionsTowardsEachOther)
+{
+    const std::vector<DsyMaskBoundaryBlock> blocks = {blockOf(rectangle(0.0f, 2.0f, 10.0f, 3.0f)),
+                                                      blockOf(rectangle(0.0f, -3.0f, 10.0f, -2.0f))};
+    takeIn(userSettings(), blocks);
+    const segmentLine upper = *dsyGetSegmentLine(mask, 0, 250), lower = *dsyGetSegmentLine(mask, 1, 250);
+    DsyMaskDefine d = userSettings();
+    d.marginMode = ON;
+    d.marginPercentage = 10.0f;
+    takeIn(d, blocks);
+    // 10 % of 400 rows.
+    EXPECT_EQ(dsyGetSegmentLine(mask, 0, 250)->top, upper.top + 40);
+    EXPECT_EQ(dsyGetSegmentLine(mask, 0, 250)->bottom, upper.bottom + 40);
+    EXPECT_EQ(dsyGetSegmentLine(mask, 1, 250)->top, lower.top - 40);
+    EXPECT_EQ(dsyGetSegmentLine(mask, 1, 250)->bottom, lower.bottom - 40);
+    // The received vertices never move.
+    EXPECT_FLOAT_EQ(static_cast<float>(mask->ReceivedVertices(0)[0].y), 2.0f);
+}
+
+TEST_F(MaskDisplayTest, ANegativeMarginThatCollapsesTheEyeIsSearchedInTenths)
+{
+    recordUpData();
+    DeleteMaskDisplay(mask);
+    auto* tried = new TriedMargins;
+    mask = tried;
+    // The eye's upper and lower vertices are 0.4505 V from its centre and its
+    // neighbours 2 V beyond them: -45.0 % fits, -45.1 % collapses it.
+    const std::vector<DsyMaskBoundaryBlock> eye = {
+        blockOf(rectangle(0.0f, 2.4505f, 10.0f, 3.0f)),
+        blockOf({{2.0f, 0.0f}, {5.0f, 0.4505f}, {8.0f, 0.0f}, {5.0f, -0.4505f}}),
+        blockOf(rectangle(0.0f, -3.0f, 10.0f, -2.4505f))};
+    DsyMaskDefine d = userSettings();
+    d.marginMode = ON;
+    d.marginPercentage = -60.0f;
+    takeIn(d, eye);
+    const std::vector<float> want = {-60.0f, -30.0f, -45.0f, -52.5f, -48.7f, -46.8f,
+                                     -45.9f, -45.4f, -45.2f, -45.1f, -45.0f};
+    ASSERT_EQ(tried->tried.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i)
+        EXPECT_FLOAT_EQ(tried->tried[i], want[i]) << i;
+    ASSERT_EQ(sentUp.size(), 1u);
+    EXPECT_EQ(sentUp[0].id, kMarginPercentageId);
+    EXPECT_FLOAT_EQ(sentUp[0].value, -45.0f);
+    EXPECT_EQ(sentEots, 1);
+    EXPECT_FLOAT_EQ(mask->LastGoodMargin(), -45.0f);
+    EXPECT_NE(dsyGetSegmentLine(mask, 1, 250)->top, -1);
+
+    // A region almost 1,000,000 V up: not even -0.1 % fits.
+    const std::vector<DsyMaskBoundaryBlock> far = {blockOf(rectangle(0.0f, 999000.0f, 10.0f, 999999.0f)), eye[1],
+                                                   eye[2]};
+    d.marginMode = OFF;
+    takeIn(d, far);
+    for (const auto& [percent, expected] :
+         std::vector<std::pair<float, std::vector<float>>>{{-5.0f, {-5.0f, -2.5f, -1.3f, -0.7f, -0.4f, -0.2f, -0.1f}},
+                                                           {-0.1f, {-0.1f, -0.1f}}}) {
+        SCOPED_TRACE(percent);
+        d.marginMode = ON;
+        d.marginPercentage = percent;
+        tried->tried.clear();
+        recordUpData();
+        bool found = true;
+        inTask([&] {
+            dsyDownmapMaskParameters(mask, &d);
+            found = mask->findGoodMargin();
+        });
+        EXPECT_FALSE(found);
+        ASSERT_EQ(tried->tried.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i)
+            EXPECT_FLOAT_EQ(tried->tried[i], expected[i]) << i;
+        EXPECT_FLOAT_EQ(mask->MarginPercent(), percent);
+        EXPECT_TRUE(sentUp.empty());
+    }
+    // Drawn that way as a new mask: the lines stay, the database goes back to 0.
+    const segmentLine kept = *dsyGetSegmentLine(mask, 1, 250);
+    recordUpData();
+    takeIn(d, far);
+    ASSERT_EQ(sentUp.size(), 1u);
+    EXPECT_FLOAT_EQ(sentUp[0].value, 0.0f);
+    EXPECT_EQ(dsyGetSegmentLine(mask, 1, 250)->top, kept.top);
+    EXPECT_EQ(mask->BlocksReceived(), 0);
+}
+
+TEST_F(MaskDisplayTest, TheSelectedVertexIsMarkedOnlyWhileEditingAValidVertex)
+{
+    DsyMaskDefine d = userSettings();
+    d.editorWindowOpen = ON;
+    d.selectedSegment = 1;
+    d.selectedVertex = 3;   // (4 s, 1 V): column 200, row 149 + 1
+    takeIn(d, {blockOf(rectangle(2.0f, -1.0f, 4.0f, 1.0f))});
+    inTask([&] { dsyDrawMaskSelectedVertex(mask); });
+    ASSERT_TRUE(mask->VertexMarker().Shown());
+    EXPECT_EQ(mask->VertexMarker().Glyph().g.x, 200);
+    EXPECT_EQ(mask->VertexMarker().Glyph().g.y, 150);
+    EXPECT_EQ(mask->VertexMarker().Glyph().g.usType, DSY_GL_BLT_SIMPLE);
+    EXPECT_EQ(mask->VertexMarker().Glyph().g.clip, &DsySglGrClipRect);
+    // Beyond the segment's vertices: no marker.
+    d.selectedVertex = 5;
+    inTask([&] {
+        dsyDownmapMaskParameters(mask, &d);
+        dsyDrawMaskSelectedVertex(mask);
+    });
+    EXPECT_FALSE(mask->VertexMarker().Shown());
+    // Split graticule: the upper graticule's clip.
+    d.selectedVertex = 3;
+    dsyTxSetGratForZoom(true, 50);
+    inTask([&] {
+        dsyDownmapMaskParameters(mask, &d);
+        mask->RequestMaskRedraw();
+        dsyDrawRequestedMask(mask);
+        dsyDrawMaskSelectedVertex(mask);
+    });
+    ASSERT_TRUE(mask->VertexMarker().Shown());
+    EXPECT_EQ(mask->VertexMarker().Glyph().g.clip, &DsyDualGrUpClipRect);
+    EXPECT_LE(mask->VertexMarker().Glyph().g.y, 200);
+    // Editing switched off takes it away and draws none.
+    d.editorWindowOpen = OFF;
+    inTask([&] {
+        dsyDownmapMaskParameters(mask, &d);
+        EXPECT_FALSE(mask->VertexMarker().Shown());
+        dsyDrawMaskSelectedVertex(mask);
+    });
+    EXPECT_FALSE(mask->VertexMarker().Shown());
 }
