@@ -115,4 +115,53 @@ until compare >"$work/compare.txt"; do
   [ $tries -lt 5 ] || { cat "$work/compare.txt"; fail "the overlay does not show the instrument's screen"; }
 done
 head -n 1 "$work/compare.txt"
+
+# The status line over the view's top (0, 0)-(524, 14) in its ground colour: the
+# left edges of its readouts, where text pixels of 192/192/192 start (a gap of
+# more than 6 columns begins a new text).
+statusTexts() {
+  pcCapture "$work/status.ppm"
+  /usr/bin/python3 - "$work/status.ppm" "$vl" "$vt" <<'PY'
+import sys
+from PIL import Image
+cap = Image.open(sys.argv[1]).convert("RGB")
+vl, vt = int(sys.argv[2]), int(sys.argv[3])
+ground = sum(cap.getpixel((vl + x, vt + y)) == (39, 78, 117) for x in range(0, 524, 4) for y in range(14))
+cols = [x for x in range(524) if any(cap.getpixel((vl + x, vt + y)) == (192, 192, 192) for y in range(14))]
+starts = [x for k, x in enumerate(cols) if k == 0 or x - cols[k - 1] > 6]
+print("ground" if ground > 1000 else "noground", *starts)
+PY
+}
+# statusShows "X0 X1 ..." ["Y0 ..."]: a text starts at (or up to 6 columns
+# right of) each x, and none at any y.
+statusShows() {
+  local line x
+  line=$(statusTexts)
+  echo "$line" >"$work/status.txt"
+  [ "${line%% *}" = ground ] || return 1
+  for x in $1; do
+    awk -v x="$x" '{ for (i = 2; i <= NF; i++) if ($i >= x && $i <= x + 6) ok = 1 } END { exit !ok }' <<<"$line" || return 1
+  done
+  for x in ${2:-}; do
+    awk -v x="$x" '{ for (i = 2; i <= NF; i++) if ($i >= x && $i <= x + 6) ok = 1 } END { exit ok }' <<<"$line" || return 1
+  done
+}
+statusWait() {
+  local start=$SECONDS
+  until statusShows "$1" "${2:-}"; do
+    [ $((SECONDS - start)) -lt 60 ] || fail "the status line shows $(cat "$work/status.txt"), not texts at $1 (and none at ${2:-nothing})"
+    pause 0.2
+  done
+}
+# Running: status at 40 and mode at 90 (the trigger line's values are no trigger
+# states, drawn as nothing); stopped: status at 40, no mode (the blank at 85 and
+# the count are not drawn); with the date on, also at 400.
+statusWait "40 90"
+printf '%s\n' "stop = 0x00664004" "vStop = calloc 1, 4" "memcpy vStop, &stop, 4" >&3
+sendSet 0x00938070 -1 4 vStop
+statusWait "40" "90"
+printf '%s\n' "vDate = calloc 1, 4" "memcpy vDate, &on, 4" >&3
+sendSet 0x00118070 -1 4 vDate
+statusWait "40 400" "90"
+echo "status line: $(cat "$work/status.txt")"
 echo "PASS"

@@ -378,6 +378,7 @@ BOOL CScopeApp::InitInstance()
 
     if (bindings.Bind()) {
         bindingsComplete = bindings.bindingsComplete = true;
+        SetProgramBindingsComplete(true);
         bindings.AttachTargets();
     } else if (NotifyMessageInfo(nullptr, 2, 217, 2, "", 420) == 7) {
         return FALSE;
