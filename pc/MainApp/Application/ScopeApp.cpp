@@ -9,6 +9,7 @@
 #include "MarbleckView.h"
 #include "Splash.h"
 #include "StartupSteps.h"
+#include "RemoteSnapshot.h"
 #include "VideoOverlay.h"
 #include "OpenByCommand.h"
 #include "activex/afxocc.h"
