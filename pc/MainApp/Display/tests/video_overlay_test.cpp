@@ -20,6 +20,7 @@
 #include "ddraw/ddraw.h"
 #include "mfc/frame.h"
 #include "registry/registry.h"
+#include "video_frame.h"
 
 namespace {
 
@@ -164,16 +165,30 @@ COLORREF windowPixel(CView* view, int x, int y)
     return c;
 }
 
-// Paints the overlay surface one colour, as the video port would a still picture.
-void fillSurface(COLORREF colour)
+// A still picture of one colour from the video source, and a wait until the port
+// has put it into the overlay surface (its pixel at the graticules' corner).
+COLORREF surfacePixel()
 {
     HDC dc = nullptr;
-    ASSERT_EQ(VideoOverlaySurface()->GetDC(&dc), DD_OK);
-    const RECT all{0, 0, 640, 480};
-    HBRUSH brush = ::CreateSolidBrush(colour);
-    ::FillRect(dc, &all, brush);
-    ::DeleteObject(brush);
+    if (VideoOverlaySurface()->GetDC(&dc) != DD_OK) return CLR_INVALID;
+    const COLORREF c = ::GetPixel(dc, 100, 100);
     VideoOverlaySurface()->ReleaseDC(dc);
+    return c;
+}
+bool showFrame(win32::video::FrameWriter& source, COLORREF colour)
+{
+    std::vector<std::uint8_t> rgb(win32::video::kPixelBytes);
+    for (size_t k = 0; k < rgb.size(); k += 3) {
+        rgb[k] = GetRValue(colour);
+        rgb[k + 1] = GetGValue(colour);
+        rgb[k + 2] = GetBValue(colour);
+    }
+    source.write(rgb.data());
+    for (int tries = 0; tries < 500; ++tries) {
+        if (surfacePixel() == colour) return true;
+        ::usleep(10000);
+    }
+    return false;
 }
 
 TEST_F(VideoOverlay, TheSnapshotHoldsTheOverlaysPictureOfTheGraticulesForScreenCopyingPrograms)
@@ -181,9 +196,23 @@ TEST_F(VideoOverlay, TheSnapshotHoldsTheOverlaysPictureOfTheGraticulesForScreenC
     shareddisplay::BuildLayoutTable(g_sharedData, 1.0, 1.0);
     g_sharedData.DisplayLayout = 0;
     const LayoutRect upper = g_sharedData.layouts[0].upper;
+    // The port's picture from a source of the test's own: it stays still.
+    const std::string name = "mvl-snapshot-test-" + std::to_string(::getpid());
+    win32::video::FrameWriter source;
+    std::string why;
+    ASSERT_TRUE(source.open(name, why)) << why;
+    ::setenv("MVL_VIDEO_SOURCE", name.c_str(), 1);
+    struct Unlink {
+        std::string name;
+        ~Unlink()
+        {
+            ::unsetenv("MVL_VIDEO_SOURCE");
+            std::filesystem::remove("/dev/shm/" + name);
+        }
+    } unlink{name};
     ASSERT_EQ(StartVideoOverlay(view_, true), 0);
-    fillSurface(RGB(200, 0, 0));
-    const COLORREF key = RGB(16, 16, 16), red = RGB(200, 0, 0);
+    const COLORREF key = RGB(16, 16, 16), red = RGB(206, 0, 0);   // both exact in 5-6-5
+    ASSERT_TRUE(showFrame(source, red));
     auto paintKey = [&] {
         HDC dc = ::GetDC(view_->m_hWnd);
         const RECT all{0, 0, 640, 480};
@@ -216,7 +245,7 @@ TEST_F(VideoOverlay, TheSnapshotHoldsTheOverlaysPictureOfTheGraticulesForScreenC
     EXPECT_EQ(windowPixel(view_, x, 5), key);
 
     // A held snapshot is drawn again as it was, though the picture moved on.
-    fillSurface(RGB(0, 0, 200));
+    ASSERT_TRUE(showFrame(source, RGB(0, 0, 206)));
     paintKey();
     {
         CClientDC dc(view_);
@@ -230,7 +259,7 @@ TEST_F(VideoOverlay, TheSnapshotHoldsTheOverlaysPictureOfTheGraticulesForScreenC
         CClientDC dc(view_);
         snapshot.Take(&dc);
     }
-    EXPECT_EQ(windowPixel(view_, x, y), RGB(16, 16, 200 | 16));
+    EXPECT_EQ(windowPixel(view_, x, y), RGB(16, 16, 206 | 16));   // the blue picture now
 
     snapshot.End();
     EXPECT_FALSE(IsSnapshotModeOn());
