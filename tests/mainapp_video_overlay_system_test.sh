@@ -17,6 +17,9 @@ rtboard=$1 firmware=$2 startup=$3 tmp=$4 registry=$5 scope=$6 panel=$7
 systemTestWork mainapp_video_overlay
 pcSystemSetup "$registry"
 pcVideoSource
+# A remote-control program is in use: the view offers its snapshot.
+printf '\n[SOFTWARE\\Morvantel\\MvlScope]\n\n[SOFTWARE\\Morvantel\\MvlScope\\Internal]\n"VNCpcAnywhere" = dword:00000001\n' \
+  >>"$MVL_REGISTRY_DIR/HKEY_LOCAL_MACHINE.txt"
 unset MVL_COM_TCP
 frameClass="{BEA99CC0-E5E3-11d3-AA7E-009027B36348}"
 viewId=59648   # the frame's first pane
@@ -115,4 +118,97 @@ until compare >"$work/compare.txt"; do
   [ $tries -lt 5 ] || { cat "$work/compare.txt"; fail "the overlay does not show the instrument's screen"; }
 done
 head -n 1 "$work/compare.txt"
+
+# The status line over the view's top (0, 0)-(524, 14) in its ground colour: the
+# left edges of its readouts, where text pixels of 192/192/192 start (a gap of
+# more than 6 columns begins a new text).
+statusTexts() {
+  pcCapture "$work/status.ppm"
+  /usr/bin/python3 - "$work/status.ppm" "$vl" "$vt" <<'PY'
+import sys
+from PIL import Image
+cap = Image.open(sys.argv[1]).convert("RGB")
+vl, vt = int(sys.argv[2]), int(sys.argv[3])
+ground = sum(cap.getpixel((vl + x, vt + y)) == (39, 78, 117) for x in range(0, 524, 4) for y in range(14))
+cols = [x for x in range(524) if any(cap.getpixel((vl + x, vt + y)) == (192, 192, 192) for y in range(14))]
+starts = [x for k, x in enumerate(cols) if k == 0 or x - cols[k - 1] > 6]
+print("ground" if ground > 1000 else "noground", *starts)
+PY
+}
+# statusShows "X0 X1 ..." ["Y0 ..."]: a text starts at (or up to 6 columns
+# right of) each x, and none at any y.
+statusShows() {
+  local line x
+  line=$(statusTexts)
+  echo "$line" >"$work/status.txt"
+  [ "${line%% *}" = ground ] || return 1
+  for x in $1; do
+    awk -v x="$x" '{ for (i = 2; i <= NF; i++) if ($i >= x && $i <= x + 6) ok = 1 } END { exit !ok }' <<<"$line" || return 1
+  done
+  for x in ${2:-}; do
+    awk -v x="$x" '{ for (i = 2; i <= NF; i++) if ($i >= x && $i <= x + 6) ok = 1 } END { exit ok }' <<<"$line" || return 1
+  done
+}
+statusWait() {
+  local start=$SECONDS
+  until statusShows "$1" "${2:-}"; do
+    [ $((SECONDS - start)) -lt 60 ] || fail "the status line shows $(cat "$work/status.txt"), not texts at $1 (and none at ${2:-nothing})"
+    pause 0.2
+  done
+}
+# Running: status at 40 and mode at 90 (the trigger line's values are no trigger
+# states, drawn as nothing); stopped: status at 40, no mode (the blank at 85 and
+# the count are not drawn); with the date on, also at 400.
+statusWait "40 90"
+printf '%s\n' "stop = 0x00664004" "vStop = calloc 1, 4" "memcpy vStop, &stop, 4" >&3
+sendSet 0x00938070 -1 4 vStop
+statusWait "40" "90"
+printf '%s\n' "vDate = calloc 1, 4" "memcpy vDate, &on, 4" >&3
+sendSet 0x00118070 -1 4 vDate
+statusWait "40 400" "90"
+echo "status line: $(cat "$work/status.txt")"
+
+# Remote display. A GDI read of the view (its own pixels, which never hold the
+# overlay) gives the key colour on the graticule; with dsyMgr_showRemote on, the
+# view paints the overlay's picture there (what a screen-copying program sees),
+# and off, the key again. The probes count the key and those equal to the
+# instrument's pixel in the overlay's colours.
+gdiGraticule() {
+  answerMatches "boardsimScreenPng \"$work/ref.png\"" "value = 0 = 0x0" || fail "boardsimScreenPng: $answer"
+  [ "$(pcAsk scope "save $view $work/gdi.png")" = ok ] || fail "the view could not be saved"
+  /usr/bin/python3 - "$work/gdi.png" "$work/ref.png" "$traceColours" <<'PY'
+import sys
+from PIL import Image
+got = Image.open(sys.argv[1]).convert("RGB")
+ref = Image.open(sys.argv[2]).convert("RGB")
+def q565(c):
+    r, g, b = c[0] >> 3, c[1] >> 2, c[2] >> 3
+    return (r << 3 | r >> 2, g << 2 | g >> 4, b << 3 | b >> 2)
+trace = {q565(tuple(map(int, c.split(",")))) for c in sys.argv[3].split()}
+keyed = same = total = 0
+for y in range(30, 400, 5):
+    for x in range(30, 515, 5):
+        c = got.getpixel((x, y))
+        total += 1
+        keyed += c == (16, 16, 16)
+        same += c == q565(ref.getpixel((x + 1, y + 28))) or c in trace
+print("probes %d keyed %d same %d" % (total, keyed, same))
+PY
+}
+gdiWait() {
+  local start=$SECONDS line
+  until line=$(gdiGraticule) && awk -v want="$1" '{ t = $2; k = $4; s = $6 }
+      END { exit !(want == "key" ? k > t * 0.9 : k < t * 0.02 && s > t * 0.9) }' <<<"$line"; do
+    [ $((SECONDS - start)) -lt 60 ] || fail "a GDI read of the view shows $line, not the $1"
+    pause 0.3
+  done
+  echo "remote display ($1): $line"
+}
+gdiWait key
+printf '%s\n' "vRemote = calloc 1, 4" "memcpy vRemote, &on, 4" >&3
+sendSet 0x01D64070 -1 4 vRemote
+gdiWait picture
+printf '%s\n' "off = 0x00264004" "vRemoteOff = calloc 1, 4" "memcpy vRemoteOff, &off, 4" >&3
+sendSet 0x01D64070 -1 4 vRemoteOff
+gdiWait key
 echo "PASS"

@@ -12,6 +12,8 @@
 #include "MainFrame.h"
 #include "GraticuleAreaManager.h"
 #include "MemPaintDC.h"
+#include "FrontPanelBindings.h"
+#include "SharedDisplayData.h"
 #include "ScreenScale.h"
 #include "controls/dialog.h"
 #include "gdi/gdi.h"
@@ -30,6 +32,7 @@ IMPLEMENT_DYNCREATE(CMarbleckView, CView)
 BEGIN_MESSAGE_MAP(CMarbleckView, CView)
 ON_WM_DESTROY()
 ON_WM_ERASEBKGND()
+ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 BEGIN_EVENTSINK_MAP(CMarbleckView, CView)
@@ -44,6 +47,7 @@ END_EVENTSINK_MAP()
 CMarbleckView::CMarbleckView()
     : m_graticule(new CGraticuleAreaManager), m_printWait(CreateEventA(nullptr, TRUE, TRUE, "FPprintWait"))
 {
+    m_graticule->SetRemoteSnapshot(&m_snapshot);
 }
 
 CMarbleckView::~CMarbleckView()
@@ -259,6 +263,46 @@ LRESULT CMarbleckView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     return CView::WindowProc(message, wParam, lParam);
 }
 
+void CMarbleckView::UpdateRemoteDisplayState()
+{
+    long state = ENUM_OFF;
+    if (CFrontPanelBindings* b = CFrontPanelBindings::Current())
+        if (CParamBase* p = b->Get("dsyMgr_showRemote"); !p || p->GetValue(state, -1) != 0) state = ENUM_OFF;
+    CFrameWnd* frame = GetParentFrame();
+    HMENU menu = frame ? ::GetMenu(frame->m_hWnd) : nullptr;
+    if (state == ENUM_ON) {
+        m_snapshot.Begin();
+        if (m_hWnd) m_remoteTimer = SetTimer(50, 333, nullptr);
+        if (menu) ::CheckMenuItem(menu, 40238, MF_BYCOMMAND | MF_CHECKED);
+        return;
+    }
+    if (m_remoteTimer) KillTimer(50);
+    m_remoteTimer = 0;
+    if (menu) ::CheckMenuItem(menu, 40238, MF_BYCOMMAND | MF_UNCHECKED);
+    m_snapshot.End();
+    const LayoutRecord& r = g_sharedData.layouts[m_graticule->Layout() & 7];
+    CRect area(r.upper.left, r.upper.top, r.upper.right, r.upper.bottom);
+    const CRect lower(r.lower.left, r.lower.top, r.lower.right, r.lower.bottom);
+    if (!lower.IsRectEmpty()) area.UnionRect(&area, &lower);
+    if (m_hWnd) InvalidateRect(&area, FALSE);
+}
+
+void CMarbleckView::OnTimer(UINT_PTR id)
+{
+    if (id != 50) {
+        DefWindowProc(WM_TIMER, id, 0);
+        return;
+    }
+    // Not while the instrument's window is minimised: nobody sees it then.
+    if (ExternalAppManager* apps = ExternalAppManager::Current(); apps && apps->IsMinimized()) return;
+    KillTimer(50);
+    {
+        CClientDC dc(this);
+        OnDraw(&dc);
+    }
+    m_remoteTimer = SetTimer(50, 333, nullptr);
+}
+
 // Every pixel is painted by OnDraw: erasing first would only flicker.
 BOOL CMarbleckView::OnEraseBkgnd(CDC*) { return FALSE; }
 
@@ -272,6 +316,9 @@ void CMarbleckView::OnDestroy()
     }
     if (slots && slots->View() == this)
         slots->Attach(slots->Frame(), nullptr);
+    if (m_remoteTimer) KillTimer(50);
+    m_remoteTimer = 0;
+    m_snapshot.End();
     // The readout manager holds the window: it lets go before the window goes.
     m_graticule->Detach();
     CView::OnDestroy();

@@ -8,6 +8,7 @@
 
 #include "ActionItems.h"
 #include "ControlWrappers.h"
+#include "RemoteSnapshot.h"
 #include "StatusLine.h"
 
 class CGraticuleAreaManager;
@@ -38,7 +39,10 @@ public:
     void UpdateMaskEditIndicator();
     // The graticule's full height (1) or the half above a docked bar (0); true when it changed.
     bool SetFullHeight(int full);
-    void UpdateRemoteDisplayState() {}
+    // dsyMgr_showRemote changed: ENUM_ON starts the snapshot mode, its 333 ms
+    // repaint and the menu mark; anything else ends them.
+    void UpdateRemoteDisplayState();
+    CRemoteSnapshot& RemoteSnapshot() { return m_snapshot; }
     // The readout background preference changed: the readouts take it and the view is drawn again.
     void ReadoutBackgroundChanged();
     // The knob readout's time is over: the readouts show no momentary one.
@@ -87,6 +91,7 @@ protected:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnDestroy();
+    void OnTimer(UINT_PTR id);
     BOOL OnEraseBkgnd(CDC* dc);
     // The lower-right window's events.
     void OnLowerRightClose();
@@ -111,6 +116,8 @@ private:
     CCvxMPK m_mpk1;
     CCvxMPK m_mpk2;
     CStatusLineWnd m_statusLine;
+    CRemoteSnapshot m_snapshot{this};
+    UINT_PTR m_remoteTimer = 0;
     CMenu m_graticuleMenu;
     CMenu m_zoomMenu;
     // Set after each front-panel print or export request; the front panel waits on it.

@@ -1,5 +1,6 @@
 #include "FrontPanelBindings.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -152,3 +153,10 @@ CParamBase* CFrontPanelBindings::Get(const char* name) const
             return m_model[k];
     return nullptr;
 }
+
+namespace {
+std::atomic<bool> s_programBindingsComplete{false};
+}
+
+bool ProgramBindingsComplete() { return s_programBindingsComplete; }
+void SetProgramBindingsComplete(bool complete) { s_programBindingsComplete = complete; }

@@ -45,3 +45,8 @@ private:
     std::array<CParamBase*, kFixedCount> m_fixed{};
     std::array<CParamBase*, kModelCount> m_model{};
 };
+
+// The program's bindings are complete: set once by the application after they all
+// bound, read by whoever draws only then (the status line).
+bool ProgramBindingsComplete();
+void SetProgramBindingsComplete(bool complete);

@@ -9,6 +9,7 @@
 #include "MarbleckView.h"
 #include "Splash.h"
 #include "StartupSteps.h"
+#include "RemoteSnapshot.h"
 #include "VideoOverlay.h"
 #include "OpenByCommand.h"
 #include "activex/afxocc.h"
@@ -378,6 +379,7 @@ BOOL CScopeApp::InitInstance()
 
     if (bindings.Bind()) {
         bindingsComplete = bindings.bindingsComplete = true;
+        SetProgramBindingsComplete(true);
         bindings.AttachTargets();
     } else if (NotifyMessageInfo(nullptr, 2, 217, 2, "", 420) == 7) {
         return FALSE;

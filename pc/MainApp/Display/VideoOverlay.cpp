@@ -286,7 +286,4 @@ int IsWindows9x()
 bool VideoOverlayExists() { return overlay().surface != nullptr; }
 bool VideoOverlayShown() { return overlay().shown; }
 int VideoOverlayMode() { return overlay().mode; }
-
-// The snapshot for remote-control programs comes with its own work.
-bool IsSnapshotModeOn() { return false; }
-void RequestNewRemoteSnapshot() {}
+LPDIRECTDRAWSURFACE VideoOverlaySurface() { return overlay().surface; }

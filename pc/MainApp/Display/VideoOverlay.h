@@ -3,6 +3,7 @@
 // overlay for the program, on the user-interface thread.
 #pragma once
 
+#include "ddraw/ddraw.h"
 #include "gdi/gdi.h"
 
 class CView;
@@ -30,7 +31,5 @@ int IsWindows9x();
 bool VideoOverlayExists();
 bool VideoOverlayShown();
 int VideoOverlayMode();
-
-// The remote-display snapshot mode, and a request for a new snapshot while it is on.
-bool IsSnapshotModeOn();
-void RequestNewRemoteSnapshot();
+// The overlay surface (null without one), whose picture the remote snapshot copies.
+LPDIRECTDRAWSURFACE VideoOverlaySurface();

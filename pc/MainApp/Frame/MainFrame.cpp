@@ -136,7 +136,8 @@ void exportChecked(CMarbleckView* view, const CString& name, int kind, bool full
 {
     const std::vector<CString> folders = dataFolders();
     if (!ExportNameAllowed(name, folders)) {
-        CStatusLineWnd::ShowMessage("Screen export refused: \"" + name + "\" is outside the data folders", 4);
+        if (view)
+            view->StatusLine().ShowMessage("Screen export refused: \"" + name + "\" is outside the data folders", 4);
         return;
     }
     if (!view)
@@ -381,8 +382,8 @@ void CMainFrame::OnRequest(UINT code, CString* text)
         ::SetForegroundWindow(m_hWnd);
         break;
     case kRequestStatusText:
-        if (text)
-            CStatusLineWnd::ShowMessage(*text, 4);
+        if (text && view)
+            view->StatusLine().ShowMessage(*text, 4);
         break;
     case kRequestTimedNotice:
         if (text)

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "kernel/system.h"
+#include "RemoteSnapshot.h"
 #include "registry/registry.h"
 #include "ulvastra.h"
 #include "user/geometry.h"
@@ -172,7 +173,7 @@ MenuModel ProgramMenuModel()
     m.windows9x = version.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS;
     m.screenHeight = 480 * GetSystemMetrics(SM_CYSCREEN) / 480;
     m.debugMenus = internalValue("DebugMenus") != 0;
-    m.remoteDisplay = internalValue("VNCpcAnywhere") == 1;
+    m.remoteDisplay = IsRemoteViewAvailable() == 1;
     m.feature = [](unsigned long code) { return CUIModelSpecificFeatures::TestFeature(code) != FALSE; };
     return m;
 }

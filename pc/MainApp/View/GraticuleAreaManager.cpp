@@ -5,6 +5,7 @@
 
 #include "MemPaintDC.h"
 #include "PanelOperations.h"
+#include "RemoteSnapshot.h"
 #include "ScreenScale.h"
 #include "SharedDisplayData.h"
 #include "entry_points.h"
@@ -237,6 +238,8 @@ void CGraticuleAreaManager::PaintGraticuleArea(CDC* dc)
     // The overlay shows the live display wherever the key colour is.
     const CRect whole(0, 0, ScaleX(640), ScaleY(480));
     mem.FillSolidRect(&whole, RGB(16, 16, 16));
+    // For remote-control programs the overlay's picture is painted over the key.
+    PaintRemoteSnapshot(m_snapshot, &mem);
     const CRect band = BlackBand(g_sharedData, Layout());
     if (!band.IsRectEmpty()) mem.FillSolidRect(&band, RGB(0, 0, 0));
     if (m_readouts) m_readouts->Draw(&mem);

@@ -8,6 +8,8 @@
 #include "ReadoutManager.h"
 #include "listeners.h"
 
+class CRemoteSnapshot;
+
 class CDC;
 class CWnd;
 
@@ -60,6 +62,8 @@ public:
     int Layout() const;
     IReadoutManager* Readouts() const { return m_readouts; }
     CAreaSelector* AreaSelector() const { return m_areaSelector; }
+    // The view's remote-display snapshot, painted over the key while its mode is on.
+    void SetRemoteSnapshot(CRemoteSnapshot* snapshot) { m_snapshot = snapshot; }
 
     void ParamChanged(long changedFields, long paramId, long index, CComPtr<IChgNotifyData> data,
                       CParamBase* param) override;
@@ -74,6 +78,7 @@ private:
     HMODULE m_library = nullptr;
     IReadoutManager* m_readouts = nullptr;
     CAreaSelector* m_areaSelector = nullptr;
+    CRemoteSnapshot* m_snapshot = nullptr;
     CWnd* m_view = nullptr;
     CParamBase* m_zoomState = nullptr;
     CParamBase* m_split = nullptr;
