@@ -4,6 +4,7 @@
 // through here. Glyph copies come from the general heap.
 #include "display/driver/dsy_glyph_mgr.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -162,7 +163,10 @@ int32_t dsyGlyphHysteresisCheck(const DsyGlyph* newGlyph, const DsyGlyph* curren
     if (pgNew->usType != DSY_GL_SIMPLE || simpleGlyphsNotLocationEqual(pgNew, pgCurrent) == 0)
         return 0;
     const DsyGlyphSimple* s = reinterpret_cast<const DsyGlyphSimple*>(pgNew);
-    return std::abs(pgNew->x - pgCurrent->x) <= s->hystX && std::abs(pgNew->y - pgCurrent->y) <= s->hystY ? 1 : 0;
+    // Widened: a glyph placed from an out-of-range position sits at the ends of the
+    // 32-bit range, where the difference overflows.
+    const auto apart = [](int32_t a, int32_t b) { return std::llabs(static_cast<int64_t>(a) - b); };
+    return apart(pgNew->x, pgCurrent->x) <= s->hystX && apart(pgNew->y, pgCurrent->y) <= s->hystY ? 1 : 0;
 }
 
 DsyGlyph* dsyAllocateGlyphStruct(uint16_t type)

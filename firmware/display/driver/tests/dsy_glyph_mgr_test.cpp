@@ -8,6 +8,7 @@
 #include <malloc.h>
 
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -105,6 +106,24 @@ protected:
     static std::vector<Sent> taken() { return Capture::taken(); }
     static int eotCount() { return Capture::endsOfTransmission(); }
 };
+
+TEST(GlyphHysteresis, PositionsAtTheEndsOfTheRangeAreFarApart)
+{
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min(), kMax = std::numeric_limits<int32_t>::max();
+    struct Case {
+        int32_t x1, y1, x2, y2;
+        int32_t within;
+    };
+    const Case cases[] = {
+        {0, 0, kMin, 0, 0}, {kMin, 0, 0, 0, 0}, {kMax, 0, kMin, 0, 0}, {0, kMin, 0, 0, 0},
+        {kMin, 0, kMin + 2, 0, 1}, {kMax, kMax, kMax - 3, kMax, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << " against " << c.x2 << "," << c.y2);
+        DsyGlyphSimple a = solid(c.x1, c.y1, 5, 3), b = solid(c.x2, c.y2, 5, 3);
+        EXPECT_EQ(c.within, dsyGlyphHysteresisCheck(&a.g, &b.g));
+    }
+}
 
 TEST_F(GlyphMgrTest, AnUpdateDrawsAndReportsOnlyWhatMovedBeyondTheHysteresisOrChanged)
 {
