@@ -198,6 +198,9 @@ private:
              lockToWfm = 0, autofitMode = 0;
     float autofitHorz = 0, autofitVert = 0, marginPercent = 0;
     double maskHorzScale = 0, horzScaleInEffect = 0;
+    // The main time base of the last settings: a user mask on its own time base
+    // keeps a different scale in effect, and only a change of the main one redraws.
+    double mainHorzScale = 0;
     float maskHorzPosition = 0, maskVertScale = 0, maskVertPosition = 0, maskVertOffset = 0;
     double currentVertScale = 0;
     int16_t selectedSegment = 0, selectedVertex = 0;
