@@ -456,6 +456,15 @@ void MaskDisplay::DrawMask()
                 blocksReceived = 0;
             lastGoodMargin = marginPercent;
             marginStart = false;
+        } else if (unscalable) {
+            // The previous transform is kept, but the mask in it is not this one.
+            sDisplayTempl0 = 0;
+            sDisplayTempl1 = 0;
+            dsyDisClearTemplate(DSYCLI_WT0_WT1);
+            dsyVAInTemplate = 1;
+            for (auto& segment : lines)
+                for (segmentLine& l : segment)
+                    l = {-1, -1};
         } else if (blocksReceived < 0 || marginStart) {
             // Not even the smallest margin fits: the database goes back to none.
             blocksReceived = 0;
@@ -489,12 +498,21 @@ void MaskDisplay::sendMarginUp(float percent)
 bool MaskDisplay::GenerateSegmentLines(int16_t dx, int16_t dy)
 {
     vertScaleRef = maskVertScale != 0.0f ? maskVertScale : 1.0;
-    dsyMaskXForm(dx, dy);   // takes the current scale, 1.0 without a mask scale
+    // Takes the current scale, 1.0 without a mask scale.
+    unscalable = !dsyMaskXForm(dx, dy);
+    if (unscalable)
+        return false;
     const bool ok = findGoodMargin();
     if (ok)
-        for (int32_t s = 0; s < MASKS_MAX_NUM_MASKS; ++s)
-            if (info[s].count > 2)
+        for (int32_t s = 0; s < MASKS_MAX_NUM_MASKS; ++s) {
+            if (info[s].count > 2) {
                 MaskTrapzGen(s, lines[s]);
+            } else {
+                // No area: none of an earlier mask's columns stay drawn or tested.
+                for (segmentLine& l : lines[s])
+                    l = {-1, -1};
+            }
+        }
     return ok;
 }
 

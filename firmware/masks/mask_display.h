@@ -102,7 +102,8 @@ public:
     void DrawMask();
     void DrawRequestedMask();
 
-    // Transform shifted by (dx, dy), margins, fill; false when the margins do not fit.
+    // Transform shifted by (dx, dy), margins, fill; false when the margins do not fit
+    // or the mask cannot be scaled to the graticule (nothing filled then).
     bool GenerateSegmentLines(int16_t dx, int16_t dy);
     bool findGoodMargin();
     virtual bool CalculateMargins();
@@ -220,6 +221,7 @@ private:
     double runXMax = -1000000.0, runXMin = 1000000.0, runYMax = -1000000.0, runYMin = 1000000.0;
     bool redraw = false, lockedPolarity = false, lockCapture = false, autofitStart = false, marginStart = false,
          lockStart = false;
+    bool unscalable = false;   // the last transform failed: nothing drawn or tested
     MaskVertex vertexMarker;
 };
 

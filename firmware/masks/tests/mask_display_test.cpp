@@ -314,17 +314,61 @@ TEST_F(MaskDisplayTest, AutofitSwitchedOnDrawsAStaticSourceAgain)
     }
 }
 
+TEST_F(MaskDisplayTest, ASegmentWithoutAreaCoversNoColumnsOfTheMaskBefore)
+{
+    const double tdiv = getStanMaskTimePerDiv(1);
+    takeIn(settings(MASKOC1, tdiv), standardBlocks(1));
+    const auto covered = [this](unsigned short s) {
+        int n = 0;
+        for (unsigned short c = 0; c < 500; ++c)
+            n += dsyGetSegmentLine(mask, s, c)->top != -1 ? 1 : 0;
+        return n;
+    };
+    ASSERT_GT(covered(1), 0);
+    ASSERT_GT(covered(2), 0);
+    // The next mask keeps segment 0, has a two-vertex segment 1 and no segment 2.
+    std::vector<DsyMaskBoundaryBlock> next = standardBlocks(1);
+    next[1] = blockOf({{-0.2f, 0.5f}, {0.2f, 0.5f}});
+    next.pop_back();
+    takeIn(settings(MASKOC1, tdiv), next);
+    EXPECT_EQ(mask->SegmentCount(), 2);
+    EXPECT_GT(covered(0), 0);
+    EXPECT_EQ(covered(1), 0);
+    EXPECT_EQ(covered(2), 0);
+    ASSERT_TRUE(dsytest::eventually([] { return sem_count(semWfm) == 1; }));
+}
+
 TEST_F(MaskDisplayTest, DegenerateExtentsKeepThePreviousTransform)
 {
-    takeIn(settings(MASKOC1, getStanMaskTimePerDiv(1)), standardBlocks(1));
-    const MaskDisplay::Transform before = mask->Xform();
-    // Only beyond-edge coordinates, then a zero-width segment.
-    takeIn(settings(MASKOC1, getStanMaskTimePerDiv(1)), {blockOf({{-1e6f, 1e6f}, {1e6f, 1e6f}, {1e6f, -1e6f}})});
-    EXPECT_EQ(mask->Xform().xScale, before.xScale);
-    EXPECT_EQ(mask->Xform().yOffset, before.yOffset);
-    takeIn(settings(MASKOC1, getStanMaskTimePerDiv(1)), {blockOf({{0.1f, 0.0f}, {0.1f, 1.0f}, {0.1f, 0.5f}})});
-    EXPECT_EQ(mask->Xform().xScale, before.xScale);
-    EXPECT_TRUE(std::isfinite(mask->Xform().xOffset));
+    const auto linesDrawn = [this] {
+        int n = 0;
+        for (unsigned short s = 0; s < 16; ++s)
+            for (unsigned short c = 0; c < 500; ++c)
+                n += dsyGetSegmentLine(mask, s, c)->top != -1 ? 1 : 0;
+        return n;
+    };
+    const std::vector<std::vector<DsyMaskBoundaryBlock>> degenerate = {
+        {blockOf({{-1e6f, 1e6f}, {1e6f, 1e6f}, {1e6f, -1e6f}})},   // only beyond the edges
+        {blockOf({{0.1f, 0.0f}, {0.1f, 1.0f}, {0.1f, 0.5f}})},      // zero width
+        {blockOf({{0.0f, 0.5f}, {0.5f, 0.5f}, {1.0f, 0.5f}})},      // zero height
+    };
+    for (size_t k = 0; k < degenerate.size(); ++k) {
+        takeIn(settings(MASKOC1, getStanMaskTimePerDiv(1)), standardBlocks(1));
+        const MaskDisplay::Transform before = mask->Xform();
+        ASSERT_GT(linesDrawn(), 0);
+        ASSERT_NE(sDisplayTempl0, 0);
+        takeIn(settings(MASKOC1, getStanMaskTimePerDiv(1)), degenerate[k]);
+        EXPECT_EQ(mask->Xform().xScale, before.xScale) << k;
+        EXPECT_EQ(mask->Xform().xOffset, before.xOffset) << k;
+        EXPECT_EQ(mask->Xform().yScale, before.yScale) << k;
+        EXPECT_EQ(mask->Xform().yOffset, before.yOffset) << k;
+        // Nothing of the old mask stays drawn or tested under the new one.
+        EXPECT_EQ(linesDrawn(), 0) << k;
+        EXPECT_EQ(sDisplayTempl0, 0) << k;
+        EXPECT_EQ(sDisplayTempl1, 0) << k;
+        EXPECT_FALSE(dsyWiggleMask(mask, 1, 0)) << k;
+    }
+    ASSERT_TRUE(dsytest::eventually([] { return sem_count(semWfm) == 1; }));
 }
 
 TEST_F(MaskDisplayTest, ZoomAtFullSizeHidesTheMaskASplitGraticuleHalvesIt)
