@@ -4,7 +4,8 @@
 # display state and source are the settings sent; another standard's first segment
 # reaches it with the vertex count the remote interface reads; OC12 is offered as
 # the board's bandwidth allows; and a standard the selection list names but the
-# mask table lacks (E5) leaves the transaction manager running.
+# mask table lacks (E5) leaves the transaction manager running; the mask switched off
+# leaves its templates.
 # Usage: mask_display_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4
@@ -52,5 +53,15 @@ sessionRun idn q:'*IDN?' q:':MASK:DISplay?'
 grep -q '^= [^,]*,[^,]*,' "$work/idn.out" || fail "*IDN? after E5: $(cat "$work/idn.out")"
 noTaskStopped "after E5"
 answerMatches "dsyMaskDisplayState ptrMask" "^value = $((0x268004)) " || fail "the mask display after E5: $answer"
+
+# The mask shown is in its template; switched off, no template is shown.
+waitFor "sDisplayTempl0" "value = 1 " "the shown mask is not in its template"
+sessionRun off w:':MASK:DISplay OFF' q:'*OPC?' q:':MASK:DISplay?'
+[ "$(sessionAnswer off 1)" = 1 ] || fail "*OPC? after the display OFF: $(cat "$work/off.out")"
+[ "$(sessionAnswer off 2)" = 0 ] || [ "$(sessionAnswer off 2)" = OFF ] ||
+  fail "the mask display read back $(sessionAnswer off 2)"
+waitFor "dsyMaskDisplayState ptrMask" "^value = $((0x264004)) " "the mask display did not take OFF"
+waitFor "sDisplayTempl0" "value = 0 " "the mask switched off is still shown in its template"
+answerMatches "sDisplayTempl1" "value = 0 " || fail "the selected-colour template is shown: $answer"
 sessionEnd
 echo "PASS"

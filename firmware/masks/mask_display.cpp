@@ -13,6 +13,7 @@
 #include "display/dsy_markers.h"
 #include "display/dsy_sync.h"
 #include "display/dsy_tx.h"
+#include "display/driver/dsy_diag.h"
 #include "display/driver/dsy_glyph_mgr.h"
 #include "display/driver/dsy_mask_hits.h"
 #include "display/driver/dsy_text_plane.h"
@@ -21,6 +22,7 @@
 #include "display/records/dsy_autoset_record.h"
 #include "display/records/dsy_items.h"
 #include "display/markers/dsy_markers.h"
+#include "display/planes/dsy_planes.h"
 #include "display/records/dsy_zoom_records.h"
 #include "mapper/up_data/up_data_sender.h"
 #include "masks/standard_masks.h"
@@ -56,6 +58,7 @@ constexpr uint32_t WFMref1 = 0x004A0004u, WFMref2 = 0x004A4004u, WFMref3 = 0x004
 constexpr uint32_t mask_marginPercentage = 0x017E405C;
 constexpr double kBeyond = 1000000.0;
 constexpr int32_t kNoMask = -1;
+constexpr uint16_t kCopyNone = 5;   // DSCpySel: no static plane
 
 bool onScreen(double v) { return std::fabs(v) < kBeyond; }
 
@@ -110,7 +113,9 @@ void MaskDisplay::DownmapMaskParameters(const DsyMaskDefine* in)
             vertexMarker.EraseVertex();
             sDisplayTempl0 = 0;
             sDisplayTempl1 = 0;
+            dsyVAInTemplate = 1;
             dsyWaitForHW();
+            dsyWRCpySel(kCopyNone);   // no template copied into the next frames
             dsyClearMaskHitDisplay();
         } else if (in->displayMask == ON) {
             redraw = true;
@@ -148,12 +153,15 @@ void MaskDisplay::DownmapMaskParameters(const DsyMaskDefine* in)
             redraw = true;
         if (in->preVertScale != maskVertScale)
             currentVertScale = 0.0;   // taken from the waveform at the next locked draw
-        if (in->actHorzScale != horzScaleInEffect)
+        if (in->actHorzScale != mainHorzScale)
             redraw = true;
         if (in->autoFitMode == ON && autofitMode != ON) {
             autofitStart = true;
-            if (isRefWaveform(in->source) || dsyEnumIsMath(in->source))
+            // A static source is drawn again so that autofit sees it.
+            if (isRefWaveform(in->source) || dsyEnumIsMath(in->source)) {
+                dsyResetWfmState(ChannelToSlotId(in->source));
                 dsyReqStaticWfmRedraw();
+            }
         }
         if (in->editorWindowOpen != editing) {
             redraw = true;
@@ -189,6 +197,7 @@ void MaskDisplay::DownmapMaskParameters(const DsyMaskDefine* in)
     autofitHorz = in->autoFitHorz;
     autofitVert = in->autoFitVert;
     maskHorzScale = in->preHorzScale;
+    mainHorzScale = in->actHorzScale;
     maskVertScale = in->preVertScale;
     lockToWfm = in->lockToWfm;
     selection = in->selection;
@@ -387,6 +396,7 @@ void MaskDisplay::takeInNewMask()
         sDisplayTempl0 = 0;
         sDisplayTempl1 = 0;
         dsyDisClearTemplate(DSYCLI_WT0_WT1);
+        dsyVAInTemplate = 1;
         runXMax = runYMax = -kBeyond;
         runXMin = runYMin = kBeyond;
         return;
@@ -437,6 +447,7 @@ void MaskDisplay::DrawMask()
             dsyWaitForHW();
             unsigned char maskDrawn = 0, selectedDrawn = 0;
             DrawMaskLines(maskDrawn, selectedDrawn);
+            dsyVAInTemplate = 1;
             if (display == ON) {
                 sDisplayTempl0 = maskDrawn;
                 sDisplayTempl1 = selectedDrawn;
@@ -445,6 +456,15 @@ void MaskDisplay::DrawMask()
                 blocksReceived = 0;
             lastGoodMargin = marginPercent;
             marginStart = false;
+        } else if (unscalable) {
+            // The previous transform is kept, but the mask in it is not this one.
+            sDisplayTempl0 = 0;
+            sDisplayTempl1 = 0;
+            dsyDisClearTemplate(DSYCLI_WT0_WT1);
+            dsyVAInTemplate = 1;
+            for (auto& segment : lines)
+                for (segmentLine& l : segment)
+                    l = {-1, -1};
         } else if (blocksReceived < 0 || marginStart) {
             // Not even the smallest margin fits: the database goes back to none.
             blocksReceived = 0;
@@ -478,12 +498,21 @@ void MaskDisplay::sendMarginUp(float percent)
 bool MaskDisplay::GenerateSegmentLines(int16_t dx, int16_t dy)
 {
     vertScaleRef = maskVertScale != 0.0f ? maskVertScale : 1.0;
-    dsyMaskXForm(dx, dy);   // takes the current scale, 1.0 without a mask scale
+    // Takes the current scale, 1.0 without a mask scale.
+    unscalable = !dsyMaskXForm(dx, dy);
+    if (unscalable)
+        return false;
     const bool ok = findGoodMargin();
     if (ok)
-        for (int32_t s = 0; s < MASKS_MAX_NUM_MASKS; ++s)
-            if (info[s].count > 2)
+        for (int32_t s = 0; s < MASKS_MAX_NUM_MASKS; ++s) {
+            if (info[s].count > 2) {
                 MaskTrapzGen(s, lines[s]);
+            } else {
+                // No area: none of an earlier mask's columns stay drawn or tested.
+                for (segmentLine& l : lines[s])
+                    l = {-1, -1};
+            }
+        }
     return ok;
 }
 

@@ -102,7 +102,8 @@ public:
     void DrawMask();
     void DrawRequestedMask();
 
-    // Transform shifted by (dx, dy), margins, fill; false when the margins do not fit.
+    // Transform shifted by (dx, dy), margins, fill; false when the margins do not fit
+    // or the mask cannot be scaled to the graticule (nothing filled then).
     bool GenerateSegmentLines(int16_t dx, int16_t dy);
     bool findGoodMargin();
     virtual bool CalculateMargins();
@@ -198,6 +199,9 @@ private:
              lockToWfm = 0, autofitMode = 0;
     float autofitHorz = 0, autofitVert = 0, marginPercent = 0;
     double maskHorzScale = 0, horzScaleInEffect = 0;
+    // The main time base of the last settings: a user mask on its own time base
+    // keeps a different scale in effect, and only a change of the main one redraws.
+    double mainHorzScale = 0;
     float maskHorzPosition = 0, maskVertScale = 0, maskVertPosition = 0, maskVertOffset = 0;
     double currentVertScale = 0;
     int16_t selectedSegment = 0, selectedVertex = 0;
@@ -217,6 +221,7 @@ private:
     double runXMax = -1000000.0, runXMin = 1000000.0, runYMax = -1000000.0, runYMin = 1000000.0;
     bool redraw = false, lockedPolarity = false, lockCapture = false, autofitStart = false, marginStart = false,
          lockStart = false;
+    bool unscalable = false;   // the last transform failed: nothing drawn or tested
     MaskVertex vertexMarker;
 };
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "display/driver/dsy_glyph.h"
+#include "display/driver/dsy_hw.h"
 #include "display/driver/dsy_mask_hits.h"
 #include "display/driver/dsy_sems.h"
 #include "display/driver/dsy_tmpl_fill.h"
@@ -22,7 +23,10 @@
 #include "display/dsy_exec_settings.h"
 #include "display/dsy_tx.h"
 #include "display/markers/dsy_markers.h"
+#include "display/planes/dsy_planes.h"
 #include "display/records/dsy_zoom_records.h"
+#include "display/traces/dsy_draw.h"
+#include "display/traces/dsy_trace_pipeline.h"
 #include "mapper/up_data/up_data_sender.h"
 #include "masks/standard_masks.h"
 #include "platform/tests/run_in_task.h"
@@ -219,9 +223,21 @@ TEST_F(MaskDisplayTest, UserMaskInSecondsAndVoltsKeepsItsOwnTimeBase)
     EXPECT_NEAR(row(0.0), 199.0, 1e-9);
     EXPECT_NEAR(row(1.0), 149.0, 1e-9);
     EXPECT_FLOAT_EQ(MaskScalesUserInitHPos, 0.5f);
-    // The main time base changes, the selection stays: the mask keeps 1 us/div.
+    // The main time base changes, the selection stays: the mask keeps 1 us/div and
+    // the change redraws it.
     d.actHorzScale = 2e-6;
     inTask([&] { dsyDownmapMaskParameters(mask, &d); });
+    EXPECT_EQ(mask->HorzScaleInEffect(), 1e-6);
+    EXPECT_TRUE(mask->RedrawRequested());
+    inTask([&] { dsyDrawRequestedMask(mask); });
+    ASSERT_FALSE(mask->RedrawRequested());
+    // Another setting changes while the main time base stays different: no redraw.
+    d.highlightHits = ON;
+    inTask([&] { dsyDownmapMaskParameters(mask, &d); });
+    EXPECT_FALSE(mask->RedrawRequested());
+    d.actHorzScale = 5e-6;
+    inTask([&] { dsyDownmapMaskParameters(mask, &d); });
+    EXPECT_TRUE(mask->RedrawRequested());
     EXPECT_EQ(mask->HorzScaleInEffect(), 1e-6);
     // A standard mask follows the main time base.
     DsyMaskDefine s = settings(MASKOC1, 1e-6);
@@ -247,17 +263,112 @@ TEST_F(MaskDisplayTest, SixteenEmptyBlocksRemoveTheMaskFewerMakeANewOne)
     ASSERT_TRUE(dsytest::eventually([] { return sem_count(semWfm) == 1; }));
 }
 
+TEST_F(MaskDisplayTest, SwitchingTheDisplayOffTakesTheTemplatesOutOfTheFrames)
+{
+    DsyMaskDefine d = settings(MASKOC1, getStanMaskTimePerDiv(1));
+    dsyVAInTemplate = 0;
+    takeIn(d, standardBlocks(1));
+    EXPECT_NE(sDisplayTempl0, 0);
+    EXPECT_EQ(dsyVAInTemplate, 1);   // the drawn template changed
+    dsyVAInTemplate = 0;
+    dsyRegWrite(DSY_DSCpySel, 0);
+    d.displayMask = OFF;
+    inTask([&] { dsyDownmapMaskParameters(mask, &d); });
+    EXPECT_EQ(sDisplayTempl0, 0);
+    EXPECT_EQ(sDisplayTempl1, 0);
+    EXPECT_EQ(dsyVAInTemplate, 1);
+    EXPECT_EQ(dsyRegRead(DSY_DSCpySel), 5u);   // no static plane copied along
+    EXPECT_EQ(mask->DisplayState(), OFF);
+    EXPECT_FALSE(mask->RedrawRequested());
+    // Back on: redrawn into the template and shown again.
+    d.displayMask = ON;
+    inTask([&] {
+        dsyDownmapMaskParameters(mask, &d);
+        dsyDrawRequestedMask(mask);
+    });
+    EXPECT_NE(sDisplayTempl0, 0);
+    ASSERT_TRUE(dsytest::eventually([] { return sem_count(semWfm) == 1; }));
+}
+
+TEST_F(MaskDisplayTest, AutofitSwitchedOnDrawsAStaticSourceAgain)
+{
+    constexpr uint32_t WFMref1 = 0x004A0004u, WFMmath2 = 0x00488004u;
+    struct Case {
+        uint32_t source;
+        int slot;
+        bool again;
+    } cases[] = {{WFMref1, 8, true}, {WFMmath2, 5, true}, {WFMch1, 0, false}};
+    for (const Case& c : cases) {
+        DsyMaskDefine d = settings(MASKOC1, getStanMaskTimePerDiv(1));
+        d.source = c.source;
+        inTask([&] { dsyDownmapMaskParameters(mask, &d); });
+        theDsyWfmStateCache.acqCount[c.slot] = 7;
+        dsyStaticWfmsReqd = 0;
+        d.autoFitMode = ON;
+        inTask([&] { dsyDownmapMaskParameters(mask, &d); });
+        EXPECT_TRUE(dsyInitializeAutofit(mask)) << c.slot;
+        EXPECT_EQ(theDsyWfmStateCache.acqCount[c.slot] == 0, c.again) << c.slot;
+        EXPECT_EQ(dsyStaticWfmsReqd != 0, c.again) << c.slot;
+        theDsyWfmStateCache.acqCount[c.slot] = 0;
+        dsyStaticWfmsReqd = 0;
+    }
+}
+
+TEST_F(MaskDisplayTest, ASegmentWithoutAreaCoversNoColumnsOfTheMaskBefore)
+{
+    const double tdiv = getStanMaskTimePerDiv(1);
+    takeIn(settings(MASKOC1, tdiv), standardBlocks(1));
+    const auto covered = [this](unsigned short s) {
+        int n = 0;
+        for (unsigned short c = 0; c < 500; ++c)
+            n += dsyGetSegmentLine(mask, s, c)->top != -1 ? 1 : 0;
+        return n;
+    };
+    ASSERT_GT(covered(1), 0);
+    ASSERT_GT(covered(2), 0);
+    // The next mask keeps segment 0, has a two-vertex segment 1 and no segment 2.
+    std::vector<DsyMaskBoundaryBlock> next = standardBlocks(1);
+    next[1] = blockOf({{-0.2f, 0.5f}, {0.2f, 0.5f}});
+    next.pop_back();
+    takeIn(settings(MASKOC1, tdiv), next);
+    EXPECT_EQ(mask->SegmentCount(), 2);
+    EXPECT_GT(covered(0), 0);
+    EXPECT_EQ(covered(1), 0);
+    EXPECT_EQ(covered(2), 0);
+    ASSERT_TRUE(dsytest::eventually([] { return sem_count(semWfm) == 1; }));
+}
+
 TEST_F(MaskDisplayTest, DegenerateExtentsKeepThePreviousTransform)
 {
-    takeIn(settings(MASKOC1, getStanMaskTimePerDiv(1)), standardBlocks(1));
-    const MaskDisplay::Transform before = mask->Xform();
-    // Only beyond-edge coordinates, then a zero-width segment.
-    takeIn(settings(MASKOC1, getStanMaskTimePerDiv(1)), {blockOf({{-1e6f, 1e6f}, {1e6f, 1e6f}, {1e6f, -1e6f}})});
-    EXPECT_EQ(mask->Xform().xScale, before.xScale);
-    EXPECT_EQ(mask->Xform().yOffset, before.yOffset);
-    takeIn(settings(MASKOC1, getStanMaskTimePerDiv(1)), {blockOf({{0.1f, 0.0f}, {0.1f, 1.0f}, {0.1f, 0.5f}})});
-    EXPECT_EQ(mask->Xform().xScale, before.xScale);
-    EXPECT_TRUE(std::isfinite(mask->Xform().xOffset));
+    const auto linesDrawn = [this] {
+        int n = 0;
+        for (unsigned short s = 0; s < 16; ++s)
+            for (unsigned short c = 0; c < 500; ++c)
+                n += dsyGetSegmentLine(mask, s, c)->top != -1 ? 1 : 0;
+        return n;
+    };
+    const std::vector<std::vector<DsyMaskBoundaryBlock>> degenerate = {
+        {blockOf({{-1e6f, 1e6f}, {1e6f, 1e6f}, {1e6f, -1e6f}})},   // only beyond the edges
+        {blockOf({{0.1f, 0.0f}, {0.1f, 1.0f}, {0.1f, 0.5f}})},      // zero width
+        {blockOf({{0.0f, 0.5f}, {0.5f, 0.5f}, {1.0f, 0.5f}})},      // zero height
+    };
+    for (size_t k = 0; k < degenerate.size(); ++k) {
+        takeIn(settings(MASKOC1, getStanMaskTimePerDiv(1)), standardBlocks(1));
+        const MaskDisplay::Transform before = mask->Xform();
+        ASSERT_GT(linesDrawn(), 0);
+        ASSERT_NE(sDisplayTempl0, 0);
+        takeIn(settings(MASKOC1, getStanMaskTimePerDiv(1)), degenerate[k]);
+        EXPECT_EQ(mask->Xform().xScale, before.xScale) << k;
+        EXPECT_EQ(mask->Xform().xOffset, before.xOffset) << k;
+        EXPECT_EQ(mask->Xform().yScale, before.yScale) << k;
+        EXPECT_EQ(mask->Xform().yOffset, before.yOffset) << k;
+        // Nothing of the old mask stays drawn or tested under the new one.
+        EXPECT_EQ(linesDrawn(), 0) << k;
+        EXPECT_EQ(sDisplayTempl0, 0) << k;
+        EXPECT_EQ(sDisplayTempl1, 0) << k;
+        EXPECT_FALSE(dsyWiggleMask(mask, 1, 0)) << k;
+    }
+    ASSERT_TRUE(dsytest::eventually([] { return sem_count(semWfm) == 1; }));
 }
 
 TEST_F(MaskDisplayTest, ZoomAtFullSizeHidesTheMaskASplitGraticuleHalvesIt)

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "masks/mask_segments.h"
@@ -45,8 +46,13 @@ TEST(StandardMasks, SelectionEnumeratorsMapToMaskIds)
     // An enumerator the table lacks is the user mask, said on the log once.
     {
         fwtest::LogCapture log;
+        ::testing::internal::CaptureStdout();
         EXPECT_EQ(stanMaskIdtoEnum(TRIGedge), 0);
         EXPECT_EQ(stanMaskIdtoEnum(0x00D80084u /*MASKE5*/), 0);
+        const std::string console = ::testing::internal::GetCapturedStdout();
+        // The console says so at every call.
+        EXPECT_NE(console.find("stanMaskIdtoEnum() got unknown id 0x8c0004"), std::string::npos) << console;
+        EXPECT_NE(console.find("stanMaskIdtoEnum() got unknown id 0xd80084"), std::string::npos) << console;
         EXPECT_LE(log.count("stanMaskIdtoEnum: unknown selection"), 1);
     }
     // What the door asks before a selection: E5 has a keyword but no mask.
