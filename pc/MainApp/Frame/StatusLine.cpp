@@ -205,9 +205,7 @@ StatusLineReadings CStatusLineWnd::Readings()
     value(kRunStop, r.runStop);
     if (m_params[kAcqCount]) {
         CString count;
-        // The held object's text: a read through the services server from here
-        // stalled the program's link to it.
-        if (m_params[kAcqCount]->GetReadoutString(count, -1, 25, 0) == 0) {
+        if (m_params[kAcqCount]->GetValue(count, -1, 25) == 0) {
             r.haveCount = true;
             r.count = count.Left(25);
         }
@@ -242,11 +240,20 @@ BOOL CStatusLineWnd::OnEraseBkgnd(CDC* dc)
 
 void CStatusLineWnd::OnPaint()
 {
-    // The values are read before the paint begins: a read may wait for the
-    // instrument and run this thread's messages meanwhile.
-    const bool complete = ProgramBindingsComplete();
-    const StatusLineReadings readings = complete && m_countdown == 0 ? Readings() : StatusLineReadings{};
+    // The paint begins (and the window is valid again) before any value is read:
+    // a read waits for the services server and runs this thread's paint messages
+    // meanwhile, and a paint still pending here would come back into this handler
+    // and read again, deeper and deeper. A paint that comes while a read waits
+    // (a change made the line invalid again) draws the readings taken last.
     CPaintDC dc(this);
+    const bool complete = ProgramBindingsComplete();
+    if (complete && m_countdown == 0 && !m_reading) {
+        m_reading = true;
+        StatusLineReadings fresh = Readings();
+        m_reading = false;
+        m_readings = fresh;
+    }
+    const StatusLineReadings readings = m_readings;
     {
         CFont normal;
         GetNormalCFont(&normal, &dc);

@@ -100,6 +100,9 @@ private:
     int m_pendingSeconds = 0;
     CString m_message;
     int m_countdown = 0;
+    // The readings the last paint took, and whether a paint is reading them now.
+    StatusLineReadings m_readings;
+    bool m_reading = false;
 };
 
 // The status line's ground and text colours.

@@ -239,7 +239,7 @@ TEST_F(StatusLine, ReadoutsOfTheInstrumentsValuesOnlyOnceTheBindingsAreComplete)
     EXPECT_EQ(r.acqStatus, ENUM_ACQrunning);
     EXPECT_EQ(r.triggerState, ENUM_TRIGaTriggerWait);
     EXPECT_TRUE(r.haveCount);
-    EXPECT_EQ(CString(r.count), CString("37"));   // from the held object, not a read of the server
+    EXPECT_EQ(CString(r.count), CString("37"));
     EXPECT_EQ(pixels(kStatusLineReadout, 0, 524), 0);
     SetProgramBindingsComplete(true);
     EXPECT_GT(pixels(kStatusLineReadout, 40, 85), 0);    // "Run"
@@ -254,6 +254,51 @@ TEST_F(StatusLine, ReadoutsOfTheInstrumentsValuesOnlyOnceTheBindingsAreComplete)
     EXPECT_GT(pixels(kStatusLineReadout, 400, 524), 0);  // the date
     EXPECT_EQ(pixels(kStatusLineReadout, 90, 199), 0);   // " " at 85, no mode
     EXPECT_GT(pixels(kStatusLineReadout, 200, 300), 0);  // "37 Acqs"
+}
+
+// A read of the count waits for the services server, and the message filter runs
+// the thread's paint messages meanwhile. The line's own paint must not come back
+// into it: it did, reading again before every nested paint, without end (the
+// program's link then stalled behind the ever deeper waits).
+TEST_F(StatusLine, APaintThatWaitsForTheServerIsNotPaintedAgainInsideTheWait)
+{
+    line_->DestroyWindow();
+    line_.reset();
+    auto& fake = fakeisdb::Table::instance();
+    fake.setLong("acqMgr_acqStatus", -1, ENUM_ACQstopped);
+    fake.setLong("acqMgr_runStop", -1, ENUM_ACQstop);
+    fake.setLong("acqMgr_stopAfter", -1, ENUM_ACQbuttonStop);
+    fake.setText("acqMgr_UIacqCount", -1, "37");
+    line_ = std::make_unique<CStatusLineWnd>();
+    ASSERT_TRUE(line_->Create(&parent_));
+    line_->SendMessage(WM_TIMER, 47, 0);   // bound
+    SetProgramBindingsComplete(true);
+    for (bool changedMeanwhile : {false, true}) {
+        SCOPED_TRACE(changedMeanwhile ? "the line made invalid again during the read" : "a plain paint");
+        int reads = 0, nested = 0;
+        bool waiting = false;
+        fake.whileCalling("GetISDBParamAsciiValueEx", [&] {
+            ++reads;
+            if (waiting) {
+                ++nested;
+                return;
+            }
+            waiting = true;
+            if (changedMeanwhile) line_->Invalidate(TRUE);   // a change notification came in
+            // What the program's message filter does while a call waits.
+            MSG m;
+            for (int k = 0; k < 5 && PeekMessageA(&m, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE); ++k)
+                DispatchMessageA(&m);
+            waiting = false;
+        });
+        fake.clearJournal();
+        EXPECT_GT(pixels(kStatusLineReadout, 200, 300), 0);   // "37 Acqs", read from the server
+        fake.whileCalling("GetISDBParamAsciiValueEx", nullptr);
+        EXPECT_EQ(nested, 0);
+        EXPECT_EQ(reads, 1);
+        EXPECT_EQ(fake.count("GetISDBParamAsciiValueEx"), 1u);
+        EXPECT_GT(pixels(kStatusLineReadout, 40, 85), 0);   // "Stopped"
+    }
 }
 
 TEST_F(StatusLine, MadeWhileTheLinkIsDownItBindsAtTheFirstTickThatFindsItUp)

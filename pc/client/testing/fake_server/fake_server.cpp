@@ -78,6 +78,7 @@ struct TableState {
     std::map<std::pair<long, long>, Element> elements;
     std::map<int, std::vector<long>> knobs;   // set id, set index, get id, get index
     std::map<std::string, Failure> failures;
+    std::map<std::string, std::function<void()>> during;
     std::set<long> absent;
     std::vector<std::string> journal;
     std::string path;
@@ -576,6 +577,10 @@ private:
     {
         refresh();
         journalLine(args.empty() ? method : method + " " + args);
+        if (auto it = st().during.find(method); it != st().during.end()) {
+            const std::function<void()> during = it->second;   // it may change its own entry
+            during();
+        }
         if (st().state == State::Absent) return unavailable();
         return failure(method);
     }
@@ -917,6 +922,7 @@ void Table::reset()
     s.elements.clear();
     s.knobs.clear();
     s.failures.clear();
+    s.during.clear();
     s.absent.clear();
     s.journal.clear();
     s.state = State::Up;
@@ -1032,6 +1038,12 @@ void Table::setAbsent(const std::string& name, bool absent)
     if (long id = idOf(name); id == 0) return;
     else if (absent) st().absent.insert(id);
     else st().absent.erase(id);
+}
+
+void Table::whileCalling(const std::string& method, std::function<void()> during)
+{
+    if (during) st().during[method] = std::move(during);
+    else st().during.erase(method);
 }
 
 void Table::failOn(const std::string& method, HRESULT hr, int count)

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,9 @@ public:
 
     // The next count calls of the method (every later one when count < 0) fail with hr.
     void failOn(const std::string& method, HRESULT hr, int count = -1);
+    // Runs inside every later call of the method (none when empty), as the
+    // caller's messages run while a call to the real server waits for its reply.
+    void whileCalling(const std::string& method, std::function<void()> during);
 
     // A change notification of any element, delivered from the message loop.
     void notify(const std::string& name, long index);
