@@ -157,12 +157,12 @@ statusWait() {
   done
 }
 # Running: status at 40 and mode at 90 (the trigger line's values are no trigger
-# states, drawn as nothing); stopped: status at 40, no mode (the blank at 85 and
-# the count are not drawn); with the date on, also at 400.
+# states, drawn as nothing); stopped: status at 40, no mode (the blank at 85 is
+# not drawn) and the count at 200; with the date on, also at 400.
 statusWait "40 90"
 printf '%s\n' "stop = 0x00664004" "vStop = calloc 1, 4" "memcpy vStop, &stop, 4" >&3
 sendSet 0x00938070 -1 4 vStop
-statusWait "40" "90"
+statusWait "40 200" "90"
 printf '%s\n' "vDate = calloc 1, 4" "memcpy vDate, &on, 4" >&3
 sendSet 0x00118070 -1 4 vDate
 statusWait "40 400" "90"

@@ -10,7 +10,8 @@
 # the board's sine instead, the same request finds no signal of the mask's type and
 # places nothing, and a fitted mask's first analysis that finds nothing keeps no
 # scale as the mask's preset. Before them an eye mask (OC1) on an NRZ pattern fills the hit array
-# and finds the pattern's top level, twice in a row (clean under the sanitizers).
+# and finds the pattern's top level, twice in a row (clean under the sanitizers); last, a set-up
+# recalled while an eye autoset runs leaves it no hit array: no signal, every task going on.
 # Usage: mask_autoset_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4
@@ -132,6 +133,19 @@ param 0x018E805C -1
 near "maskPre_vertScale after no signal" "$v" "$presetBefore" 1e-9
 noTaskStopped "after the DS1 autoset"
 
-sessionWhole "after five mask autosets"
+# A set-up recalled while an eye mask's autoset runs takes the acquisitions out of the
+# waveform database: the autoset finds no hit array to read, so no signal, and every
+# task goes on.
+sessionRun eyeRecall w:':MASK:STANdard OC1' q:'*OPC?' q:':MASK:STANdard?'
+sessionHas eyeRecall '= :MASK:STANDARD OC1' "OC1 was not selected again"
+runs=$((runs + 1))
+sessionRun eyeRecallAutoset w:':AUTOSet EXECute;:RECAll:SETUp 1' q:'*OPC?'
+waitFor "autosetRuns" "^value = $runs " "the eye autoset under a recall did not end"
+waitFor "isdbGetParam 0x009001F0, -1, -1, 0" "value = 0x264004$" "the eye autoset under a recall did not return to OFF"
+ask "maskAutosetShow"
+grep -q "^mask 1: .*(0 hits), 0 passes, result 1" <<<"$answer" || fail "the eye autoset under a recall read a hit array: $answer"
+noTaskStopped "after an eye autoset under a recall"
+
+sessionWhole "after six mask autosets"
 sessionEnd
 echo "PASS (scale $scale, position $position, reference $reference against $expected)"

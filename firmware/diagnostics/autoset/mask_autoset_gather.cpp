@@ -349,14 +349,20 @@ void stanMaskAutosetGatherData(int32_t ch, uint32_t offsettableMask, const float
             init50_for_mask_autoset(ON, &lo, &hi);
         }
     }
+    WfmFacade* const own = acqLocalWfmHeader[ch].header;
+    SYS_ASSERT(own != nullptr);
+    // An eye mask reads the channel's hit array. A set-up recalled while the
+    // autoset runs can take the acquisitions out of the waveform database: the
+    // channel then keeps a record header, with no levels to read, so there is no
+    // usable signal rather than a fault.
+    if (!recordMode && wfmGetNumberOfImplicitDimensions(own) < 2)
+        failed = true;
     if (failed) {
         ErrorReporterPtr->addError(MASK_AUTOSET_NO_SIGNAL_ERROR);
         closeImmediateQ();
         return;
     }
 
-    WfmFacade* const own = acqLocalWfmHeader[ch].header;
-    SYS_ASSERT(own != nullptr);
     WfmFacade* const copy = wfmHdrDuplicate(own);
     SYS_ASSERT(copy != nullptr);
     const int32_t savedEngine = use_acq_engine;

@@ -108,31 +108,6 @@ void setSpectrumAxis(WfmFacade* h, const SpectralSettings& s)
     h->setTriggerDelay(firstBinFrequency(s), 0, 0);
 }
 
-// Inserts a copy of extra before token in the statement, analyses extra with
-// its own chain and pushes it as the token's next parameter; extra is
-// destroyed when that fails.
-bool pushExtraParameter(MathMeasTokenStackElem* token, MathMeasTokenStackElem* extra, MathMeasTokenStack* operands,
-                        MathMeas_Environment_Manager* manager, MathMeasTokenStackCharacteristics* characteristics,
-                        MathMeasStatus* status)
-{
-    token->MathMeasInsertToken(new MathMeasTokenStackElem(*extra));
-    characteristics->MathMeasCharacterizeTokenStack(status);
-    if (!status->MathMeasTestAndSetNonRecoverable()) {
-        MathMeasElement* element = extra->MathMeasFetchElement();
-        MathMeasSemanticAnalyzer* analyzer = element != nullptr ? element->MathMeasFetchSemanticAnalyzerList() : nullptr;
-        if (analyzer != nullptr)
-            analyzer->MathMeasSemanticAnalysis(extra, operands, manager, characteristics, status);
-        else
-            status->MathMeasSetError(kUnknownSemantics, "", 0, NONRECOVERABLE);
-    }
-    if (status->MathMeasTestAndSetNonRecoverable()) {
-        delete extra;
-        return false;
-    }
-    operands->MathMeasPushTok(extra);
-    return true;
-}
-
 // A new token of type named text with header and normal addressing; null
 // after an error.
 MathMeasTokenStackElem* extraToken(MathMeasTokenType type, const char* text, WfmFacade* header,
@@ -205,7 +180,7 @@ void MathMeasSemanticStrategyForAverageOperator::mathmeasModifySemanticBehaviour
     MathMeasTokenStackElem* running = extraToken(MATHMEAS_PERSISTENT_WFM_TEMP_TOKEN, name,
                                                  specStateOf(token)->getExpectedWaveform(true), status);
     if (running == nullptr ||
-        !pushExtraParameter(token, running, operands, manager, characteristics, status))
+        !MathMeasPushAnalysedOperand(token, running, operands, manager, characteristics, status, kUnknownSemantics))
         return;
     MathMeasSemanticStrategyForOperatorAnalyzersWithCodeGenerators::mathmeasModifySemanticBehaviour(
         token, operands, manager, characteristics, status);
@@ -294,7 +269,7 @@ void MathMeasSemanticStrategyForSpectralOperator::mathmeasModifySemanticBehaviou
         } else {
             extra = numberToken(i == 2 ? s.interval : static_cast<double>(s.points), status);
         }
-        if (extra == nullptr || !pushExtraParameter(token, extra, operands, manager, characteristics, status))
+        if (extra == nullptr || !MathMeasPushAnalysedOperand(token, extra, operands, manager, characteristics, status, kUnknownSemantics))
             return;
     }
     MathMeasSemanticStrategyForOperatorAnalyzersWithCodeGenerators::mathmeasModifySemanticBehaviour(

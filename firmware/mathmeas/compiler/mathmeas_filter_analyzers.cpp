@@ -40,22 +40,7 @@ bool pushFloatOperand(MathMeasTokenType type, const char* text, MathMeasTokenSta
     header->setExplicitDimensionFormat(EXPLICIT_FP32, 0, 0);
     extra->MathMeasFetchSemanticState()->setExpectedWaveform(header);
     extra->MathMeasFetchSemanticState()->setAddressType(NORMAL);
-    token->MathMeasInsertToken(new MathMeasTokenStackElem(*extra));
-    characteristics->MathMeasCharacterizeTokenStack(status);
-    if (!status->MathMeasTestAndSetNonRecoverable()) {
-        MathMeasElement* element = extra->MathMeasFetchElement();
-        MathMeasSemanticAnalyzer* analyzer = element != nullptr ? element->MathMeasFetchSemanticAnalyzerList() : nullptr;
-        if (analyzer != nullptr)
-            analyzer->MathMeasSemanticAnalysis(extra, operands, manager, characteristics, status);
-        else
-            status->MathMeasSetError(kNoSemantics, "", 0, NONRECOVERABLE);
-    }
-    if (status->MathMeasTestAndSetNonRecoverable()) {
-        delete extra;
-        return false;
-    }
-    operands->MathMeasPushTok(extra);
-    return true;
+    return MathMeasPushAnalysedOperand(token, extra, operands, manager, characteristics, status, kNoSemantics);
 }
 
 }  // namespace

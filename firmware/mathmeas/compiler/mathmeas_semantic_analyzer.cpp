@@ -304,3 +304,26 @@ void MathMeasSemanticStrategyForOperatorAnalyzersWithCodeGenerators::bridgeThrou
     status->MathMeasTestAndSetNonRecoverable();
     delete assignment;
 }
+
+bool MathMeasPushAnalysedOperand(MathMeasTokenStackElem* token, MathMeasTokenStackElem* extra,
+                                 MathMeasTokenStack* operands, MathMeas_Environment_Manager* manager,
+                                 MathMeasTokenStackCharacteristics* characteristics, MathMeasStatus* status,
+                                 const char* noSemantics)
+{
+    token->MathMeasInsertToken(new MathMeasTokenStackElem(*extra));
+    characteristics->MathMeasCharacterizeTokenStack(status);
+    if (!status->MathMeasTestAndSetNonRecoverable()) {
+        MathMeasElement* element = extra->MathMeasFetchElement();
+        MathMeasSemanticAnalyzer* analyzer = element != nullptr ? element->MathMeasFetchSemanticAnalyzerList() : nullptr;
+        if (analyzer != nullptr)
+            analyzer->MathMeasSemanticAnalysis(extra, operands, manager, characteristics, status);
+        else
+            status->MathMeasSetError(noSemantics, "", 0, NONRECOVERABLE);
+    }
+    if (status->MathMeasTestAndSetNonRecoverable()) {
+        delete extra;
+        return false;
+    }
+    operands->MathMeasPushTok(extra);
+    return true;
+}

@@ -136,3 +136,12 @@ public:
 private:
     MathMeasSemanticStrategyForAnalyzersWithCodeGenerators* pssStrategy;   // owned
 };
+
+// Inserts a copy of extra before token in the statement, analyses extra with its
+// own chain and pushes it as the token's next operand. After an error extra is
+// destroyed and the answer is false; noSemantics is the error when extra's element
+// has no chain.
+bool MathMeasPushAnalysedOperand(MathMeasTokenStackElem* token, MathMeasTokenStackElem* extra,
+                                 MathMeasTokenStack* operands, MathMeas_Environment_Manager* manager,
+                                 MathMeasTokenStackCharacteristics* characteristics, MathMeasStatus* status,
+                                 const char* noSemantics);

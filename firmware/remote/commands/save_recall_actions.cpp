@@ -9,6 +9,7 @@
 #include "hostlink/gpib/gpib_service_actions.h"
 #include "paramdb/values/isdb_facade.h"
 #include "platform/sys_assert.h"
+#include "platform/tasks/sys_task.h"
 #include "remote/commands/saveRecall_ids.h"
 #include "remote/parser/cp_srun.h"
 #include "remote/parser/dto_srun.h"
@@ -32,6 +33,21 @@ constexpr uint32_t kSlots[10] = {SETUP1, SETUP2, SETUP3, SETUP4, SETUP5, SETUP6,
 constexpr uint32_t kWaveforms[12] = {WFMch1,   WFMch2,   WFMch3,   WFMch4,  WFMmath1, WFMmath2,
                                      WFMmath3, WFMmath4, WFMref1, WFMref2, WFMref3,  WFMref4};
 constexpr const char* kRefFiles[4] = {"CVX_REF1.WFM", "CVX_REF2.WFM", "CVX_REF3.WFM", "CVX_REF4.WFM"};
+
+constexpr uint32_t kModeOff = 0x00264004;   // saveRecallWfm_mode OFF
+// How long a waveform save or recall waits for the executor to end it.
+constexpr int32_t kOperationWaitTicks = 1000;
+
+// A save or recall stays this command's until the executor has ended it (the
+// mode back at OFF): the next command sees its result, and a later save or
+// recall cannot replace the source and destination of one still being written.
+void waitForWaveformOperation()
+{
+    for (int32_t waited = 0;
+         waited < kOperationWaitTicks && static_cast<uint32_t>(gpibGetNumber(saveRecallWfm_mode, -1)) != kModeOff;
+         ++waited)
+        SYS_taskDelay(1);
+}
 
 DTO* argumentAt(DTOListSrun* arguments, int i)
 {
@@ -264,6 +280,7 @@ void waveformSave(CPSrun* processor, DTOListSrun* arguments, GenericDriverSrun* 
                       GpibNeverEndBatch);
     }
     gpibSetNumber(saveRecallWfm_mode, WFMsave, driver, -1, GpibTerminatingSet, GpibLookAhead);
+    waitForWaveformOperation();
     status.setSuccess();
 }
 
@@ -282,6 +299,7 @@ void waveformRecall(CPSrun* processor, DTOListSrun* arguments, GenericDriverSrun
     gpibSetNumber(saveRecallWfm_saveDestination, kWaveforms[8 + ref], driver, -1, GpibAddToBatch,
                   GpibNeverEndBatch);
     gpibSetNumber(saveRecallWfm_mode, WFMrecall, driver, -1, GpibTerminatingSet, GpibLookAhead);
+    waitForWaveformOperation();
     status.setSuccess();
 }
 

@@ -123,10 +123,6 @@ bool CStatusLineWnd::BindWhenLinked(bool connect)
     if (connect) server->Initialize();
     if (!server->IsConnected() || !server->IsEmbeddedConnected()) return false;
     for (int k = 0; k < kParams; ++k) {
-        // Not held: reading the acquisition count through the services server
-        // stalls the program's link to it (every later value goes stale), so its
-        // readout stays out until that is mended.
-        if (k == kAcqCount) continue;
         std::unique_ptr<CParamBase> p{CreateParam(kNames[k], "", 3)};
         if (p && p->IsConnected() == 1) m_params[k] = p.release();
         else if (p) p->Disconnect();
@@ -209,7 +205,9 @@ StatusLineReadings CStatusLineWnd::Readings()
     value(kRunStop, r.runStop);
     if (m_params[kAcqCount]) {
         CString count;
-        if (m_params[kAcqCount]->GetValue(count, -1, 25) == 0) {
+        // The held object's text: a read through the services server from here
+        // stalled the program's link to it.
+        if (m_params[kAcqCount]->GetReadoutString(count, -1, 25, 0) == 0) {
             r.haveCount = true;
             r.count = count.Left(25);
         }

@@ -4,8 +4,10 @@
 // order of a waveform save's transactions and the deletion of references.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "command_group_test.h"
@@ -27,6 +29,27 @@ protected:
         ASSERT_NE(dev, nullptr);
         ASSERT_NE(dosFsMkfs("C:", dev), nullptr);
     }
+
+    // Sends a waveform save or recall and plays the executor: once the mode shows
+    // the operation running, it is ended (the mode back at OFF), which the
+    // command waits for.
+    std::string ended(const std::string& message, uint32_t running)
+    {
+        h.start(0, message);
+        waitForMode(running);
+        h.put(saveRecallWfm_mode, kModeOff);
+        return h.finish(0);
+    }
+    void waitForMode(uint32_t mode)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (static_cast<uint32_t>(h.number(saveRecallWfm_mode)) != mode && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ASSERT_EQ(static_cast<uint32_t>(h.number(saveRecallWfm_mode)), mode);
+    }
+
+    static constexpr uint32_t kModeOff = 0x00264004;
+    static constexpr uint32_t kModeActivation = 0x00AD4004;
 };
 
 const std::string kWaveforms = "C:\\MvlScope\\Waveforms\\";
@@ -147,7 +170,7 @@ TEST_F(SaveRecallCmds, AWaveformSaveWritesItsOperandsThenTheSaveAlone)
     ASSERT_NE(h.number(wfmMgr_activationState, 0), 0);
     // The device alone, the operands together, then the mode alone.
     int before = h.transactions(0);
-    h.send(0, ":SAVe:WAVEform CH1,REF3");
+    ended(":SAVe:WAVEform CH1,REF3", WFMsave);
     EXPECT_EQ(h.transactions(0) - before, 3);
     EXPECT_EQ(h.number(saveRecallWfm_saveSource), WFMch1);
     EXPECT_EQ(h.number(saveRecallWfm_saveDestination), WFMref3);
@@ -156,7 +179,7 @@ TEST_F(SaveRecallCmds, AWaveformSaveWritesItsOperandsThenTheSaveAlone)
 
     h.send(0, ":SAVe:WAVEform:FILEFormat MATLab");
     before = h.transactions(0);
-    h.send(0, ":SAVe:WAVEform CH1,\"trace\"");
+    ended(":SAVe:WAVEform CH1,\"trace\"", WFMsave);
     EXPECT_EQ(h.transactions(0) - before, 3);
     EXPECT_EQ(h.text(saveRecallWfm_filename), kWaveforms + "trace.dat");
     EXPECT_EQ(h.number(saveRecallWfm_saveDestination), WFMfile);
@@ -176,11 +199,30 @@ TEST_F(SaveRecallCmds, AWaveformSaveWritesItsOperandsThenTheSaveAlone)
     h.eventCodes(0);
     ASSERT_NE(h.number(wfmMgr_activationState, 5), 0);
     before = h.transactions(0);
-    h.send(0, ":SAVe:WAVEform MATH2,REF3");
+    ended(":SAVe:WAVEform MATH2,REF3", WFMsave);
     EXPECT_EQ(h.transactions(0) - before, 3);
     EXPECT_EQ(h.number(saveRecallWfm_saveSource), WFMmath2);
     EXPECT_EQ(h.number(saveRecallWfm_saveDestination), WFMref3);
     EXPECT_EQ(h.text(saveRecallWfm_filename), kWaveforms + "CVX_REF3.WFM");
+}
+
+// A recall right behind a save leaves the save's operands alone until the save
+// has ended: the write reads them only when the executor signals it.
+TEST_F(SaveRecallCmds, TheNextCommandWaitsUntilTheSaveHasEnded)
+{
+    h.start(0, ":SAVe:WAVEform CH1,REF3;:RECAll:WAVEform \"old.wfm\",REF2");
+    waitForMode(WFMsave);
+    const int during = h.transactions(0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(h.transactions(0), during);
+    EXPECT_EQ(h.number(saveRecallWfm_saveSource), WFMch1);
+    EXPECT_EQ(h.number(saveRecallWfm_saveDestination), WFMref3);
+
+    h.put(saveRecallWfm_mode, kModeOff);
+    h.finish(0);
+    EXPECT_EQ(h.number(saveRecallWfm_saveSource), WFMfile);
+    EXPECT_EQ(h.number(saveRecallWfm_saveDestination), WFMref2);
+    EXPECT_EQ(h.text(saveRecallWfm_filename), kWaveforms + "old.wfm");
 }
 
 TEST_F(SaveRecallCmds, ARecallNamesItsFileAndDeletionsGoOneReferenceAtATime)
@@ -226,12 +268,13 @@ TEST_F(SaveRecallCmds, EachTransactionChangesItsOwnSettingsInOrder)
     h.put(saveRecallWfm_IOdevice, kGpib);
     h.journal();
 
-    h.send(0, ":SAVe:WAVEform MATH2,REF3");
+    ended(":SAVe:WAVEform MATH2,REF3", WFMsave);
     EXPECT_EQ(h.journal(), (Journal{{{saveRecallWfm_IOdevice, -1, WFMdisk}},
                                     {{saveRecallWfm_filename, -1, 0},
                                      {saveRecallWfm_saveDestination, -1, WFMref3},
                                      {saveRecallWfm_saveSource, -1, WFMmath2}},
-                                    {{saveRecallWfm_mode, -1, WFMsave}}}));
+                                    {{saveRecallWfm_mode, -1, WFMsave}},
+                                    {{saveRecallWfm_mode, -1, kModeOff}}}));
     EXPECT_EQ(h.text(saveRecallWfm_filename), kWaveforms + "CVX_REF3.WFM");
 
     h.send(0, ":DELEte:WAVEform ALL");

@@ -238,7 +238,8 @@ TEST_F(StatusLine, ReadoutsOfTheInstrumentsValuesOnlyOnceTheBindingsAreComplete)
     const StatusLineReadings r = line_->Readings();
     EXPECT_EQ(r.acqStatus, ENUM_ACQrunning);
     EXPECT_EQ(r.triggerState, ENUM_TRIGaTriggerWait);
-    EXPECT_FALSE(r.haveCount);   // the count is not held (see the line's binding)
+    EXPECT_TRUE(r.haveCount);
+    EXPECT_EQ(CString(r.count), CString("37"));   // from the held object, not a read of the server
     EXPECT_EQ(pixels(kStatusLineReadout, 0, 524), 0);
     SetProgramBindingsComplete(true);
     EXPECT_GT(pixels(kStatusLineReadout, 40, 85), 0);    // "Run"
@@ -252,7 +253,7 @@ TEST_F(StatusLine, ReadoutsOfTheInstrumentsValuesOnlyOnceTheBindingsAreComplete)
     pump();
     EXPECT_GT(pixels(kStatusLineReadout, 400, 524), 0);  // the date
     EXPECT_EQ(pixels(kStatusLineReadout, 90, 199), 0);   // " " at 85, no mode
-    EXPECT_EQ(pixels(kStatusLineReadout, 200, 300), 0);  // no count held
+    EXPECT_GT(pixels(kStatusLineReadout, 200, 300), 0);  // "37 Acqs"
 }
 
 TEST_F(StatusLine, MadeWhileTheLinkIsDownItBindsAtTheFirstTickThatFindsItUp)
