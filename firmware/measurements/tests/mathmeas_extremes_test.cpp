@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "mathmeas/compiler/mathmeas_environment.h"
+#include "mathmeas/compiler/mathmeas_environment_manager.h"
 #include "mathmeas/conversions/mathmeas_conversions.h"
+#include "mathmeas/conversions/mathmeas_pixmap_conversions.h"
 #include "measurements/meas_library.h"
 #include "waveform/wfm_facade.h"
 
@@ -321,6 +323,112 @@ TEST_F(HistogramLevels, ClippedTopGivesTheUpperLimit)
 
 // Without a middle level the histogram positions carry its error; the ones
 // only an NRZ eye fills answer 14.
+// A 500 x 200 map of 64-bit counts, row 0 at the bottom; row r shows
+// (r - 99) * 0.01, column c the time c * 1e-9.
+class Map {
+public:
+    Map() : wfm(WFMDATA_PIXMAP, 1), cells(500 * 200, 0)
+    {
+        wfm.setPixMapBufferSizeValues(EXPLICIT_UINT64, 200, 500, 0);
+        wfm.setBegOfCurveStorage(cells.data(), 0, 0);
+        wfm.setImplicitDimensionScale(-0.01, 1, 0);
+        wfm.setImplicitDimensionOffset(1.0, 1, 0);
+        wfm.setImplicitDimensionScale(1e-9, 0, 0);
+        wfm.setImplicitDimensionOffset(0.0, 0, 0);
+        s.reset(MathMeas_Select_Conversion_Strategy(&wfm, 0, 0));
+    }
+    uint64_t& at(int column, int row) { return cells[static_cast<size_t>(column) * 200 + (199 - row)]; }
+    static double value(int row) { return (row - 99) * 0.01; }
+    WfmFacade wfm;
+    std::vector<uint64_t> cells;
+    std::unique_ptr<Conversions_Strategy> s;
+};
+
+// A pulse drawn into a pixel map: its top and base rows hold most of the
+// counts, a few lie on the edges between them.
+void drawPulse(Map& m, int base, int top)
+{
+    for (int c = 0; c < 500; ++c)
+        m.at(c, (c / 125) % 2 ? top : base) += 20;
+    for (int c : {125, 250, 375})
+        for (int r = base + 1; r < top; ++r)
+            m.at(c, r) += 1;
+}
+
+// Mean value of the map's counts above (top) or below the level.
+double mapHalfMean(Map& m, double level, bool top, uint64_t* total = nullptr)
+{
+    double sum = 0;
+    uint64_t n = 0;
+    for (int r = 0; r < 200; ++r)
+        for (int c = 0; c < 500; ++c)
+            if ((Map::value(r) > level) == top) {
+                sum += static_cast<double>(m.at(c, r)) * Map::value(r);
+                n += m.at(c, r);
+            }
+    if (total != nullptr)
+        *total = n;
+    return sum / static_cast<double>(n);
+}
+
+// The levels of a pixel map come from the histogram of its rows: the peak
+// rows by the histogram methods, the half means (split at the middle of the
+// extremes) by the mean method.
+TEST_F(HistogramLevels, PixelMapTopAndBaseByTheHistogramOfItsRows)
+{
+    for (HL_Method m : {HL_AUTO, HL_HISTOGRAM, HL_MEAN}) {
+        Map map;
+        drawPulse(map, 40, 160);
+        MathMeas_Environment_Manager manager;
+        MathMeas_Environment* e = manager.fetchCurrentEnvironment();
+        e->setHLMethod(m);
+        PixmapYT_Measurements lib(map.s.get(), e, &manager, nullptr);
+        Qual q;
+        const double high = run(lib, MEAS_HIGH, q);
+        EXPECT_EQ(q, QUAL_GOOD) << m;
+        const double low = run(lib, MEAS_LOW, q);
+        EXPECT_EQ(q, QUAL_GOOD) << m;
+        const double bin = lib.fetchMeasValues(MEAS_HISTBINSIZE);
+        EXPECT_NEAR(bin, 0.01, 1e-12) << "a bin is a row";
+        const double mid = (Map::value(160) + Map::value(40)) / 2;
+        EXPECT_NEAR(lib.fetchMeasValues(MEAS_MID), mid, 1e-12);
+        if (m == HL_MEAN) {
+            EXPECT_NEAR(high, mapHalfMean(map, mid, true), bin);
+            EXPECT_NEAR(low, mapHalfMean(map, mid, false), bin);
+        } else {
+            EXPECT_NEAR(high, Map::value(160), 1e-9) << m;
+            EXPECT_NEAR(low, Map::value(40), 1e-9) << m;
+        }
+    }
+}
+
+// An NRZ eye splits its two levels at the mean of all its counts and gives
+// the ratio of the counts above and below that split.
+TEST_F(HistogramLevels, NrzPixelMapSplitsAtItsOwnMean)
+{
+    Map map;
+    drawPulse(map, 40, 160);
+    for (int c = 0; c < 500; c += 2)
+        map.at(c, 160) += 10;   // more ones than zeros: the mean lies above the middle
+    MathMeas_Environment_Manager manager;
+    MathMeas_Environment* e = manager.fetchCurrentEnvironment();
+    e->setHLMethod(HL_AUTO);
+    PixmapNRZ_Measurements lib(map.s.get(), e, &manager, nullptr);
+    Qual q;
+    const double high = run(lib, MEAS_HIGH, q);
+    EXPECT_EQ(q, QUAL_GOOD);
+    const double bin = lib.fetchMeasValues(MEAS_HISTBINSIZE);
+    uint64_t nHigh = 0, nLow = 0;
+    const double all = mapHalfMean(map, -1e9, true);
+    EXPECT_NEAR(high, mapHalfMean(map, all, true, &nHigh), bin);
+    EXPECT_NEAR(run(lib, MEAS_LOW, q), mapHalfMean(map, all, false, &nLow), bin);
+    EXPECT_EQ(q, QUAL_GOOD);
+    EXPECT_EQ(lib.fetchMeasQuals(MEAS_HISTHILORATIO), QUAL_GOOD);
+    // Rows on the split's own bin may count to either side: a few edge counts.
+    EXPECT_NEAR(lib.fetchMeasValues(MEAS_HISTHILORATIO), static_cast<double>(nHigh) / static_cast<double>(nLow),
+                6.0 / static_cast<double>(nLow));
+}
+
 TEST_F(HistogramLevels, NullRecordAndUnfilledPositions)
 {
     IntRecord r({kNull, kNull});
