@@ -11,7 +11,12 @@ at 50 % mid and the signal type pulse, for the high-low methods MINMax and HISto
   ±0.1 × (HIGH − LOW) on the far side and linearly interpolated between the two
   samples around the level, within 0.01 sample interval.
 
-Usage: meas_immed_levels_client.py PORT
+With "step" (channel 1 made a step from one level to another at the trigger),
+both methods give the two levels themselves (HIStogram within one histogram bin
+of the record's span), PCROss lies half a sample before the first high sample
+and NCROss has no value (9.9E37).
+
+Usage: meas_immed_levels_client.py PORT [sine|step]
 Prints "ok ..." or "FAIL ..." and exits 1 on a failure.
 """
 import sys
@@ -50,6 +55,7 @@ def first_crossing(units, level, band, rising):
 
 def main():
     port = int(sys.argv[1])
+    step = len(sys.argv) > 2 and sys.argv[2] == "step"
     rm = pyvisa.ResourceManager("@py")
     inst = rm.open_resource("TCPIP::127.0.0.1::%d::SOCKET" % port, read_termination="\n",
                             write_termination="\n", open_timeout=5000)
@@ -68,6 +74,8 @@ def main():
         lo, hi = float(numpy.min(units)), float(numpy.max(units))
         if hi == lo:
             raise RuntimeError("channel 1 carries no signal to measure")
+        if step and len(numpy.unique(units)) != 2:
+            raise RuntimeError("channel 1 is not a step: %d levels" % len(numpy.unique(units)))
         # The factory signal type is an eye, whose vector measurements have no
         # crossings: a pulse signal measures them.
         inst.write(":MEASUrement:IMMed:SOUrce1:SIGType PULse")
@@ -89,7 +97,14 @@ def main():
                 raise RuntimeError("the method %s read back as %s" % (method, got))
             high, rh = measure("HIGH")
             low, rl = measure("LOW")
-            if method == "MINMax":
+            if step:
+                # 515 bins over the span: a histogram level lies within one.
+                binsize = (hi - lo) / 500.0
+                tol = (code if method == "MINMax" else binsize)
+                if abs(high - hi) > tol + rh or abs(low - lo) > tol + rl:
+                    raise RuntimeError("%s on the step: HIGH %.9g LOW %.9g, its levels %.9g and %.9g" %
+                                       (method, high, low, hi, lo))
+            elif method == "MINMax":
                 if abs(high - hi) > code + rh or abs(low - lo) > code + rl:
                     raise RuntimeError("MINMax: HIGH %.9g LOW %.9g, the record's max %.9g min %.9g" %
                                        (high, low, hi, lo))
@@ -101,6 +116,12 @@ def main():
             level = (high + low) / 2
             band = HYSTERESIS * (high - low)
             for kind, rising in (("PCROss", True), ("NCROss", False)):
+                if step and not rising:
+                    t, _ = measure(kind)
+                    if t != 9.9e37:
+                        raise RuntimeError("%s NCROss of the step is %.9g s, not the answer of no value" %
+                                           (method, t))
+                    continue
                 want = xzero + (first_crossing(units, level, band, rising) - pt_off) * xincr
                 t, rt = measure(kind)
                 if abs(t - want) > 0.01 * xincr + rt:
