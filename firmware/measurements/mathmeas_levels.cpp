@@ -5,6 +5,8 @@
 #include <cstdint>
 
 #include "mathmeas/compiler/mathmeas_environment.h"
+#include "mathmeas/conversions/mathmeas_pixmap_conversions.h"
+#include "measurements/mathmeas_histogrm.h"
 #include "measurements/mathmeas_statcross.h"
 #include "measurements/meas_library.h"
 #include "platform/log/sys_assert.h"
@@ -152,4 +154,126 @@ double Measurements::meas_lref(Qual* qual)
         return meas_stub(MEAS_LREF, qual);
     return doref(MEAS_LREF, penvEnvironment->getLReferenceMethod(), penvEnvironment->getLAbs(),
                  penvEnvironment->getLRel(), qual);
+}
+
+// ---- Histogram levels ----
+
+void Measurements::doHistogramStuff(unsigned char force)
+{
+    if (!force && fetchMeasQuals(MEAS_HISTLOWMODE) != QUAL_NOTYETCOMPUTED)
+        return;
+    Mathmeas_Histogram histogram(pconvConversion);
+    doHistogramStuff(histogram);
+}
+
+bool Measurements::prepareHistogram(Mathmeas_Histogram& h, bool all, double& mid, double& criterion, double& lower,
+                                    double& upper)
+{
+    Qual qMid = QUAL_NOTYETCOMPUTED, qFlags = QUAL_NOTYETCOMPUTED;
+    mid = obtain(MEAS_MID, qMid);
+    const auto flags = static_cast<int32_t>(obtain(MEAS_SAMPLECODE, qFlags));
+    if (qMid == QUAL_NOTYETCOMPUTED || qMid > QUAL_CLIP_BOTH) {
+        for (int n = MEAS_HISTLOWMODE; n <= MEAS_HISTBINSIZE; ++n)
+            if (all || n <= MEAS_HISTHIGHMEAN || n == MEAS_HISTBINSIZE)
+                store(static_cast<MathMeas_MeasName>(n), dblNAN(), qMid);
+        return false;
+    }
+    int32_t first = 0, last = -1;
+    gateRange(first, last);
+    Qual qLo = QUAL_NOTYETCOMPUTED, qHi = QUAL_NOTYETCOMPUTED;
+    const double lo = obtain(MEAS_MINVALID, qLo);
+    const double hi = obtain(MEAS_MAXVALID, qHi);
+    h.makeHistogram(flags, first, last, lo, qLo, hi, qHi);
+    store(MEAS_HISTBINSIZE, h.unitsPerBin, QUAL_GOOD);
+    criterion = getCriterion(h);
+    lower = (flags & 1) ? -HUGE_VAL : h.lowLimit;
+    upper = (flags & 4) ? HUGE_VAL : h.highLimit;
+    return true;
+}
+
+void Measurements::doHistogramStuff(Mathmeas_Histogram& h)
+{
+    double mid = 0.0, criterion = 0.0, lower = 0.0, upper = 0.0;
+    if (!prepareHistogram(h, false, mid, criterion, lower, upper))
+        return;
+    Qual q = QUAL_NOTYETCOMPUTED;
+    double v = h.findMean(criterion, mid, lower, q, nullptr);
+    store(MEAS_HISTLOWMEAN, v, q);
+    v = h.findMean(criterion, mid, upper, q, nullptr);
+    store(MEAS_HISTHIGHMEAN, v, q);
+    v = h.findPeak(criterion, mid, lower, q, nullptr, nullptr);
+    store(MEAS_HISTLOWMODE, v, q);
+    v = h.findPeak(criterion, mid, upper, q, nullptr, nullptr);
+    store(MEAS_HISTHIGHMODE, v, q);
+}
+
+// Twice the average count of an occupied bin, with a floor for a histogram
+// whose values fill only a few bins.
+double Measurements::getCriterion(Mathmeas_Histogram& h)
+{
+    const double n = h.totalCount();
+    const double span = static_cast<double>(h.lastBin - h.firstBin + 1);
+    const double q = static_cast<double>(h.quantitization());
+    const double a = span > 1.0 ? 2.0 * n * q / span : 2.0 * n;
+    const double b = 2.0 * n / (span + 515.0 / (4.0 * q)) + 8.0;
+    return a > b ? a : b;
+}
+
+void Pixmap_Measurements::doHistogramStuff(unsigned char force)
+{
+    if (!force && fetchMeasQuals(MEAS_HISTLOWMODE) != QUAL_NOTYETCOMPUTED)
+        return;
+    Statware_Histogram histogram(pconvPixmap);
+    doHistogramStuff(histogram);
+}
+
+void Pixmap_Measurements::doHistogramStuff(Statware_Histogram& h)
+{
+    Measurements::doHistogramStuff(static_cast<Mathmeas_Histogram&>(h));
+}
+
+double Pixmap_Measurements::getCriterion(Mathmeas_Histogram& h)
+{
+    int32_t n = (h.lastBin - h.firstBin + 1) / h.quantitization();
+    if (h.counts[h.underRangeBin] != 0)
+        ++n;
+    if (h.counts[h.overRangeBin] != 0)
+        ++n;
+    return n == 0 ? dblNAN() : 2.0 * h.totalCount() / static_cast<double>(n);
+}
+
+void PixmapNRZ_Measurements::doHistogramStuff(unsigned char force)
+{
+    const Qual ratio = fetchMeasQuals(MEAS_HISTHILORATIO);
+    if (!force && (ratio == QUAL_GOOD || ratio == fetchMeasQuals(MEAS_HISTHIGHSIGMA)))
+        return;
+    Statware_Histogram histogram(pconvPixmap);
+    doHistogramStuff(histogram);
+}
+
+void PixmapNRZ_Measurements::doHistogramStuff(Statware_Histogram& h)
+{
+    double mid = 0.0, criterion = 0.0, lower = 0.0, upper = 0.0;
+    if (!prepareHistogram(h, true, mid, criterion, lower, upper))
+        return;
+    // The eye's own mean splits its two levels better than the extremes do.
+    Qual q = QUAL_NOTYETCOMPUTED;
+    double split = h.findMean(criterion, lower, upper, q, nullptr);
+    if (!levelQualValid(q))
+        split = mid;
+    uint64_t nLow = 0, nHigh = 0;
+    double v = h.findMean(criterion, split, lower, q, &nLow);
+    store(MEAS_HISTLOWMEAN, v, q);
+    v = h.findMean(criterion, split, upper, q, &nHigh);
+    store(MEAS_HISTHIGHMEAN, v, q);
+    store(MEAS_HISTHILORATIO, nLow == 0 ? 1.0 : static_cast<double>(nHigh) / static_cast<double>(nLow), QUAL_GOOD);
+    double mean = 0.0, sigma = 0.0;
+    v = h.findPeak(criterion, split, lower, q, &mean, &sigma);
+    store(MEAS_HISTLOWMODE, v, q);
+    store(MEAS_HISTLOWPEAKMEAN, mean, q);
+    store(MEAS_HISTLOWSIGMA, sigma, q);
+    v = h.findPeak(criterion, split, upper, q, &mean, &sigma);
+    store(MEAS_HISTHIGHMODE, v, q);
+    store(MEAS_HISTHIGHPEAKMEAN, mean, q);
+    store(MEAS_HISTHIGHSIGMA, sigma, q);
 }

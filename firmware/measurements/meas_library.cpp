@@ -12,6 +12,7 @@
 #include "mathmeas/conversions/mathmeas_pixmap_conversions.h"
 #include "memLib.h"
 #include "waveform/wfm_facade.h"
+#include "measurements/mathmeas_statcross.h"
 #include "platform/log/sys_assert.h"
 
 #define LIBRARY_ASSERT(expr)                                                                        \
@@ -481,7 +482,12 @@ double Measurements::execMeasurement(MathMeas_MeasName name, Qual* qual, Measure
 {
     LIBRARY_ASSERT(validName(name));
     const Route route = routes()[name];
-    if (route.operation < 0) {
+    if (name >= MEAS_HISTLOWMODE && name <= MEAS_HISTHILORATIO) {
+        doHistogramStuff(static_cast<unsigned char>(1));
+        // The positions this class's histogram does not fill.
+        if (fetchMeasQuals(name) == QUAL_NOTYETCOMPUTED)
+            store(name, dblNAN(), QUAL_NO_WAVEFORM);
+    } else if (route.operation < 0) {
         // A result position no operation computes: NaN unless a body stored it.
         store(name, dblNAN(), QUAL_NO_WAVEFORM);
     } else {
@@ -664,90 +670,117 @@ void Measurements::getEndGateIndex(int32_t& index) { index = static_cast<int32_t
 
 // ---- Extremes ----
 
-// The smallest and largest sample of the gate. MEAS_MIN and MEAS_MAX count an
-// over- or under-range sample at its code's value and then carry a clipping
-// quality; MEAS_MINVALID and MEAS_MAXVALID take the valid samples only.
-void Measurements::measureExtremes()
+void Measurements::gateRange(int32_t& first, int32_t& last)
 {
-    bool anyValid = false, anyClipped = false, over = false, under = false;
-    double lowValid = 0.0, highValid = 0.0, low = 0.0, high = 0.0;
-    int32_t lowAt = 0, highAt = 0;
-    uint32_t kinds = 0;
-    if (pconvConversion != nullptr && pconvConversion->getHorzSize() > 0) {
-        double from = getStartGateIndex(), to = getEndGateIndex();
-        // A class without the gate names (histograms) measures the whole record.
-        if (!std::isfinite(from) || !std::isfinite(to)) {
-            from = 0.0;
-            to = pconvConversion->getHorzSize() - 1.0;
-        }
-        const int32_t first = static_cast<int32_t>(from);
-        const int32_t last = static_cast<int32_t>(to);
-        for (int32_t i = first; i <= last; ++i) {
-            const SampleCode code = pconvConversion->getSampleCodeAt(static_cast<uint32_t>(i));
-            kinds |= code == SC_VALID ? 2u : code == SC_OVER ? 4u : code == SC_UNDER ? 1u : 8u;
-            if (code != SC_VALID && code != SC_OVER && code != SC_UNDER)
-                continue;
-            const double v = pconvConversion->getUnitsAt(static_cast<uint32_t>(i));
-            if (code == SC_VALID) {
-                if (!anyValid || v < lowValid)
-                    lowValid = v;
-                if (!anyValid || v > highValid)
-                    highValid = v;
-                anyValid = true;
+    first = 0;
+    last = -1;
+    if (pconvConversion == nullptr || pconvConversion->getHorzSize() <= 0)
+        return;
+    double from = getStartGateIndex(), to = getEndGateIndex();
+    // A class without the gate names (histograms) measures the whole record.
+    if (!std::isfinite(from) || !std::isfinite(to)) {
+        from = 0.0;
+        to = pconvConversion->getHorzSize() - 1.0;
+    }
+    first = static_cast<int32_t>(from);
+    last = static_cast<int32_t>(to);
+}
+
+// One pass over the gate: the extremes as stored, their times and the sample
+// kinds met. The minimum and maximum count clipped samples at the clip codes.
+void Measurements::dominmax(double& min, double& max, Qual& minQual, Qual& maxQual)
+{
+    const double nan = dblNAN();
+    double minCode = 1.0, maxCode = 0.0, tMin = nan, tMax = nan;
+    int32_t minAt = 0, maxAt = 0, flags = 0;
+    Qual qMin = QUAL_INVALID_GATE, qMax = QUAL_INVALID_GATE, qMinValid = QUAL_INVALID_GATE,
+         qMaxValid = QUAL_INVALID_GATE, qCode = QUAL_INVALID_GATE;
+    min = max = nan;
+    int32_t first = 0, last = -1;
+    gateRange(first, last);
+    if (last >= first) {
+        flags = pconvConversion->dominmax(first, last, minCode, minAt, maxCode, maxAt);
+        if ((flags & 7) == 0) {
+            flags = 8;
+            qMin = qMax = qMinValid = qMaxValid = qCode = QUAL_NULL_WAVEFORM;
+        } else {
+            qMin = qMinValid = MinQual[flags & 15];
+            qMax = qMaxValid = MaxQual[flags & 15];
+            if (!(flags & 2)) {
+                qMinValid = (flags & 1) ? QUAL_NEGATIVE_CLIPPING : QUAL_POSITIVE_CLIPPING;
+                qMaxValid = (flags & 4) ? QUAL_POSITIVE_CLIPPING : QUAL_NEGATIVE_CLIPPING;
             }
-            over = over || code == SC_OVER;
-            under = under || code == SC_UNDER;
-            if (!anyClipped || v < low) {
-                low = v;
-                lowAt = i;
+            qCode = QUAL_GOOD;
+            min = pconvConversion->samplesToUnits(minCode);
+            max = pconvConversion->samplesToUnits(maxCode);
+            tMin = pconvConversion->getTimeAtXIndex(minAt);
+            tMax = pconvConversion->getTimeAtXIndex(maxAt);
+            WfmFacade* wfm = pwfWfmFacadeGet();
+            if (wfm != nullptr && wfm->getWaveformDataType(0) == WFMDATA_ZIZIR) {
+                // A record drawn from pixel-map columns: its samples start half
+                // the unused columns later than its time axis says.
+                const auto density = static_cast<int32_t>(wfm->getImplicitDimensionUserViewPointDensity(0, 0));
+                if (density != 1) {
+                    constexpr int32_t kColumnsInPixmap = 500;
+                    unsigned char mode = 0;
+                    uint32_t record = 0;
+                    pconvConversion->getRecordAccessInfo(mode, record);
+                    const double shift = static_cast<double>((kColumnsInPixmap - density) / 2) *
+                                         wfm->getImplicitDimensionScale(0, record);
+                    tMin -= shift;
+                    tMax -= shift;
+                }
             }
-            if (!anyClipped || v > high) {
-                high = v;
-                highAt = i;
-            }
-            anyClipped = true;
         }
     }
-    const Qual clip = over && under ? QUAL_CLIP_BOTH : over ? QUAL_CLIP_POSITIVE : under ? QUAL_CLIP_NEGATIVE : QUAL_GOOD;
-    const double nan = dblNAN();
-    store(MEAS_MIN, anyClipped ? low : nan, anyClipped ? clip : QUAL_NO_WAVEFORM);
-    store(MEAS_MAX, anyClipped ? high : nan, anyClipped ? clip : QUAL_NO_WAVEFORM);
-    store(MEAS_MINVALID, anyValid ? lowValid : nan, anyValid ? QUAL_GOOD : QUAL_NO_WAVEFORM);
-    store(MEAS_MAXVALID, anyValid ? highValid : nan, anyValid ? QUAL_GOOD : QUAL_NO_WAVEFORM);
-    store(MEAS_TMIN, anyClipped ? pconvConversion->getTimeAtXIndex(lowAt) : nan,
-                   anyClipped ? clip : QUAL_NO_WAVEFORM);
-    store(MEAS_TMAX, anyClipped ? pconvConversion->getTimeAtXIndex(highAt) : nan,
-                   anyClipped ? clip : QUAL_NO_WAVEFORM);
-    store(MEAS_SAMPLECODE, static_cast<double>(kinds), QUAL_GOOD);
+    const auto valueOf = [](double v, Qual q) { return qualIsError(q) ? dblNAN() : v; };
+    store(MEAS_SAMPLECODE, static_cast<double>(flags), qCode);
+    store(MEAS_MINVALID, valueOf(min, qMinValid), qMinValid);
+    store(MEAS_MAXVALID, valueOf(max, qMaxValid), qMaxValid);
+    store(MEAS_TMIN, valueOf(tMin, qMinValid), qMinValid);
+    store(MEAS_TMAX, valueOf(tMax, qMaxValid), qMaxValid);
+    switch (flags & 7) {
+    case 1: min = max = pconvConversion->samplesToUnits(pconvConversion->underSample()); break;
+    case 4: min = max = pconvConversion->samplesToUnits(pconvConversion->overSample()); break;
+    case 5:
+        min = pconvConversion->samplesToUnits(pconvConversion->underSample());
+        max = pconvConversion->samplesToUnits(pconvConversion->overSample());
+        break;
+    default: break;
+    }
+    min = valueOf(min, qMin);
+    max = valueOf(max, qMax);
+    store(MEAS_MIN, min, qMin);
+    store(MEAS_MAX, max, qMax);
+    minQual = qMin;
+    maxQual = qMax;
 }
 
 double Measurements::meas_min(Qual* qual)
 {
-    measureExtremes();
-    *qual = fetchMeasQuals(MEAS_MIN);
-    return fetchMeasValues(MEAS_MIN);
+    double min = 0.0, max = 0.0;
+    Qual qMax = QUAL_NOTYETCOMPUTED;
+    dominmax(min, max, *qual, qMax);
+    return min;
 }
 
 double Measurements::meas_max(Qual* qual)
 {
-    if (fetchMeasQuals(MEAS_MAX) == QUAL_NOTYETCOMPUTED)
-        measureExtremes();
-    *qual = fetchMeasQuals(MEAS_MAX);
-    return fetchMeasValues(MEAS_MAX);
+    double min = 0.0, max = 0.0;
+    Qual qMin = QUAL_NOTYETCOMPUTED;
+    dominmax(min, max, qMin, *qual);
+    return max;
 }
 
 double Measurements::meas_peak2pk(Qual* qual)
 {
     Qual low = fetchMeasQuals(MEAS_MIN), high = fetchMeasQuals(MEAS_MAX);
     if (low == QUAL_NOTYETCOMPUTED || high == QUAL_NOTYETCOMPUTED) {
-        measureExtremes();
-        low = fetchMeasQuals(MEAS_MIN);
-        high = fetchMeasQuals(MEAS_MAX);
+        double min = 0.0, max = 0.0;
+        dominmax(min, max, low, high);
     }
-    // Both extremes carry the record's one clipping quality.
-    const bool ok = !qualIsError(low) && !qualIsError(high);
-    const double v = ok ? fetchMeasValues(MEAS_MAX) - fetchMeasValues(MEAS_MIN) : dblNAN();
-    *qual = ok ? high : QUAL_NO_WAVEFORM;
+    const double v = fetchMeasValues(MEAS_MAX) - fetchMeasValues(MEAS_MIN);
+    *qual = high == QUAL_CLIP_POSITIVE && low == QUAL_CLIP_NEGATIVE ? QUAL_CLIP_BOTH : subQFn(high, low);
     store(MEAS_PEAKTOPEAK, v, *qual);
     return v;
 }

@@ -12,7 +12,9 @@
 #include "memPartLib.h"
 
 class Conversions_Strategy;
+class Mathmeas_Histogram;
 class Pixmap_Conversions_Strategy;
+class Statware_Histogram;
 struct MathMeas_Environment;
 class MathMeas_Environment_Manager;
 class MaskProxy;
@@ -199,8 +201,14 @@ public:
     virtual WfmFacade* pwfWfmFacadeGet();
     virtual const MeasurementSet& getMeasurementSet() const;
     virtual Measurements* getpmeasVectorSurrogate(unsigned char create);
+    // The histogram levels of the signal (168 to 177): with force clear only
+    // when this pass has none yet.
+    virtual void doHistogramStuff(unsigned char force);
+    virtual void doHistogramStuff(Mathmeas_Histogram& histogram);
     // One reference level by the method, stored as name.
     virtual double doref(MathMeas_MeasName name, uint32_t method, double absolute, double relative, Qual* qual);
+    // The count a histogram peak must reach to be trusted.
+    virtual double getCriterion(Mathmeas_Histogram& histogram);
     // The sample position where the record crosses level between the sample
     // positions start and end, walking by direction (1 forward, -1 backward);
     // *polarity in: the slope asked ('+', '-' or '?'), out: the slope found.
@@ -216,6 +224,13 @@ public:
     // Where level (a sample code) lies between sample index - direction and
     // sample index; a null or out-of-range neighbour gives the other index.
     double intrplatXing(uint32_t index, double level, int32_t direction);
+
+    // The gate as the first and last index to scan (the whole record for a
+    // class without the gate names); last < first when there is none.
+    void gateRange(int32_t& first, int32_t& last);
+    // One pass over the gate: the extremes with their times, qualifiers and the
+    // sample kinds met, all stored.
+    void dominmax(double& min, double& max, Qual& minQual, Qual& maxQual);
 
     // The measurement gate as whole indices of the record (pixel-map columns).
     void getStartGateIndex(int32_t& index);
@@ -252,6 +267,12 @@ protected:
     // The time of the first mid-level crossing of the slope ('?' either),
     // stored as name.
     double crossTime(char slope, MathMeas_MeasName name, Qual* qual);
+    // The frame of a histogram pass: the middle level, the histogram filled
+    // between the valid extremes, its bin size and the search limits. Without
+    // a middle level it stores NaN under 168-171 and 177 (all of 168-177)
+    // and answers false.
+    bool prepareHistogram(Mathmeas_Histogram& h, bool all, double& mid, double& criterion, double& lower,
+                          double& upper);
     // The top (true) or base by the environment's high-low method.
     double levelOf(bool top, Qual* qual);
 
@@ -266,8 +287,6 @@ protected:
 private:
     void record(MeasurementsCall::Kind kind, int32_t name, const Measurements* second, const void* argument,
                 double value, Qual qual = 0);
-    // The extremes of the gate, stored with their times and sample kinds.
-    void measureExtremes();
 };
 
 class VectorYT_Measurements : public Measurements {
@@ -316,6 +335,11 @@ public:
     ~Pixmap_Measurements() override;
     const MeasurementSet& getMeasurementSet() const override;
     Measurements* getpmeasVectorSurrogate(unsigned char create) override;
+    void doHistogramStuff(unsigned char force) override;
+    using Measurements::doHistogramStuff;
+    double getCriterion(Mathmeas_Histogram& histogram) override;
+    // The vector levels over the pixel map's histogram.
+    virtual void doHistogramStuff(Statware_Histogram& histogram);
     Pixmap_Conversions_Strategy* pixmapConversionGet() const { return pconvPixmap; }
 
 protected:
@@ -342,6 +366,11 @@ public:
     const MeasurementSet& getMeasurementSet() const override;
     // The NRZ eye has no sampled surrogate.
     Measurements* getpmeasVectorSurrogate(unsigned char) override { return nullptr; }
+    void doHistogramStuff(unsigned char force) override;
+    // The two levels split by the histogram's own mean, with their peaks'
+    // surroundings and the ratio of their sample counts.
+    void doHistogramStuff(Statware_Histogram& histogram) override;
+    using Pixmap_Measurements::doHistogramStuff;
 };
 
 class PixmapRZ_Measurements : public Pixmap_Measurements {

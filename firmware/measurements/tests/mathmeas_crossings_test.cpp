@@ -328,6 +328,44 @@ TEST_F(Crossings, NoReferenceAmplitudeNarrowsTheBandAndWarns)
     EXPECT_NEAR(lib.getHysteresis(hq), static_cast<double>(0.1f) * 2.0, 1e-15);
 }
 
+// An int16 record digitized at 10 mV a level: a reference amplitude under 50
+// levels warns on a crossing found, as found; 50 levels and more do not.
+TEST_F(Crossings, AmplitudeUnderFiftyDigitizingLevelsWarns)
+{
+    const std::vector<float> y = sine(1000, 4.5, 0.3);
+    std::vector<short> codes(y.size());
+    for (size_t i = 0; i < y.size(); ++i)
+        codes[i] = static_cast<short>(std::lround(1000.0 * y[i]));   // 1 mV a code
+    Header wfm;
+    wfm.setWaveformSizeAndOffsets(EXPLICIT_INT16, 0, static_cast<uint32_t>(codes.size()), 0, 0, 0, 0, 0);
+    wfm.setExplicitDimensionScale(1e-3, 0, 0);
+    wfm.setExplicitDimensionOffset(0.0, 0, 0);
+    wfm.setExplicitDimensionUserViewScale(1.0, 0, 0);
+    wfm.setExplicitDimensionResolution(0.01, 0, 0);
+    wfm.setImpDimUserViewPointDensity(1, 0, 0);
+    wfm.setImplicitDimensionScale(kInterval, 0, 0);
+    wfm.setImplicitDimensionOffset(kOffset, 0, 0);
+    wfm.setBegOfCurveStorage(codes.data(), 0, 0);
+    wfm.setAccumulatedWfmCnt(1, 0);
+    std::unique_ptr<Conversions_Strategy> conversion(MathMeas_Select_Conversion_Strategy(&wfm, 0, 0));
+    ASSERT_DOUBLE_EQ(conversion->getY_UnitsPerDL(), 0.01);
+    std::vector<float> volts(codes.size());
+    for (size_t i = 0; i < codes.size(); ++i)
+        volts[i] = static_cast<float>(codes[i]);
+    const std::vector<Crossing> ref = crossingsOf(volts, 0.0);
+    Measurements lib(conversion.get(), &env, nullptr, nullptr, 1);
+    struct Case {
+        double amplitude;
+        Qual qual;
+    } cases[] = {{2.0, QUAL_GOOD}, {0.5, QUAL_GOOD}, {0.49, QUAL_LOW_AMPLITUDE_WARNING}};
+    for (const Case& c : cases) {
+        pass(lib, 0.0, c.amplitude);
+        Qual q;
+        EXPECT_NEAR(run(lib, MEAS_MCROSS1, q), ref[0].at, 1e-9) << c.amplitude;
+        EXPECT_EQ(q, c.qual) << c.amplitude;
+    }
+}
+
 TEST_F(Crossings, OneCrossingOnly)
 {
     std::vector<float> y(200, 0.0f);

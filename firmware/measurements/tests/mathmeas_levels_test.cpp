@@ -187,3 +187,22 @@ TEST(MeasurementBounds, IndexChecks)
 }
 
 }  // namespace
+
+namespace {
+
+// The histogram's levels of a float pulse are its two levels exactly.
+TEST_F(Levels, FloatPulseHistogramLevelsAreExact)
+{
+    for (HL_Method m : {HL_AUTO, HL_HISTOGRAM}) {
+        env.qmlSrcGet(0).init();
+        env.setHLMethod(m);
+        Measurements lib(r.conversion.get(), &env, nullptr, nullptr, 1);
+        Qual q;
+        EXPECT_EQ(run(lib, MEAS_HIGH, q), 1.0) << m;
+        EXPECT_EQ(q, QUAL_GOOD) << m;
+        EXPECT_EQ(run(lib, MEAS_LOW, q), 0.0) << m;
+        EXPECT_EQ(q, QUAL_GOOD) << m;
+    }
+}
+
+}  // namespace

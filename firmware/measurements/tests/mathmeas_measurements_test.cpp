@@ -2,6 +2,7 @@
 // class by record and signal type, the class sets, the dispatch with its cache,
 // refusals and gates, and the allocation from a partition.
 #include "measurements/meas_library.h"
+#include "measurements/mathmeas_statcross.h"
 
 #include <gtest/gtest.h>
 
@@ -251,10 +252,9 @@ TEST_F(MeasurementsDispatch, RefusedAndUnknownNamesRunNothing)
         EXPECT_EQ(lib.fetchMeasQuals(name), QUAL_SYSTEM_ERROR) << n;
     }
     // An operation without its algorithm yet stores every result it owns.
-    lib.doMeasurement(MEAS_REFLEVEL, nullptr);
-    EXPECT_EQ(lib.fetchMeasQuals(MEAS_REFLEVEL), QUAL_NO_WAVEFORM);
-    EXPECT_EQ(lib.fetchMeasQuals(MEAS_pLoBit), QUAL_NO_WAVEFORM);
-    EXPECT_EQ(lib.fetchMeasQuals(MEAS_refAmplitude), QUAL_NO_WAVEFORM);
+    lib.doMeasurement(MEAS_AOPTDBM, nullptr);
+    EXPECT_EQ(lib.fetchMeasQuals(MEAS_AOPTDBM), QUAL_NO_WAVEFORM);
+    EXPECT_EQ(lib.fetchMeasQuals(MEAS_AOPT), QUAL_NO_WAVEFORM);
 }
 
 // The record's extremes, the minimum's time and the sample kinds met.
@@ -266,9 +266,10 @@ TEST_F(MeasurementsDispatch, ExtremesOfTheGate)
         MathMeas_MeasName name;
         double value;
         Qual qual;
-    } cases[] = {{MEAS_MAX, HUGE_VAL, QUAL_CLIP_POSITIVE}, {MEAS_MAXVALID, 1.0, QUAL_GOOD},
-                 {MEAS_MIN, -1.0, QUAL_CLIP_POSITIVE},    {MEAS_MINVALID, -1.0, QUAL_GOOD},
-                 {MEAS_PEAKTOPEAK, HUGE_VAL, QUAL_CLIP_POSITIVE},
+    } cases[] = {// A float strategy reports the valid extremes, the qualifiers the kinds met.
+                 {MEAS_MAX, 1.0, QUAL_CLIP_POSITIVE},     {MEAS_MAXVALID, 1.0, QUAL_CLIP_POSITIVE},
+                 {MEAS_MIN, -1.0, QUAL_UPPER_BOUND},      {MEAS_MINVALID, -1.0, QUAL_UPPER_BOUND},
+                 {MEAS_PEAKTOPEAK, 2.0, subQFn(QUAL_CLIP_POSITIVE, QUAL_UPPER_BOUND)},
                  {MEAS_SAMPLECODE, 2 + 4 + 8, QUAL_GOOD}};
     for (const Case& c : cases) {
         lib.doMeasurement(c.name, nullptr);

@@ -203,14 +203,17 @@ TEST_F(MeasBodies, AGenericBodyReplacesItsOperandByTheMeasurementsResult)
     }
 }
 
-TEST_F(MeasBodies, UserExtremesCountClippedSamplesWithAClippingQualityValidOnesDoNot)
+// A float record keeps its finite extremes when it holds over-range samples;
+// the side that met them is graded as clipped, in the user and the valid name
+// alike, while the minimum side stays good.
+TEST_F(MeasBodies, ExtremesOfAFloatRecordWithAnOverRangeSampleGradeOnlyTheMaximumAsClipped)
 {
     FloatRecord ch1({1.0f, HUGE_VALF, -1.0f, 0.5f});
     struct Case {
         int32_t name;
         double expected;
         Qual quality;
-    } cases[] = {{4, HUGE_VAL, QUAL_CLIP_POSITIVE}, {5, 1.0, QUAL_GOOD}, {1, -1.0, QUAL_CLIP_POSITIVE},
+    } cases[] = {{4, 1.0, QUAL_CLIP_POSITIVE}, {5, 1.0, QUAL_CLIP_POSITIVE}, {1, -1.0, QUAL_GOOD},
                  {2, -1.0, QUAL_GOOD}};
     for (const Case& c : cases) {
         restart();
