@@ -114,6 +114,10 @@ public:
     virtual void setTargetMeasLabel(MathMeas_MeasName name);
     // 0 YT, 1 NRZ, 2 RZ; the plain library measures any signal: the environment's.
     virtual int32_t getSignalType();
+    // Counts the hits of each mask segment of the environment on the record
+    // into the proxies of head's list (made or rebuilt as the environment's
+    // state asks) and stores the counts, their total, the waveforms and the
+    // samples tested; answers the total.
     virtual int64_t meas_maskcount(MaskProxy& mask);
     virtual double meas_stub(MathMeas_MeasName name, Qual* qual);
     virtual double meas_none(Qual* qual);
@@ -217,6 +221,12 @@ public:
     // sample index; a null or out-of-range neighbour gives the other index.
     double intrplatXing(uint32_t index, double level, int32_t direction);
 
+    // Head's proxy of a mask segment (MEAS_MASKCOUNT1 to 16): rebuilt from the
+    // environment's vertices, its counts restarted, when the settings or the
+    // source changed; its counts restarted or the pass held on a restart
+    // request; the pass held for a static source already counted.
+    MaskProxy* getMaskInfo(MaskProxy& head, MathMeas_MeasName name);
+
     // The measurement gate as whole indices of the record (pixel-map columns).
     void getStartGateIndex(int32_t& index);
     void getEndGateIndex(int32_t& index);
@@ -254,6 +264,9 @@ protected:
     double crossTime(char slope, MathMeas_MeasName name, Qual* qual);
     // The top (true) or base by the environment's high-low method.
     double levelOf(bool top, Qual* qual);
+    // The mask segments' counts on conv's record into head's proxies (new hits
+    // added, or replacing the old ones), stored with their total.
+    double countMaskSegments(MaskProxy& head, Conversions_Strategy* conv, bool accumulate);
 
     unsigned char bSharedEnvironment;
     MathMeas_Environment* penvEnvironment;
@@ -316,6 +329,9 @@ public:
     ~Pixmap_Measurements() override;
     const MeasurementSet& getMeasurementSet() const override;
     Measurements* getpmeasVectorSurrogate(unsigned char create) override;
+    // A static or persistent map is recounted whole at each request; a live
+    // one accumulates its hits.
+    int64_t meas_maskcount(MaskProxy& mask) override;
     Pixmap_Conversions_Strategy* pixmapConversionGet() const { return pconvPixmap; }
 
 protected:

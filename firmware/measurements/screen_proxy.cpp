@@ -54,10 +54,13 @@ int32_t ScreenProxy::rowAdaptor(Conversions_Strategy* strategy, int32_t& first, 
     return n <= kColumns ? -(kColumns / n) : n / kColumns;
 }
 
-bool ScreenProxy::updateTargetDimensionInfo(GenericResourceAdaptor* target, Conversions_Strategy* source)
+int32_t ScreenProxy::updateTargetDimensionInfo(GenericResourceAdaptor* target, Conversions_Strategy* source)
 {
     WfmFacade* t = target->pwfWfmFacadeGet();
     WfmFacade* s = source->getpmwWfmHeader();
+    const uint64_t stamp = t->getTransactionStamp();
+    if (stamp != 0 && stamp == s->getTransactionStamp())
+        return 0;
     const double perDivision = unitsPerDivision(s);
     const double rowScale = -perDivision / kRowsPerDivision;
     const double topRow = s->getExplicitDimensionUserViewOffset(0, 0) + 4 * perDivision;
@@ -78,7 +81,7 @@ bool ScreenProxy::updateTargetDimensionInfo(GenericResourceAdaptor* target, Conv
         put(0, rowScale, topRow);
     else
         put(0, columnScale, columnOffset);
-    return changed;
+    return changed ? 1 : 0;
 }
 
 void ScreenProxy::clearHistogram(GenericResourceAdaptor* target)

@@ -13,6 +13,8 @@ public:
     static constexpr int32_t kColumns = 500;
     static constexpr int32_t kRowsPerDivision = 25;
 
+    virtual ~ScreenProxy() = default;
+
     // The rows of the record's codes: code c lies on row c * rowsPerCode + rowOffset.
     static void columnAdaptor(Conversions_Strategy* strategy, double& topCode, double& bottomCode,
                               double& rowsPerCode, double& rowOffset);
@@ -27,9 +29,10 @@ public:
     // the final sample.
     static int32_t rowAdaptor(Conversions_Strategy* strategy, int32_t& first, int32_t& last, double& rowFirst,
                               double& rowLast);
-    // Gives a histogram or pixmap target the source's screen dimensions; true
-    // when they changed.
-    static bool updateTargetDimensionInfo(GenericResourceAdaptor* target, Conversions_Strategy* source);
+    // Gives a histogram or pixmap target the source's screen dimensions: 1 when
+    // they changed, 0 when they were current (a target stamped with the source's
+    // non-zero transaction stamp is left as it is).
+    static int32_t updateTargetDimensionInfo(GenericResourceAdaptor* target, Conversions_Strategy* source);
     static void clearHistogram(GenericResourceAdaptor* target);
     static void clearPixmap(GenericResourceAdaptor* target);
 };
