@@ -332,6 +332,7 @@ public:
     // A static or persistent map is recounted whole at each request; a live
     // one accumulates its hits.
     int64_t meas_maskcount(MaskProxy& mask) override;
+    using Measurements::meas_maskcount;
     Pixmap_Conversions_Strategy* pixmapConversionGet() const { return pconvPixmap; }
 
 protected:

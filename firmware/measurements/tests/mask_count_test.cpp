@@ -13,6 +13,7 @@
 #include "mathmeas/compiler/mathmeas_environment.h"
 #include "mathmeas/compiler/mathmeas_environment_records.h"
 #include "mathmeas/conversions/mathmeas_conversions.h"
+#include "mathmeas/conversions/mathmeas_pixmap_conversions.h"
 #include "measurements/mask_proxy.h"
 #include "measurements/meas_library.h"
 #include "waveform/wfm_facade.h"
@@ -388,6 +389,84 @@ TEST_F(MaskCountMeasurement, OverlappingSegmentsCountEachTheirOwnHits)
     EXPECT_EQ(lib.fetchMeasValues(MEAS_MASKCOUNT1), box);
     EXPECT_EQ(lib.fetchMeasValues(MEAS_MASKCOUNT2), other);
     EXPECT_EQ(total, box + other);
+}
+
+// A pixel map of 32-bit counts, column by column from the top row down.
+class PixelMap {
+public:
+    PixelMap() : wfm(WFMDATA_PIXMAP, 1), counts(500 * 200)
+    {
+        wfm.setPixMapBufferSizeValues(EXPLICIT_UINT32, 200, 500, 0);
+        wfm.setBegOfCurveStorage(counts.data(), 0, 0);
+        wfm.setImplicitDimensionScale(-0.04, 1, 0);
+        wfm.setImplicitDimensionOffset(4.0, 1, 0);
+        wfm.setAccumulatedWfmCnt(7, 0);
+        wfm.setGeneralPurposeCounter(900, 0);
+        fill(1);
+        conversion.reset(MathMeas_Select_Conversion_Strategy(&wfm, 0, 0));
+    }
+    // Cell (column, row up from the bottom) holds k times a pattern.
+    void fill(uint32_t k)
+    {
+        for (int c = 0; c < 500; ++c)
+            for (int r = 0; r < 200; ++r)
+                counts[static_cast<size_t>(c) * 200 + (199 - r)] = k * static_cast<uint32_t>((3 * c + 5 * r) % 11);
+    }
+    // The hits in columns first..last, grid rows low..high, summed cell by cell.
+    unsigned long long sum(int first, int last, int low, int high) const
+    {
+        unsigned long long n = 0;
+        for (int c = first; c <= last; ++c)
+            for (int r = low; r <= high; ++r)
+                n += counts[static_cast<size_t>(c) * 200 + (199 - r)];
+        return n;
+    }
+    WfmFacade wfm;
+    std::vector<uint32_t> counts;
+    std::unique_ptr<Conversions_Strategy> conversion;
+};
+
+// Mask y 50..150 are grid rows 51..151 of the map.
+TEST(PixelMapMaskCount, ALiveMapAccumulatesAStaticOneIsCountedWhole)
+{
+    for (const bool isStatic : {false, true}) {
+        SCOPED_TRACE(isStatic ? "static" : "live");
+        PixelMap map;
+        if (isStatic)
+            map.wfm.makeWfmSetStatic();
+        MathMeas_Environment env;
+        env.setMaskBoundary(boundariesOf(kBox), 0);
+        PixmapYT_Measurements lib(map.conversion.get(), &env, nullptr, nullptr);
+        auto pass = [&](uint32_t state) {
+            env.setStatusChangeInfo(state, ~0u);
+            env.qmlSrcGet(0).init();
+        };
+        const unsigned long long once = map.sum(100, 200, 51, 151);
+        ASSERT_GT(once, 0u);
+        MaskProxy head;
+        pass(kRebuild);
+        EXPECT_EQ(lib.meas_maskcount(head), static_cast<int64_t>(once));
+        EXPECT_EQ(lib.fetchMeasValues(MEAS_WAVEFORMS), isStatic ? 7.0 : 1.0);
+        EXPECT_EQ(lib.fetchMeasValues(MEAS_HITS), 900.0);
+        // The map grows to twice its counts.
+        map.fill(2);
+        pass(0);
+        if (isStatic) {
+            // Already counted: the pass holds and reports the count again.
+            EXPECT_EQ(lib.meas_maskcount(head), static_cast<int64_t>(once));
+            EXPECT_EQ(lib.fetchMeasValues(MEAS_WAVEFORMS), 7.0);
+            // A request of its own counts the whole map as it is now.
+            pass(kRebuild);
+            Qual q = 0;
+            EXPECT_EQ(lib.meas_maskcount(&q), static_cast<double>(2 * once));
+            EXPECT_EQ(lib.meas_maskcount(&q), static_cast<double>(2 * once));
+        } else {
+            EXPECT_EQ(lib.meas_maskcount(head), static_cast<int64_t>(3 * once));
+            EXPECT_EQ(lib.fetchMeasValues(MEAS_MASKCOUNT1), static_cast<double>(3 * once));
+            EXPECT_EQ(lib.fetchMeasValues(MEAS_WAVEFORMS), 2.0);
+            EXPECT_EQ(lib.fetchMeasValues(MEAS_HITS), 1800.0);
+        }
+    }
 }
 
 }  // namespace
