@@ -6,7 +6,7 @@
 
 #include "mathmeas/compiler/mathmeas_environment_records.h"
 #include "mathmeas/conversions/mathmeas_conversions.h"
-#include "mathmeas/runtime/mathmeas_assert.h"
+#include "platform/log/sys_assert.h"
 
 #define PROXY_ASSERT_AS(expr, text)                                                                 \
     ((expr) ? static_cast<void>(0)                                                                  \
