@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -16,6 +17,7 @@
 #include "mathmeas/conversions/mathmeas_pixmap_conversions.h"
 #include "measurements/mask_proxy.h"
 #include "measurements/meas_library.h"
+#include "run_in_task.h"
 #include "waveform/wfm_facade.h"
 
 namespace {
@@ -218,6 +220,23 @@ TEST(MaskProxyList, SegmentsAreFoundInNameOrderAndShareTheirCounters)
     MaskProxy own;
     EXPECT_EQ(own.waveforms(), 0u);
     EXPECT_EQ(own.sourceBias(nullptr), 0.0);
+}
+
+// A name outside segments 2 to 16 stops the task that made it.
+TEST(MaskProxyList, ASegmentNameOutOfRangeStopsTheTask)
+{
+    for (const MathMeas_MeasName name : {MEAS_MASKCOUNT1, MEAS_MASKTOTALS, static_cast<MathMeas_MeasName>(126)}) {
+        fwtest::LogCapture log;
+        EXPECT_EQ(1, fwtest::runInTaskState([name] {
+                      MaskProxy head;
+                      MaskProxy stray(name, head);
+                  }))
+            << name;
+        EXPECT_EQ(log.count("Assertion failed: (mnName > MEAS_MASKCOUNT1) && (Ulong(mnName) < (Ulong(MEAS_MASKCOUNT1) "
+                            "+ MASKS_MAX_NUM_MASKS)), file mathmeas/mathmeas_screenproxy"),
+                  1)
+            << name;
+    }
 }
 
 // A float record of one sample a column (500 points), one unit a division
