@@ -453,12 +453,13 @@ TEST(PixelMapMaskCount, ALiveMapAccumulatesAStaticOneIsCountedWhole)
         PixelMap map;
         if (isStatic)
             map.wfm.makeWfmSetStatic();
-        MathMeas_Environment env;
-        env.setMaskBoundary(boundariesOf(kBox), 0);
-        PixmapYT_Measurements lib(map.conversion.get(), &env, nullptr, nullptr);
+        // The pixel-map library owns an environment no manager lent it.
+        auto* env = new (nullptr) MathMeas_Environment();
+        env->setMaskBoundary(boundariesOf(kBox), 0);
+        PixmapYT_Measurements lib(map.conversion.get(), env, nullptr, nullptr);
         auto pass = [&](uint32_t state) {
-            env.setStatusChangeInfo(state, ~0u);
-            env.qmlSrcGet(0).init();
+            env->setStatusChangeInfo(state, ~0u);
+            env->qmlSrcGet(0).init();
         };
         const unsigned long long once = map.sum(100, 200, 51, 151);
         ASSERT_GT(once, 0u);
