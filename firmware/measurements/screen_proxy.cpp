@@ -4,6 +4,7 @@
 
 #include "mathmeas/compiler/mathmeas_resource_adaptors.h"
 #include "mathmeas/conversions/mathmeas_conversions.h"
+#include "platform/log/sys_assert.h"
 #include "waveform/wfm_facade.h"
 
 namespace {
@@ -14,6 +15,51 @@ double unitsPerDivision(WfmFacade* w)
     return v != 0.0 ? v : 1.0;
 }
 }  // namespace
+
+#define SCREEN_ASSERT_AS(expr, text)                                                                \
+    ((expr) ? static_cast<void>(0)                                                                  \
+            : __assert("Assertion failed: " text ", file mathmeas/mathmeas_screenproxy, line "      \
+                       SYS_ASSERT_STR(__LINE__) "\n"))
+
+void ScreenProxy::getHorzScaleAndOffset(WfmFacade* wf, double& scale, double& offset, double& origin)
+{
+    scale = wf->getImplicitDimensionUserViewScale(0, 0);
+    offset = wf->getImplicitDimensionUserViewOffset(0, 0);
+    origin = wf->getImplicitDimensionOffset(0, 0);
+}
+
+void ScreenProxy::getVertScaleAndOffset(WfmFacade* wf, double& scale, double& offset, double& top)
+{
+    const WfmDataType type = wf->getWaveformDataType(0);
+    if (type == WFMDATA_VECTOR) {
+        scale = wf->getExplicitDimensionUserViewScale(0, 0);
+        offset = wf->getExplicitDimensionUserViewOffset(0, 0);
+        top = scale * (4.0 - offset);
+    } else if (type == WFMDATA_PIXMAP || type == WFMDATA_ZIZIR) {
+        scale = wf->getImplicitDimensionUserViewScale(1, 0);
+        offset = wf->getImplicitDimensionUserViewOffset(1, 0);
+        top = wf->getImplicitDimensionOffset(1, 0);
+    } else {
+        SCREEN_ASSERT_AS(0, "0");
+    }
+}
+
+void ScreenProxy::dsyGetVertScaleAndOffset(WfmFacade* wf, int32_t& rowsPerDivision, int32_t& rows, double& scale,
+                                           double& offset, double& top)
+{
+    const WfmDataType type = wf->getWaveformDataType(0);
+    if (type == WFMDATA_VECTOR) {
+        scale = wf->getExplicitDimensionUserViewScale(0, 0);
+        offset = wf->getExplicitDimensionUserViewOffset(0, 0);
+        top = scale * (rows * 0.5 / rowsPerDivision - offset);
+    } else if (type == WFMDATA_PIXMAP || type == WFMDATA_ZIZIR) {
+        scale = wf->getImplicitDimensionUserViewScale(1, 0);
+        offset = wf->getImplicitDimensionUserViewOffset(1, 0);
+        top = wf->getImplicitDimensionOffset(1, 0);
+    } else {
+        SCREEN_ASSERT_AS(0, "0");
+    }
+}
 
 void ScreenProxy::columnAdaptor(Conversions_Strategy* strategy, double& topCode, double& bottomCode,
                                 double& rowsPerCode, double& rowOffset)

@@ -6,6 +6,7 @@
 
 class Conversions_Strategy;
 class GenericResourceAdaptor;
+class WfmFacade;
 
 class ScreenProxy {
 public:
@@ -14,6 +15,16 @@ public:
     static constexpr int32_t kRowsPerDivision = 25;
 
     virtual ~ScreenProxy() = default;
+
+    // A record's horizontal view: seconds per division, the view's offset and
+    // the time of its first sample.
+    static void getHorzScaleAndOffset(WfmFacade* wf, double& scale, double& offset, double& origin);
+    // Its vertical view: units per division, the view's offset and the value at
+    // the top of the eight-division screen (a pixel map's top row).
+    static void getVertScaleAndOffset(WfmFacade* wf, double& scale, double& offset, double& top);
+    // The same on a display of rows rows, rowsPerDivision a division.
+    static void dsyGetVertScaleAndOffset(WfmFacade* wf, int32_t& rowsPerDivision, int32_t& rows, double& scale,
+                                         double& offset, double& top);
 
     // The rows of the record's codes: code c lies on row c * rowsPerCode + rowOffset.
     static void columnAdaptor(Conversions_Strategy* strategy, double& topCode, double& bottomCode,
