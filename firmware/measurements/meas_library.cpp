@@ -594,12 +594,6 @@ int32_t Measurements::getSignalType()
     return penvEnvironment != nullptr ? static_cast<int32_t>(penvEnvironment->getSignalType()) : 0;
 }
 
-int64_t Measurements::meas_maskcount(MaskProxy& mask)
-{
-    record(MeasurementsCall::MASK_COUNT, mnTargetLabel, nullptr, &mask, fetchMeasValues(mnTargetLabel));
-    return 0;
-}
-
 int Measurements::measurementFatalError(const char* text, int code)
 {
     std::printf("Error: %s\n", text);
@@ -820,7 +814,6 @@ MEAS_UNAVAILABLE(meas_meandBm, MEAS_MEANDBM)
 MEAS_UNAVAILABLE(meas_aopt, MEAS_AOPT)
 MEAS_UNAVAILABLE(meas_ptopbase, MEAS_pTopMean)
 MEAS_UNAVAILABLE(meas_oma, MEAS_OMA)
-MEAS_UNAVAILABLE(meas_maskcount, MEAS_MASKTOTALS)
 MEAS_UNAVAILABLE2(meas_delay, MEAS_DELAY)
 MEAS_UNAVAILABLE2(meas_gain, MEAS_GAIN)
 MEAS_UNAVAILABLE2(meas_phase, MEAS_PHASE)

@@ -116,6 +116,10 @@ public:
     virtual void setTargetMeasLabel(MathMeas_MeasName name);
     // 0 YT, 1 NRZ, 2 RZ; the plain library measures any signal: the environment's.
     virtual int32_t getSignalType();
+    // Counts the hits of each mask segment of the environment on the record
+    // into the proxies of head's list (made or rebuilt as the environment's
+    // state asks) and stores the counts, their total, the waveforms and the
+    // samples tested; answers the total.
     virtual int64_t meas_maskcount(MaskProxy& mask);
     virtual double meas_stub(MathMeas_MeasName name, Qual* qual);
     virtual double meas_none(Qual* qual);
@@ -231,6 +235,11 @@ public:
     // One pass over the gate: the extremes with their times, qualifiers and the
     // sample kinds met, all stored.
     void dominmax(double& min, double& max, Qual& minQual, Qual& maxQual);
+    // Head's proxy of a mask segment (MEAS_MASKCOUNT1 to 16): rebuilt from the
+    // environment's vertices, its counts restarted, when the settings or the
+    // source changed; its counts restarted or the pass held on a restart
+    // request; the pass held for a static source already counted.
+    MaskProxy* getMaskInfo(MaskProxy& head, MathMeas_MeasName name);
 
     // The measurement gate as whole indices of the record (pixel-map columns).
     void getStartGateIndex(int32_t& index);
@@ -275,6 +284,9 @@ protected:
                           double& upper);
     // The top (true) or base by the environment's high-low method.
     double levelOf(bool top, Qual* qual);
+    // The mask segments' counts on conv's record into head's proxies (new hits
+    // added, or replacing the old ones), stored with their total.
+    double countMaskSegments(MaskProxy& head, Conversions_Strategy* conv, bool accumulate);
 
     unsigned char bSharedEnvironment;
     MathMeas_Environment* penvEnvironment;
@@ -340,6 +352,10 @@ public:
     double getCriterion(Mathmeas_Histogram& histogram) override;
     // The vector levels over the pixel map's histogram.
     virtual void doHistogramStuff(Statware_Histogram& histogram);
+    // A static or persistent map is recounted whole at each request; a live
+    // one accumulates its hits.
+    int64_t meas_maskcount(MaskProxy& mask) override;
+    using Measurements::meas_maskcount;
     Pixmap_Conversions_Strategy* pixmapConversionGet() const { return pconvPixmap; }
 
 protected:

@@ -4,6 +4,7 @@
 
 #include "mathmeas/compiler/mathmeas_resource_adaptors.h"
 #include "mathmeas/conversions/mathmeas_conversions.h"
+#include "platform/log/sys_assert.h"
 #include "waveform/wfm_facade.h"
 
 namespace {
@@ -14,6 +15,51 @@ double unitsPerDivision(WfmFacade* w)
     return v != 0.0 ? v : 1.0;
 }
 }  // namespace
+
+#define SCREEN_ASSERT_AS(expr, text)                                                                \
+    ((expr) ? static_cast<void>(0)                                                                  \
+            : __assert("Assertion failed: " text ", file mathmeas/mathmeas_screenproxy, line "      \
+                       SYS_ASSERT_STR(__LINE__) "\n"))
+
+void ScreenProxy::getHorzScaleAndOffset(WfmFacade* wf, double& scale, double& offset, double& origin)
+{
+    scale = wf->getImplicitDimensionUserViewScale(0, 0);
+    offset = wf->getImplicitDimensionUserViewOffset(0, 0);
+    origin = wf->getImplicitDimensionOffset(0, 0);
+}
+
+void ScreenProxy::getVertScaleAndOffset(WfmFacade* wf, double& scale, double& offset, double& top)
+{
+    const WfmDataType type = wf->getWaveformDataType(0);
+    if (type == WFMDATA_VECTOR) {
+        scale = wf->getExplicitDimensionUserViewScale(0, 0);
+        offset = wf->getExplicitDimensionUserViewOffset(0, 0);
+        top = scale * (4.0 - offset);
+    } else if (type == WFMDATA_PIXMAP || type == WFMDATA_ZIZIR) {
+        scale = wf->getImplicitDimensionUserViewScale(1, 0);
+        offset = wf->getImplicitDimensionUserViewOffset(1, 0);
+        top = wf->getImplicitDimensionOffset(1, 0);
+    } else {
+        SCREEN_ASSERT_AS(0, "0");
+    }
+}
+
+void ScreenProxy::dsyGetVertScaleAndOffset(WfmFacade* wf, int32_t& rowsPerDivision, int32_t& rows, double& scale,
+                                           double& offset, double& top)
+{
+    const WfmDataType type = wf->getWaveformDataType(0);
+    if (type == WFMDATA_VECTOR) {
+        scale = wf->getExplicitDimensionUserViewScale(0, 0);
+        offset = wf->getExplicitDimensionUserViewOffset(0, 0);
+        top = scale * (rows * 0.5 / rowsPerDivision - offset);
+    } else if (type == WFMDATA_PIXMAP || type == WFMDATA_ZIZIR) {
+        scale = wf->getImplicitDimensionUserViewScale(1, 0);
+        offset = wf->getImplicitDimensionUserViewOffset(1, 0);
+        top = wf->getImplicitDimensionOffset(1, 0);
+    } else {
+        SCREEN_ASSERT_AS(0, "0");
+    }
+}
 
 void ScreenProxy::columnAdaptor(Conversions_Strategy* strategy, double& topCode, double& bottomCode,
                                 double& rowsPerCode, double& rowOffset)
@@ -54,10 +100,13 @@ int32_t ScreenProxy::rowAdaptor(Conversions_Strategy* strategy, int32_t& first, 
     return n <= kColumns ? -(kColumns / n) : n / kColumns;
 }
 
-bool ScreenProxy::updateTargetDimensionInfo(GenericResourceAdaptor* target, Conversions_Strategy* source)
+int32_t ScreenProxy::updateTargetDimensionInfo(GenericResourceAdaptor* target, Conversions_Strategy* source)
 {
     WfmFacade* t = target->pwfWfmFacadeGet();
     WfmFacade* s = source->getpmwWfmHeader();
+    const uint64_t stamp = t->getTransactionStamp();
+    if (stamp != 0 && stamp == s->getTransactionStamp())
+        return 0;
     const double perDivision = unitsPerDivision(s);
     const double rowScale = -perDivision / kRowsPerDivision;
     const double topRow = s->getExplicitDimensionUserViewOffset(0, 0) + 4 * perDivision;
@@ -78,7 +127,7 @@ bool ScreenProxy::updateTargetDimensionInfo(GenericResourceAdaptor* target, Conv
         put(0, rowScale, topRow);
     else
         put(0, columnScale, columnOffset);
-    return changed;
+    return changed ? 1 : 0;
 }
 
 void ScreenProxy::clearHistogram(GenericResourceAdaptor* target)

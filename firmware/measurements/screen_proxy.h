@@ -6,12 +6,25 @@
 
 class Conversions_Strategy;
 class GenericResourceAdaptor;
+class WfmFacade;
 
 class ScreenProxy {
 public:
     static constexpr int32_t kRows = 200;
     static constexpr int32_t kColumns = 500;
     static constexpr int32_t kRowsPerDivision = 25;
+
+    virtual ~ScreenProxy() = default;
+
+    // A record's horizontal view: seconds per division, the view's offset and
+    // the time of its first sample.
+    static void getHorzScaleAndOffset(WfmFacade* wf, double& scale, double& offset, double& origin);
+    // Its vertical view: units per division, the view's offset and the value at
+    // the top of the eight-division screen (a pixel map's top row).
+    static void getVertScaleAndOffset(WfmFacade* wf, double& scale, double& offset, double& top);
+    // The same on a display of rows rows, rowsPerDivision a division.
+    static void dsyGetVertScaleAndOffset(WfmFacade* wf, int32_t& rowsPerDivision, int32_t& rows, double& scale,
+                                         double& offset, double& top);
 
     // The rows of the record's codes: code c lies on row c * rowsPerCode + rowOffset.
     static void columnAdaptor(Conversions_Strategy* strategy, double& topCode, double& bottomCode,
@@ -27,9 +40,10 @@ public:
     // the final sample.
     static int32_t rowAdaptor(Conversions_Strategy* strategy, int32_t& first, int32_t& last, double& rowFirst,
                               double& rowLast);
-    // Gives a histogram or pixmap target the source's screen dimensions; true
-    // when they changed.
-    static bool updateTargetDimensionInfo(GenericResourceAdaptor* target, Conversions_Strategy* source);
+    // Gives a histogram or pixmap target the source's screen dimensions: 1 when
+    // they changed, 0 when they were current (a target stamped with the source's
+    // non-zero transaction stamp is left as it is).
+    static int32_t updateTargetDimensionInfo(GenericResourceAdaptor* target, Conversions_Strategy* source);
     static void clearHistogram(GenericResourceAdaptor* target);
     static void clearPixmap(GenericResourceAdaptor* target);
 };

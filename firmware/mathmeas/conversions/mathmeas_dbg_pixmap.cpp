@@ -82,7 +82,7 @@ int selfTest(WfmFacade* w, int slot)
     proxy.indexCountSet(COLUMNS_IN_PIXMAP_GRID);
     MaskEnvelope screen;
     for (MaskEnvelopeColumn& c : screen.column)
-        c = {0.0f, ROWS_IN_PIXMAP_GRID - 1.0f};
+        c = {.top = 0.0f, .bottom = ROWS_IN_PIXMAP_GRID - 1.0f};
     narrow.pixmap()->maskConvert(proxy, &screen);
     const int64_t hits = narrow.pixmap()->maskCount(proxy);
     std::printf("mathmeasDbgPixmapSelfTest: slot %d points %d placed %llu accumulated %u copied max %llu hits %lld\n",

@@ -110,8 +110,10 @@ void* Typed_Conversions_Strategy<T>::maskConvert(MaskProxy& proxy, const MaskEnv
                 pmlDst[c] = emptyPair<T>();
                 continue;
             }
-            const double bottom = std::trunc(envelope->column[c].bottom);
-            const double top = std::trunc(envelope->column[c].top);
+            // The envelope's rows count down from the top row, the codes' up
+            // from the bottom one.
+            const double bottom = ScreenProxy::kRows - 1 - std::trunc(envelope->column[c].bottom);
+            const double top = ScreenProxy::kRows - 1 - std::trunc(envelope->column[c].top);
             const double u = FancyPoints::frint(top + 0.499999 - rowOffset) * codesPerRow;
             const double l = FancyPoints::frint(bottom - 0.499999 - rowOffset) * codesPerRow;
             // Past the screen's edge the limit takes in the clipped samples;

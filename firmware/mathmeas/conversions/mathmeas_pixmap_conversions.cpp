@@ -484,9 +484,10 @@ void segmentColumns(const MaskProxy& proxy, int32_t& from, int32_t& to)
     to = std::min(proxy.startIndexGet() + proxy.indexCountGet(), COLUMNS_IN_PIXMAP_GRID);
 }
 
+// An envelope row (down from the top) as the grid's row (up from the bottom).
 int32_t gridRow(float position)
 {
-    const double v = std::trunc(static_cast<double>(position));
+    const double v = ROWS_IN_PIXMAP_GRID - 1 - std::trunc(static_cast<double>(position));
     // A NaN fails both tests and lands on row 0.
     if (!(v > 0.0))
         return 0;

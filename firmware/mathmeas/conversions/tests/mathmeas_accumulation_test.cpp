@@ -396,6 +396,26 @@ TEST(Accumulation, BrokenTargetsAndOrdersStop)
     }
 }
 
+// A target already stamped with its source's transaction is current; one
+// without a stamp always takes the source's screen.
+TEST(ScreenGeometry, ATargetStampedLikeItsSourceIsLeftAsItIs)
+{
+    Source<short> src(EXPLICIT_INT16, 1000);
+    src.wfm.setExplicitDimensionUserViewScale(2.0, 0, 0);
+    Strategy s = src.strategy();
+    Target pixmap(WFMDATA_PIXMAP, EXPLICIT_UINT32);
+    const double before = pixmap.wfm.getImplicitDimensionScale(1, 0);
+    ASSERT_NE(before, -2.0 / 25);
+    src.wfm.setTransactionStamp(41);
+    pixmap.wfm.setTransactionStamp(41);
+    EXPECT_EQ(ScreenProxy::updateTargetDimensionInfo(&pixmap, s.get()), 0);
+    EXPECT_EQ(pixmap.wfm.getImplicitDimensionScale(1, 0), before);
+    pixmap.wfm.setTransactionStamp(0);
+    src.wfm.setTransactionStamp(0);
+    EXPECT_EQ(ScreenProxy::updateTargetDimensionInfo(&pixmap, s.get()), 1);
+    EXPECT_DOUBLE_EQ(pixmap.wfm.getImplicitDimensionScale(1, 0), -2.0 / 25);
+}
+
 TEST(ScreenGeometry, RowsOfCodesAndTheTargetsDimensions)
 {
     // 0.5 units a code, offset 1 unit; 2 units a division around -1 unit:

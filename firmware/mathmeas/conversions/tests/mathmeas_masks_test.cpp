@@ -58,11 +58,22 @@ public:
     std::vector<T> samples;
 };
 
-// The rows (bottom, top) of columns first..last; the proxy spans them.
+// The rows (bottom, top, counted up from the bottom of the screen) of columns
+// first..last, as the envelope holds them (down from the top); the proxy spans
+// them.
 void segment(MaskEnvelope& env, MaskProxy& proxy, int32_t first, int32_t last, float bottom, float top)
 {
     for (int32_t c = first; c <= last; ++c)
-        env.column[c] = {bottom, top};
+        env.column[c] = {.top = 199 - top, .bottom = 199 - bottom};
+    proxy.startIndexSet(first);
+    proxy.indexCountSet(last - first + 1);
+}
+
+// The display form's envelope counts its rows up from the bottom.
+void displaySegment(MaskEnvelope& env, MaskProxy& proxy, int32_t first, int32_t last, float bottom, float top)
+{
+    for (int32_t c = first; c <= last; ++c)
+        env.column[c] = {.top = top, .bottom = bottom};
     proxy.startIndexSet(first);
     proxy.indexCountSet(last - first + 1);
 }
@@ -145,7 +156,7 @@ TEST(MaskCount, DecimationOfShortLongAndMinMaxRecords)
         // Odd columns far above the samples, so that a sample tested against
         // one misses.
         for (int32_t col = c.first | 1; col <= 199; col += 2)
-            env.column[col] = {160, 190};
+            env.column[col] = {.top = 199 - 190, .bottom = 199 - 160};
         s->maskConvert(proxy, &env);
         EXPECT_EQ(proxy.cfactorGet(), c.cfactor);
         EXPECT_EQ(s->maskCount(proxy), c.hits);
@@ -234,7 +245,7 @@ TEST(MaskCount, DisplayFormHighlightsEachHitAtItsColumn)
     MaskEnvelope env{};
     MaskProxy proxy;
     // Envelope rows 100..300 of the 400: codes -20000 .. 20000.
-    segment(env, proxy, 100, 199, 99, 300);
+    displaySegment(env, proxy, 100, 199, 99, 300);
     std::vector<short> limits(1000, 7);
     int32_t bytes = 0, band = 50;
     EXPECT_EQ(s->dsyMaskConvert(limits.data(), proxy, &env, bytes, 400, band), limits.data());
@@ -256,9 +267,9 @@ TEST(MaskConvert, DisplayLimitsStayInsideTheCodes)
     Strategy s = r.strategy();
     MaskEnvelope env{};
     MaskProxy proxy;
-    segment(env, proxy, 0, 3, -50, 500);   // past both edges: clamped inside the codes
-    env.column[1] = {450, 480};            // wholly above the display
-    env.column[2] = {-30, -10};            // wholly below it
+    displaySegment(env, proxy, 0, 3, -50, 500);   // past both edges: clamped inside the codes
+    env.column[1] = {.top = 480, .bottom = 450};            // wholly above the display
+    env.column[2] = {.top = -10, .bottom = -30};            // wholly below it
     std::vector<double> limits(1000);
     int32_t bytes = 0, band = 0;   // 0: the rows' eighth
     s->dsyMaskConvert(limits.data(), proxy, &env, bytes, 400, band);

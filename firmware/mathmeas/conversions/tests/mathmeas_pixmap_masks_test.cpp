@@ -84,11 +84,11 @@ public:
 
 constexpr ExpFormatType kWidths[] = {EXPLICIT_INT16, EXPLICIT_UINT32, EXPLICIT_UINT64};
 
-MaskEnvelope envelopeOf(float bottom, float top)
+MaskEnvelope envelopeOf(float top, float bottom)
 {
     MaskEnvelope e;
     for (MaskEnvelopeColumn& c : e.column)
-        c = {bottom, top};
+        c = {.top = top, .bottom = bottom};
     return e;
 }
 
@@ -96,14 +96,14 @@ TEST(PixmapMaskProxy, SpansClampToTheGridAndCountTheirCells)
 {
     struct Case {
         const char* what;
-        float bottom, top;
+        float top, bottom;   // rows down from the top; first and count are grid rows up from the bottom
         int16_t first, count;
     } cases[] = {
-        {"below and above the grid: the whole column", -3.0f, 250.0f, 0, 200},
-        {"top under bottom: empty", 80.0f, 70.0f, 0, 0},
-        {"fractions truncate", 10.9f, 20.2f, 10, 11},
-        {"one row", 55.0f, 55.5f, 55, 1},
-        {"all above the grid: the top row", 300.0f, 400.0f, 199, 1},
+        {"below and above the grid: the whole column", -51.0f, 202.0f, 0, 200},
+        {"top under bottom: empty", 129.0f, 119.0f, 0, 0},
+        {"fractions truncate", 178.8f, 188.1f, 11, 11},
+        {"one row", 144.5f, 144.0f, 55, 1},
+        {"all above the grid: the top row", -201.0f, -101.0f, 199, 1},
     };
     for (ExpFormatType width : kWidths)
         for (const Case& c : cases) {
@@ -114,7 +114,7 @@ TEST(PixmapMaskProxy, SpansClampToTheGridAndCountTheirCells)
             proxy.startIndexSet(100);
             proxy.indexCountSet(50);
             proxy.cfactorSet(7);
-            const MaskEnvelope env = envelopeOf(c.bottom, c.top);
+            const MaskEnvelope env = envelopeOf(c.top, c.bottom);
             auto* spans = static_cast<PixmapRowSpan*>(p.strategy()->maskConvert(proxy, &env));
             ASSERT_EQ(spans, proxy.limitsGet());
             EXPECT_EQ(proxy.cfactorGet(), 1);
@@ -140,7 +140,7 @@ TEST(PixmapMaskProxy, SegmentAtTheRightEdgeAndEmptySegments)
     MaskProxy proxy;
     proxy.startIndexSet(480);
     proxy.indexCountSet(100);   // runs past the grid
-    const MaskEnvelope env = envelopeOf(0.0f, 199.0f);
+    const MaskEnvelope env = envelopeOf(0.0f, 199.0f);   // the whole column
     p.strategy()->maskConvert(proxy, &env);
     uint64_t expected = 0;
     for (int col = 480; col < 500; ++col)
@@ -176,7 +176,7 @@ TEST(PixmapDisplayMask, LinesBecomeDisplayRowSpans)
             proxy.indexCountSet(20);
             std::vector<PixmapRowSpan> dst(500, PixmapRowSpan{77, 77});
             int32_t bytes = 0, geometry = 0;
-            const MaskEnvelope env = envelopeOf(c.bottom, c.top);
+            const MaskEnvelope env = envelopeOf(c.top, c.bottom);
             EXPECT_EQ(p.strategy()->dsyMaskConvert(dst.data(), proxy, &env, bytes, 400, geometry), dst.data());
             EXPECT_EQ(bytes, 2000);
             EXPECT_EQ(proxy.cfactorGet(), 1);
