@@ -5,6 +5,7 @@
 #include "display/dsy_draw.h"
 #include "display/dsy_sync.h"
 #include "display/records/dsy_items.h"
+#include "masks/dsy_mask_count.h"
 #include "platform/sys_assert.h"
 #include "shellSym.h"
 
@@ -39,11 +40,17 @@ MaskTestEngineState& maskTestEngineState()
     return engine;
 }
 
+uint32_t dsyMaskCountingState()
+{
+    return engine.working.hitCountMode;
+}
+
 void dsySyncMaskTestMode(int32_t identifier, void* received)
 {
     SYS_ASSERT(identifier == DSY_MASK_TEST_MODE_ITEM && received != nullptr);
     dsyRecordCall("dsySyncMaskTestMode", identifier);
     const auto& in = *static_cast<const MaskTestModeRecord*>(received);
+    dsyMaskCountCreate();
     const bool countingTurnsOn = engine.working.hitCountMode != ON && in.hitCountMode == ON;
     engine.working = in;
     if (countingTurnsOn) {
