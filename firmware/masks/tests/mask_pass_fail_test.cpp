@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "display/dsy_acq_reset.h"
 #include "display/records/mask_test_mode_record.h"
 #include "mapper/up_data/up_data_sender.h"
 #include "masks/dsy_mask_count.h"
@@ -420,6 +421,37 @@ TEST_F(MaskPassFail, ACountResetRestartsTheCountersOfTheRunningTest)
     EXPECT_EQ(Recorder::values(sent, maskCount_failures).front(), 0);
     EXPECT_EQ(Recorder::values(sent, maskCount_testStatus).front(), MASKpassing);
     EXPECT_EQ(Recorder::values(sent, 0x01858058), std::vector<int64_t>{0}) << "the hit counts sent";
+}
+
+// An acquisition reset with counting ON restarts the counts and the running
+// test's counters; with counting OFF it leaves them. It is told done either way.
+TEST_F(MaskPassFail, AnAcquisitionResetRestartsTheCountsWhileCounting)
+{
+    for (uint32_t counting : {ON, OFF}) {
+        SCOPED_TRACE(counting == ON);
+        MaskTestModeRecord r = settings(10, 1);
+        r.hitCountMode = counting;
+        start(r);
+        acquire(vector, true);
+        acquire(vector, true);
+        dsyAcqReset_clearedMaskCounts = 0;
+        ASSERT_TRUE(fwtest::runInTask([] { dsyAcqReset(0); }));
+        EXPECT_EQ(dsyAcqReset_clearedMaskCounts, 1);
+        EXPECT_TRUE(maskTest_running());
+        EXPECT_EQ(theMaskTestData.tested, counting == ON ? 0u : 2u);
+        EXPECT_EQ(theMaskTestData.testFailed, counting == ON ? 0 : 1);
+        const auto sent = Recorder::drain();
+        const auto failures = Recorder::values(sent, maskCount_failures);
+        ASSERT_FALSE(failures.empty());
+        if (counting == ON) {
+            EXPECT_EQ(failures.back(), 0);
+            EXPECT_EQ(Recorder::values(sent, maskCount_testStatus).back(), MASKpassing);
+            EXPECT_EQ(Recorder::values(sent, 0x01858058).size(), 1u) << "the hit counts sent";
+        } else {
+            EXPECT_EQ(failures.back(), 2);
+        }
+        change([](MaskTestModeRecord& m) { m.testState = OFF; });
+    }
 }
 
 TEST_F(MaskPassFail, EachSwitchOnMakesAStarterAndRestartsTheCounters)
