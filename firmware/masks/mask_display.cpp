@@ -25,6 +25,7 @@
 #include "display/planes/dsy_planes.h"
 #include "display/records/dsy_zoom_records.h"
 #include "mapper/up_data/up_data_sender.h"
+#include "masks/dsy_mask_count.h"
 #include "masks/standard_masks.h"
 #include "platform/sys_assert.h"
 #include "platform/time/time_tag.h"
@@ -184,6 +185,10 @@ void MaskDisplay::DownmapMaskParameters(const DsyMaskDefine* in)
     // 7. Highlighting switched off takes the marks away.
     if (in->highlightHits != highlightHits && in->highlightHits == OFF)
         dsyClearMaskHitDisplay();
+    if (in->highlightHits != highlightHits && in->highlightHits == OFF)
+        dsyMaskCountHighlightHitsOff();
+    if (in->highlightHits != highlightHits && in->highlightHits == ON && in->editorWindowOpen == OFF)
+        dsyMaskCountHighlightHitsOn();
     // 8. Filter and editor.
     if (in->filterOption != filterOption)
         dsyZeroLockXfrm();
@@ -475,6 +480,11 @@ void MaskDisplay::DrawMask()
             sendMarginUp(lastGoodMargin);
         }
     }
+    dsyMaskCountSetNewMask();
+    if (highlightHits == OFF)
+        dsyMaskCountHighlightHitsOff();
+    else if (editing == OFF)
+        dsyMaskCountHighlightHitsOn();
     dsyClearMaskHitDisplay();
 }
 
@@ -1316,7 +1326,6 @@ double dsyUnZoomedVertOffset(const WfmFacade* wfm, const DsyTraceSetup* trace)
     return 200.0 - 50.0 * offset;
 }
 
-uint8_t dsyMaskCountHighlightHitsState() { return 0; }
 int32_t autofitJustChangedPos() { return 0; }
 
 SHELL_VAR(ptrMask);

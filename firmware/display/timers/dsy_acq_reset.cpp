@@ -8,6 +8,9 @@
 #include "display/dsy_trace_pipeline.h"
 #include "display/records/dsy_cursor_records.h"
 #include "display/records/dsy_global_modes_record.h"
+#include "masks/dsy_mask_count.h"
+#include "masks/mask_display.h"
+#include "masks/mask_pass_fail.h"
 #include "shellSym.h"
 
 volatile uint8_t dsyAcqReset_clearedMaskCounts = 0;
@@ -57,12 +60,20 @@ void dsyAcqReset(int32_t)
 {
     const bool persistence = persistenceOn();
     const bool cursors = cursorsOn();
-    // Without a mask counter (pdmcMaskCount) there are no hit counts to clear.
     std::lock_guard<std::mutex> hold(resetState);
     if (persistence)
         armLocked();
     if (cursors)
         dsyCursorUpdateNeeded = 2;
+    // New data restart the hit counts and the running test's counters, unless
+    // autofit has just moved the trace. Without a counter there is nothing to clear.
+    if (dsyMaskCounter() != nullptr && ExecMaskTestMode.hitCountingState == dsyenum::ON &&
+        autofitJustChangedPos() == 0) {
+        dsyMaskCountReset();
+        dsyMaskCountUpMapHitCounts();
+        maskTest_resetForTestRepetition(0, nullptr);
+        maskTest_upMapTestDataReset();
+    }
     dsyAcqReset_clearedMaskCounts = 1;
     ldsyResetPendingCount = 0;
 }

@@ -10,9 +10,9 @@
 
 class WfmFacade;
 
-// ---- Work-list jobs (the trace index of the waveform drawn).
-void dsyApplyWfmToMask(const WfmFacade* wfm, int16_t horzOffset, double vertOffset);
-// (The locked-mask job is the mask display's dsyDrawLockedMask, mask_display.h.)
+// ---- Work-list jobs.
+// (Applying a trace to the mask is dsy_mask_support.h's; the locked-mask job is the
+// mask display's dsyDrawLockedMask, mask_display.h.)
 
 // (Frame hooks: dsyCheckWLAdds in dsy_cursor_ticks.h, dsyVLimitExtMarkers in
 // dsy_vlimit_markers.h.)

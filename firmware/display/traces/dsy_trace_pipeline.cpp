@@ -43,6 +43,7 @@
 #include "display/dsy_zoom_box.h"
 #include "display/records/dsy_zoom_records.h"
 #include "display/dsy_sync.h"
+#include "masks/dsy_mask_support.h"
 #include "masks/mask_display.h"
 #include "platform/sys_assert.h"
 #include "shellSym.h"
@@ -442,7 +443,10 @@ int32_t dsyProcessTrace(const WfmFacade* w, const WfmFacade* x)
         dsyRedrawCursors(1);
         break;
     case DSY_WL_APPLY_MASK:
-        dsyApplyWfmToMask(w, dsyAutofitHorzOffset, dsyAutofitVertOffset);
+        if (isPixmapType(dsyTraceMode.wfmDataType))
+            dsyApplyPixmapToMask(w, &dsyTraceMode, &dsyAutofitHorzOffset, &dsyAutofitVertOffset);
+        else
+            dsyApplyWfmToMask(w, &dsyTraceMode, &dsyAutofitHorzOffset, &dsyAutofitVertOffset, x);
         break;
     case DSY_WL_LOCKED_MASK:
         dsyRecordCall("dsyDrawLockedMask", trace);

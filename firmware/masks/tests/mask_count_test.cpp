@@ -1,0 +1,374 @@
+// The display's hit counter on the simulated display controller: per-segment hits
+// of a float record drawn through rectangles of a user mask against a count made
+// here from the volts, empty segments and the 16 published elements, highlighting
+// on and off, the up-map switch, an accumulating pixel map counted twice, the
+// resets by a changed source or a new mask, and the records it does not count.
+#include "masks/dsy_mask_count.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "display/driver/dsy_mask_hits.h"
+#include "display/driver/dsy_sems.h"
+#include "display/driver/tests/driver_board.h"
+#include "display/driver/tests/up_capture.h"
+#include "display/dsy_exec_settings.h"
+#include "display/dsy_tx.h"
+#include "display/records/dsy_zoom_records.h"
+#include "masks/mask_display.h"
+#include "platform/tests/run_in_task.h"
+#include "waveform/wfm_facade.h"
+
+namespace {
+
+constexpr uint32_t ON = 0x00268004u, OFF = 0x00264004u;
+constexpr uint32_t MASKuser = 0x00828084u;
+constexpr uint32_t Pos = 0x00CE0004u, DBMStrue = 0x008B4004u, WFMch1 = 0x00448004u;
+constexpr int32_t kHitsOnTheSource = 0x01858058, kHitsPerSegment = 0x01860058;
+
+void putBE(uint8_t* p, uint32_t v)
+{
+    p[0] = static_cast<uint8_t>(v >> 24);
+    p[1] = static_cast<uint8_t>(v >> 16);
+    p[2] = static_cast<uint8_t>(v >> 8);
+    p[3] = static_cast<uint8_t>(v);
+}
+
+struct Box {
+    float x0, y0, x1, y1;   // seconds and volts of the user mask (1 s and 1 V a division)
+};
+
+DsyMaskBoundaryBlock blockOf(const std::vector<std::pair<float, float>>& vertices)
+{
+    DsyMaskBoundaryBlock b{};
+    putBE(b.bytes, static_cast<uint32_t>(vertices.size()));
+    for (size_t v = 0; v < vertices.size(); ++v) {
+        uint32_t x, y;
+        std::memcpy(&x, &vertices[v].first, 4);
+        std::memcpy(&y, &vertices[v].second, 4);
+        putBE(b.bytes + 4 + 8 * v, x);
+        putBE(b.bytes + 8 + 8 * v, y);
+    }
+    return b;
+}
+
+DsyMaskBoundaryBlock blockOf(const Box& r)
+{
+    return blockOf({{r.x0, r.y0}, {r.x0, r.y1}, {r.x1, r.y1}, {r.x1, r.y0}});
+}
+
+DsyMaskDefine userSettings(uint32_t highlight)
+{
+    DsyMaskDefine d{};
+    d.source = WFMch1;
+    d.selection = MASKuser;
+    d.displayMask = ON;
+    d.marginMode = OFF;
+    d.invertMask = Pos;
+    d.invertAllowed = DBMStrue;
+    d.lockToWfm = OFF;
+    d.autoFitMode = OFF;
+    d.preHorzScale = 1.0;
+    d.actHorzScale = 1.0;
+    d.preVertScale = 1.0f;
+    d.highlightHits = highlight;
+    d.editorWindowOpen = OFF;
+    d.filterOption = OFF;
+    return d;
+}
+
+// A float record in volts over the screen's ten seconds, shown at 1 V a division
+// about 0 V.
+struct Record {
+    explicit Record(uint32_t points) : wfm(WFMDATA_VECTOR, 1), volts(points + 2, 0.0f)
+    {
+        wfm.setWaveformSizeAndOffsets(EXPLICIT_FP32, 0, points, 2, 0, 0, 0, 0);
+        wfm.setBegOfCurveStorage(volts.data(), 0, 0);
+        wfm.setExplicitDimensionScale(1.0, 0, 0);
+        wfm.setExplicitDimensionOffset(0.0, 0, 0);
+        wfm.setExplicitDimensionUserViewScale(1.0, 0, 0);
+        wfm.setExplicitDimensionUserViewOffset(0.0, 0, 0);
+        wfm.setWfmSetSlotID(1);
+    }
+    // A sine of 1.5 V; no sample within 0.05 V of a rectangle's edge, so that
+    // inside and outside are plain.
+    void sine(double cycles, const std::vector<Box>& rects)
+    {
+        const auto n = static_cast<uint32_t>(volts.size() - 2);
+        for (uint32_t i = 0; i < n; ++i) {
+            double v = 1.5 * std::sin(2 * M_PI * cycles * i / n);
+            for (const Box& r : rects)
+                for (double edge : {r.y0, r.y1})
+                    if (std::fabs(v - edge) < 0.05)
+                        v = edge + (v < edge ? -0.05 : 0.05);
+            volts[i] = static_cast<float>(v);
+        }
+    }
+    // Samples inside the rectangle: column by the sample's share of the record
+    // (50 columns a second), volts inclusive.
+    int64_t inside(const Box& r) const
+    {
+        const auto n = static_cast<uint32_t>(volts.size() - 2);
+        int64_t hits = 0;
+        for (uint32_t i = 0; i < n; ++i) {
+            const uint32_t column = static_cast<uint32_t>(uint64_t{i} * 500 / n);
+            if (column >= r.x0 * 50 && column <= r.x1 * 50 && volts[i] >= r.y0 && volts[i] <= r.y1)
+                ++hits;
+        }
+        return hits;
+    }
+    WfmFacade wfm;
+    std::vector<float> volts;
+};
+
+int markedPixels()
+{
+    int marked = 0;
+    for (UINT8 p : dsySimPlanePixels(DSY_SIM_TEXT1))
+        marked += p != 0;
+    return marked;
+}
+
+class MaskCountTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dsytest::startDriverOnBoard());
+        ASSERT_TRUE(dsytest::eventually([] { return sem_count(semWfm) == 1 && sem_count(semBlit) == 1; }));
+        dsytest::UpCapture<int64_t>::install();
+        dsyTxSetGratForZoom(false, 100);
+        savedZoom = *dsyExecZGD();
+        dsyExecZGD()->state = OFF;
+        savedMask = ptrMask;
+        mask = GetMaskDisplay();
+        ASSERT_NE(mask, nullptr);
+        ptrMask = mask;
+    }
+    void TearDown() override
+    {
+        ptrMask = savedMask;
+        DeleteMaskDisplay(mask);
+        *dsyExecZGD() = savedZoom;
+        dsytest::UpCapture<int64_t>::forget();
+    }
+    // The mask of these segments (empty ones left out), drawn.
+    void takeIn(const std::vector<std::pair<int, Box>>& segments, uint32_t highlight = OFF)
+    {
+        ASSERT_TRUE(fwtest::runInTask(
+            [&] {
+                const DsyMaskDefine d = userSettings(highlight);
+                dsyDownmapMaskParameters(mask, &d);
+                for (int s = 0; s < 16; ++s) {
+                    DsyMaskBoundaryBlock b = blockOf(std::vector<std::pair<float, float>>{});
+                    for (const auto& [index, r] : segments)
+                        if (index == s)
+                            b = blockOf(r);
+                    dsyDownmapMaskVertices(mask, s, &b);
+                }
+                dsyDrawRequestedMask(mask);
+            },
+            20000));
+    }
+    // Counts in a kernel task, as the display executor does.
+    bool count(DsyMaskCount& counter, WfmFacade& wfm, uint32_t state = ON)
+    {
+        bool reset = false;
+        EXPECT_TRUE(fwtest::runInTask([&] { reset = counter.maskcount(&wfm, state); }, 20000));
+        return reset;
+    }
+
+    MaskDisplay* mask = nullptr;
+    MaskDisplay* savedMask = nullptr;
+    ZoomGeneralRecord savedZoom{};
+};
+
+}  // namespace
+
+TEST_F(MaskCountTest, SegmentHitsAreTheSamplesInsideTheirRectangles)
+{
+    const Box one{2.0f, -1.0f, 4.0f, 1.0f}, five{6.0f, 0.5f, 8.5f, 3.0f};
+    takeIn({{0, one}, {4, five}});
+    for (uint32_t points : {500u, 1000u, 10000u}) {
+        SCOPED_TRACE(points);
+        Record r(points);
+        r.sine(3.0, {one, five});
+        ASSERT_GT(r.inside(one), 0);
+        ASSERT_GT(r.inside(five), 0);
+        DsyMaskCount counter;
+        dsytest::UpCapture<int64_t>::forget();
+        EXPECT_TRUE(count(counter, r.wfm)) << "a first record resets";
+        EXPECT_EQ(counter.getSegmentHits(0), static_cast<uint64_t>(r.inside(one)));
+        EXPECT_EQ(counter.getSegmentHits(4), static_cast<uint64_t>(r.inside(five)));
+        for (int s : {1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15})
+            EXPECT_EQ(counter.getSegmentHits(s), 0u) << s;
+        EXPECT_EQ(counter.getTotalHits(), static_cast<uint64_t>(r.inside(one) + r.inside(five)));
+        EXPECT_EQ(counter.gridRows(), 400);
+
+        // One batch: the total, then all 16 elements.
+        const auto sent = dsytest::UpCapture<int64_t>::drain();
+        ASSERT_EQ(sent.size(), 17u);
+        EXPECT_EQ(sent[0].id, kHitsOnTheSource);
+        EXPECT_EQ(sent[0].value, r.inside(one) + r.inside(five));
+        for (int e = 0; e < 16; ++e) {
+            EXPECT_EQ(sent[1 + e].id, kHitsPerSegment);
+            EXPECT_EQ(sent[1 + e].elem, e);
+            EXPECT_EQ(sent[1 + e].value, e == 0 ? r.inside(one) : e == 4 ? r.inside(five) : 0);
+        }
+
+        // The next record adds; counting OFF publishes nothing.
+        EXPECT_FALSE(count(counter, r.wfm, OFF));
+        EXPECT_EQ(counter.getSegmentHits(0), 2u * static_cast<uint64_t>(r.inside(one)));
+        EXPECT_TRUE(dsytest::UpCapture<int64_t>::taken().empty());
+    }
+}
+
+TEST_F(MaskCountTest, HighlightingMarksTheHitsAndChangesNoCount)
+{
+    const Box one{1.0f, -1.0f, 9.0f, 1.0f};
+    Record r(1000);
+    r.sine(2.0, {one});
+    uint64_t hits[2] = {};
+    int marks[2] = {};
+    for (uint32_t highlight : {OFF, ON}) {
+        takeIn({{0, one}}, highlight);
+        ASSERT_EQ(markedPixels(), 0) << "a new mask clears the marks";
+        DsyMaskCount counter;
+        if (highlight == OFF)
+            counter.highlightHitsOff();
+        count(counter, r.wfm);
+        hits[highlight == ON] = counter.getTotalHits();
+        ASSERT_TRUE(dsytest::eventually([] { return sem_count(semBlit) == 1; }));
+        marks[highlight == ON] = markedPixels();
+    }
+    EXPECT_EQ(hits[0], static_cast<uint64_t>(r.inside(one)));
+    EXPECT_EQ(hits[1], hits[0]);
+    EXPECT_EQ(marks[0], 0);
+    EXPECT_GT(marks[1], 0);
+}
+
+TEST_F(MaskCountTest, TheMaskDisplayKeepsTheDisplaysCounterInformed)
+{
+    DsyMaskCount* counter = dsyMaskCountCreate();
+    ASSERT_EQ(counter, dsyMaskCountCreate()) << "made once";
+    EXPECT_EQ(pdmcMaskCount, counter);
+    counter->clearNewMask();
+    takeIn({{0, Box{1.0f, -1.0f, 9.0f, 1.0f}}}, ON);
+    EXPECT_TRUE(counter->newMaskState()) << "a new drawing";
+    EXPECT_EQ(dsyMaskCountHighlightHitsState(), 1);
+    takeIn({{0, Box{1.0f, -1.0f, 9.0f, 1.0f}}}, OFF);
+    EXPECT_EQ(dsyMaskCountHighlightHitsState(), 0);
+}
+
+TEST_F(MaskCountTest, UpMapDisabledNeverPublishes)
+{
+    takeIn({{0, Box{1.0f, -1.0f, 9.0f, 1.0f}}});
+    Record r(500);
+    r.sine(1.0, {});
+    DsyMaskCount counter;
+    counter.hitCountUpMapOFF();
+    dsytest::UpCapture<int64_t>::forget();
+    count(counter, r.wfm, ON);
+    EXPECT_GT(counter.getTotalHits(), 0u);
+    EXPECT_TRUE(dsytest::UpCapture<int64_t>::taken().empty());
+    counter.hitCountUpMapON();
+    count(counter, r.wfm, ON);
+    EXPECT_EQ(dsytest::UpCapture<int64_t>::taken().size(), 17u);
+}
+
+// Any change of slot, length, vertical view or a new mask rebuilds the slots and
+// starts the counts again; the same record again only adds.
+TEST_F(MaskCountTest, AChangedSourceOrMaskResetsTheCounts)
+{
+    const Box one{0.0f, -1.0f, 10.0f, 1.0f};
+    takeIn({{0, one}});
+    Record r(500);
+    r.sine(1.0, {one});
+    const auto once = static_cast<uint64_t>(r.inside(one));
+    DsyMaskCount counter;
+    EXPECT_TRUE(count(counter, r.wfm));
+    EXPECT_FALSE(count(counter, r.wfm));
+    EXPECT_EQ(counter.getTotalHits(), 2 * once);
+
+    // 0.5 V up: the record's volts land 25 rows higher; recounted from zero.
+    r.wfm.setExplicitDimensionUserViewOffset(-0.5, 0, 0);
+    EXPECT_TRUE(count(counter, r.wfm));
+    int64_t moved = 0;
+    for (uint32_t i = 0; i < 500; ++i)
+        moved += r.volts[i] + 0.5f >= -1.0f && r.volts[i] + 0.5f <= 1.0f;
+    EXPECT_EQ(counter.getTotalHits(), static_cast<uint64_t>(moved));
+
+    r.wfm.setExplicitDimensionUserViewScale(2.0, 0, 0);
+    EXPECT_TRUE(count(counter, r.wfm));
+    r.wfm.setExplicitDimensionUserViewScale(1.0, 0, 0);
+    r.wfm.setExplicitDimensionUserViewOffset(0.0, 0, 0);
+    EXPECT_TRUE(count(counter, r.wfm));
+    EXPECT_EQ(counter.getTotalHits(), once);
+    r.wfm.setWfmSetSlotID(2);
+    EXPECT_TRUE(count(counter, r.wfm));
+    EXPECT_EQ(counter.getSourceSlotID(), 2u);
+    EXPECT_EQ(counter.getTotalHits(), once);
+
+    counter.setNewMask();
+    EXPECT_TRUE(count(counter, r.wfm));
+    EXPECT_FALSE(counter.newMaskState());
+    EXPECT_EQ(counter.getTotalHits(), once);
+}
+
+// Pixel maps of a 500 x 200 grid, row 0 at the bottom.
+struct Pixmap {
+    Pixmap() : wfm(WFMDATA_PIXMAP, 1), cells(500 * 200, 0)
+    {
+        wfm.setPixMapBufferSizeValues(EXPLICIT_UINT64, 200, 500, 0);
+        wfm.setBegOfCurveStorage(cells.data(), 0, 0);
+        wfm.setImplicitDimensionScale(-0.01, 1, 0);
+        wfm.setImplicitDimensionOffset(1.0, 1, 0);
+        wfm.setWfmSetSlotID(1);
+        for (int c = 0; c < 500; ++c)
+            for (int row = 0; row < 200; ++row)
+                cells[static_cast<size_t>(c) * 200 + (199 - row)] = static_cast<uint64_t>((c + row) % 3);
+    }
+    WfmFacade wfm;
+    std::vector<uint64_t> cells;
+};
+
+TEST_F(MaskCountTest, AnAccumulatingPixmapCountedTwiceKeepsItsCounts)
+{
+    takeIn({{0, Box{1.0f, -1.0f, 9.0f, 1.0f}}});
+    for (bool accumulating : {true, false}) {
+        SCOPED_TRACE(accumulating);
+        Pixmap p;
+        if (accumulating)
+            p.wfm.makeWfmSetStatic();
+        DsyMaskCount counter;
+        counter.highlightHitsOff();   // a mark per hit of a full map takes long
+        count(counter, p.wfm);
+        const uint64_t first = counter.getTotalHits();
+        ASSERT_GT(first, 0u);
+        count(counter, p.wfm);
+        EXPECT_EQ(counter.getTotalHits(), accumulating ? first : 2 * first);
+        // What was saved before a clearing is counted on top.
+        counter.saveCounts();
+        count(counter, p.wfm);
+        EXPECT_EQ(counter.getTotalHits(), accumulating ? 2 * first : 3 * first);
+        counter.reset_savedCounts();
+    }
+}
+
+TEST_F(MaskCountTest, ScalarsAndMissingRecordsAreNotCounted)
+{
+    takeIn({{0, Box{1.0f, -1.0f, 9.0f, 1.0f}}});
+    DsyMaskCount counter;
+    WfmFacade measurement(WFMDATA_SCALAR_MEAS, 1), constant(WFMDATA_SCALAR_CONST, 1);
+    fwtest::LogCapture log;
+    EXPECT_FALSE(count(counter, measurement));
+    EXPECT_FALSE(count(counter, constant));
+    bool none = true;
+    ASSERT_TRUE(fwtest::runInTask([&] { none = counter.maskcount(nullptr, ON); }, 20000));
+    EXPECT_FALSE(none);
+    EXPECT_EQ(counter.getTotalHits(), 0u);
+    EXPECT_EQ(counter.getWfmDataType(), WFMDATA_INVALID);
+    EXPECT_LE(log.count("is not counted"), 1);
+}
