@@ -299,6 +299,18 @@ TEST_F(AreaTest, TheBandStaysInsideItsGraticuleAndIsDrawnAsAFocusRectangle)
         if (pixel(s, x, 100) != std::vector<int>{16, 16, 16}) ++changed;
     EXPECT_GT(changed, 10);
     EXPECT_EQ(pixel(s, 125, 130), (std::vector<int>{16, 16, 16}));
+
+    // Zoomed (layout 2), a press on the lower graticule selects it; the band keeps to it.
+    change("zoomMgr_state", -1, ENUM_ON);
+    ASSERT_EQ(view->GraticuleArea().Layout(), 2);
+    const LayoutRect l = g_sharedData.layouts[2].lower;
+    ASSERT_EQ(sel->Press(200, l.top + 10), 1);
+    EXPECT_TRUE(sel->InLowerGraticule());
+    EXPECT_EQ(sel->Bounds(), CRect(l.left, l.top, l.right, l.bottom));
+    sel->Drag(250, 5);
+    EXPECT_EQ(sel->Selection(), CRect(200, l.top + 1, 250, l.top + 10));
+    ASSERT_EQ(sel->Press(200, g_sharedData.layouts[2].upper.top + 10), 1);
+    EXPECT_FALSE(sel->InLowerGraticule());
 }
 
 // The context menus as shown for the zoom states.
