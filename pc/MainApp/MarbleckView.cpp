@@ -15,11 +15,13 @@
 #include "FrontPanelBindings.h"
 #include "SharedDisplayData.h"
 #include "ScreenScale.h"
+#include "controls/controls.h"
 #include "controls/dialog.h"
 #include "gdi/gdi.h"
 #include "UpdateTargets.h"
 #include "kernel/event.h"
 #include "kernel/handle.h"
+#include "kernel/wait.h"
 #include "entry_points.h"
 #include "ostrivel.h"
 #include "param_base.h"
@@ -33,6 +35,16 @@ BEGIN_MESSAGE_MAP(CMarbleckView, CView)
 ON_WM_DESTROY()
 ON_WM_ERASEBKGND()
 ON_WM_TIMER()
+ON_WM_LBUTTONDOWN()
+ON_WM_MOUSEMOVE()
+ON_WM_LBUTTONUP()
+ON_COMMAND_RANGE(40266, 40297, OnAreaCommand)
+ON_COMMAND_RANGE(40299, 40302, OnAreaCommand)
+ON_COMMAND_RANGE(33458, 33459, OnAreaCommand)
+ON_COMMAND_RANGE(33466, 33468, OnAreaCommand)
+ON_COMMAND_RANGE(33540, 33542, OnAreaCommand)
+ON_COMMAND_RANGE(33556, 33558, OnAreaCommand)
+ON_COMMAND(40134, OnDeassignKnobs)
 END_MESSAGE_MAP()
 
 BEGIN_EVENTSINK_MAP(CMarbleckView, CView)
@@ -221,6 +233,39 @@ void CMarbleckView::OnDraw(CDC* dc)
     const CRect strip(ScaleX(524), 0, ScaleX(640), 3 + ScaleY(24));
     dc->FillSolidRect(&strip, RGB(39, 78, 117));
 }
+
+void CMarbleckView::OnLButtonDown(UINT flags, CPoint point)
+{
+    if (m_graticule->OnButtonDown(point.x, point.y)) {
+        m_pressPoint = point;
+        m_mouseCaptured = true;
+        SetCapture();
+    }
+    DefWindowProc(WM_LBUTTONDOWN, flags, MAKELPARAM(point.x, point.y));
+}
+
+void CMarbleckView::OnMouseMove(UINT flags, CPoint point)
+{
+    // Lets the instrument's link threads run between the moves of a drag.
+    ::Sleep(0);
+    if (m_mouseCaptured) m_graticule->OnMouseMove(point.x, point.y);
+    DefWindowProc(WM_MOUSEMOVE, flags, MAKELPARAM(point.x, point.y));
+}
+
+void CMarbleckView::OnLButtonUp(UINT flags, CPoint point)
+{
+    if (m_mouseCaptured) {
+        m_releasePoint = point;
+        ::ReleaseCapture();
+        m_mouseCaptured = false;
+        m_graticule->OnButtonUp(point.x, point.y);
+    }
+    DefWindowProc(WM_LBUTTONUP, flags, MAKELPARAM(point.x, point.y));
+}
+
+void CMarbleckView::OnAreaCommand(UINT id) { m_graticule->AreaCommand(id); }
+
+void CMarbleckView::OnDeassignKnobs() { ReleaseKnobs(0); }
 
 void CMarbleckView::ReadoutBackgroundChanged()
 {

@@ -34,8 +34,14 @@ public:
     // Exports the screen (or the graticule) to path as kind 0 (BMP), 1 (JPEG) or 6 (PNG).
     void ExportScreen(const CString& path, int kind, bool fullScreen);
     const ExportRecord& LastExport() const { return m_lastExport; }
+    // 0 releases both multipurpose knobs, 1 the upper, 2 the lower; others none.
     void ReleaseKnobs(int which);
+    // With the cursors on the knobs follow the cursor readouts of the function in
+    // force; with them off the knobs on cursor readouts are released.
     void SyncCursorKnobs();
+    // The horizontal knob pair for the delay mode in force before it changes.
+    void SwapDelayKnobs(long delayMode);
+    bool MouseCaptured() const { return m_mouseCaptured; }
     void UpdateMaskEditIndicator();
     // The graticule's full height (1) or the half above a docked bar (0); true when it changed.
     bool SetFullHeight(int full);
@@ -103,6 +109,13 @@ protected:
     // The "App" bar: the outside application no longer shares the screen.
     void OnAppBarPush(short state);
     void OnActivateFrame(UINT state, CFrameWnd* deactivated) override;
+    // Presses, drags and releases on the graticule area.
+    void OnLButtonDown(UINT flags, CPoint point);
+    void OnMouseMove(UINT flags, CPoint point);
+    void OnLButtonUp(UINT flags, CPoint point);
+    // The graticule context menus' commands.
+    void OnAreaCommand(UINT id);
+    void OnDeassignKnobs();
     DECLARE_MESSAGE_MAP()
     DECLARE_EVENTSINK_MAP()
 
@@ -123,4 +136,7 @@ private:
     // Set after each front-panel print or export request; the front panel waits on it.
     HANDLE m_printWait = nullptr;
     ExportRecord m_lastExport;
+    bool m_mouseCaptured = false;
+    CPoint m_pressPoint;
+    CPoint m_releasePoint;
 };

@@ -350,7 +350,12 @@ public:
         panelops::KnobIncrement(index, steps, coarse);
     }
     void SetKnobMode(int index, long mode) override { panelops::ExtSetKnobMode(index, mode); }
-    void SwapDelayKnobs(long mode) override { panelops::SwapDelayKnobs(mode); }
+    void SwapDelayKnobs(long mode) override
+    {
+        panelops::SwapDelayKnobs(mode);
+        if (CMarbleckView* v = panelView())
+            v->SwapDelayKnobs(mode);
+    }
     void CloseMultiZoomWindow() override { panelops::CloseMultiZoomWindow(); }
     void SyncCursorKnobs() override
     {

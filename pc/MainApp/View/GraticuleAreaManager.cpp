@@ -1,5 +1,6 @@
 #include "GraticuleAreaManager.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -243,7 +244,175 @@ void CGraticuleAreaManager::PaintGraticuleArea(CDC* dc)
     const CRect band = BlackBand(g_sharedData, Layout());
     if (!band.IsRectEmpty()) mem.FillSolidRect(&band, RGB(0, 0, 0));
     if (m_readouts) m_readouts->Draw(&mem);
+    DrawOutline(&mem);
     if (m_areaSelector) m_areaSelector->Draw(&mem);
+}
+
+void CGraticuleAreaManager::DrawOutline(CDC* dc)
+{
+    if (m_dragState != 1 || m_outline.empty()) return;
+    std::vector<CPoint> points = m_outline;
+    // An object that moves only sideways is not drawn over the left-hand margin.
+    if (m_direction == 1)
+        for (CPoint& p : points)
+            if (p.x < ScaleX(23)) p.x = ScaleX(23);
+    CPen pen(PS_SOLID, 1, RGB(228, 228, 228));
+    HGDIOBJ old = ::SelectObject(dc->m_hDC, pen.m_hObject);
+    ::Polyline(dc->m_hDC, points.data(), static_cast<int>(points.size()));
+    ::SelectObject(dc->m_hDC, old);
+}
+
+CPoint CGraticuleAreaManager::InstrumentPoint(int x, int y) const
+{
+    const int X = static_cast<int>(x / ScreenScaleX()) + 1;
+    const int scaledY = static_cast<int>(y / ScreenScaleY());
+    return CPoint(X, Layout() % 2 == 0 ? scaledY + 28 : scaledY * 2 + 14);
+}
+
+CRect CGraticuleAreaManager::BoundsInView(const CRect& bounds, int layout)
+{
+    const double sx = ScreenScaleX(), sy = ScreenScaleY();
+    CRect r(static_cast<int>(bounds.left * sx), static_cast<int>(bounds.top * sy), static_cast<int>(bounds.right * sx),
+            static_cast<int>(bounds.bottom * sy));
+    if (layout % 2 != 0) {
+        r.top = (r.top - 42) / 2 + 40;
+        r.bottom = (r.bottom - 42) / 2 + 40;
+    }
+    return r;
+}
+
+std::vector<CPoint> CGraticuleAreaManager::OutlineInView(const CArray<CPoint, CPoint>& points, int layout)
+{
+    const double sx = ScreenScaleX(), sy = ScreenScaleY();
+    const int count = static_cast<int>(points.GetSize());
+    std::vector<CPoint> out(static_cast<size_t>(count));
+    const bool odd = layout % 2 != 0;
+    const int correction = !odd ? 0 : count == 4 ? 6 : count == 5 ? 4 : count == 6 ? 3 : 0;
+    for (int i = 0; i < count; ++i) {
+        const CPoint p = points[i];
+        out[static_cast<size_t>(i)] = CPoint(static_cast<int>(p.x * sx) - static_cast<int>(sx),
+                                             static_cast<int>(p.y * sy) - static_cast<int>(28 * sy) - correction);
+    }
+    if (odd && count > 0) {
+        const int up = (out[0].y - 14) / 2;
+        for (CPoint& p : out) p.y -= up;
+    }
+    return out;
+}
+
+CPoint CGraticuleAreaManager::GrabPoint(const std::vector<CPoint>& outline, CPoint press)
+{
+    if (outline.empty()) return press;
+    int minX = outline[0].x, maxX = minX, minY = outline[0].y, maxY = minY;
+    for (const CPoint& p : outline) {
+        minX = std::min(minX, static_cast<int>(p.x));
+        maxX = std::max(maxX, static_cast<int>(p.x));
+        minY = std::min(minY, static_cast<int>(p.y));
+        maxY = std::max(maxY, static_cast<int>(p.y));
+    }
+    if (minX == maxX) return CPoint(minX, press.y);
+    if (minY == maxY) return CPoint(press.x, minY);
+    return CPoint((minX + maxX) / 2, (minY + maxY) / 2);
+}
+
+int CGraticuleAreaManager::OnButtonDown(int x, int y)
+{
+    m_dragState = 0;
+    const int layout = Layout();
+    CArray<CPoint, CPoint> points;
+    CRect bounds(0, 0, 0, 0);
+    long rate = 0, direction = 2, setTop = 0, getTop = 0, setBottom = 0, getBottom = 0, knobIndex = -1;
+    int assignKnobs = 0;
+    const int picked = GetObjectEx(InstrumentPoint(x, y), points, bounds, rate, direction, assignKnobs, setTop, getTop,
+                                   setBottom, getBottom, knobIndex);
+    if (picked) {
+        if (assignKnobs) {
+            SetMPKTop(setTop, knobIndex, getTop, knobIndex, CString(""));
+            SetMPKBottom(setBottom, knobIndex, getBottom, knobIndex, CString(""));
+        }
+        const CRect scaled = BoundsInView(bounds, layout);
+        CRect window(0, 0, 0, 0);
+        const bool shown = m_view && m_view->GetSafeHwnd();
+        if (shown) m_view->GetWindowRect(&window);
+        m_repaint = scaled;
+        m_repaint.OffsetRect(0, -window.top);
+        m_repaint.InflateRect(2, 2);
+        // A drag whose release never came is replaced.
+        m_outline = OutlineInView(points, layout);
+        m_direction = direction;
+        const CPoint grab = GrabPoint(m_outline, CPoint(x, y));
+        ::SetCursorPos(grab.x, grab.y + ScaleY(26));
+        m_last = grab;
+        ::ClipCursor(&scaled);
+        if (shown) m_view->InvalidateRect(&m_repaint, TRUE);
+        m_dragState = 1;
+        return picked;
+    }
+    if (m_readouts)
+        if (const int hit = m_readouts->HitTest(x, y)) {
+            m_dragState = 2;
+            return hit;
+        }
+    if (m_areaSelector)
+        if (const int taken = m_areaSelector->Press(x, y)) {
+            m_dragState = 3;
+            return taken;
+        }
+    return 0;
+}
+
+void CGraticuleAreaManager::OnMouseMove(int x, int y)
+{
+    switch (m_dragState) {
+    case 1: {
+        const int dx = m_direction == 0 ? 0 : x - m_last.x;
+        const int dy = m_direction == 1 ? 0 : y - m_last.y;
+        for (CPoint& p : m_outline) p.Offset(dx, dy);
+        m_last.Offset(dx, dy);
+        if (m_view && m_view->GetSafeHwnd()) m_view->Invalidate(TRUE);
+        break;
+    }
+    case 2:
+        if (m_readouts) m_readouts->MouseMove(x, y);
+        break;
+    case 3:
+        if (m_areaSelector) m_areaSelector->Drag(x, y);
+        break;
+    default:
+        break;
+    }
+}
+
+void CGraticuleAreaManager::OnButtonUp(int x, int y)
+{
+    const int state = m_dragState;
+    m_dragState = 0;
+    switch (state) {
+    case 1:
+        SetObject(InstrumentPoint(x, y));
+        m_outline.clear();
+        ::ClipCursor(nullptr);
+        ReleaseObject();
+        if (m_view && m_view->GetSafeHwnd()) m_view->InvalidateRect(&m_repaint, TRUE);
+        break;
+    case 2:
+        if (m_readouts) m_readouts->ButtonUp(x, y);
+        break;
+    case 3:
+        if (m_areaSelector) m_areaSelector->Release(x, y);
+        break;
+    default:
+        break;
+    }
+}
+
+bool CGraticuleAreaManager::AreaCommand(UINT id)
+{
+    int kind = 0;
+    long value = 0;
+    if (!CAreaSelector::CommandKind(id, kind, value)) return false;
+    if (m_areaSelector) m_areaSelector->Execute(kind, value);
+    return true;
 }
 
 void CGraticuleAreaManager::DrawSideReadouts(CDC* dc)

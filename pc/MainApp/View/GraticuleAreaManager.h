@@ -4,7 +4,11 @@
 #pragma once
 
 #include "AreaSelector.h"
+#include <vector>
+
 #include "base/geometry.h"
+#include "mfc/collections.h"
+#include "mfc/gdi.h"
 #include "ReadoutManager.h"
 #include "listeners.h"
 
@@ -65,6 +69,27 @@ public:
     // The view's remote-display snapshot, painted over the key while its mode is on.
     void SetRemoteSnapshot(CRemoteSnapshot* snapshot) { m_snapshot = snapshot; }
 
+    // The mouse on the graticule area, in view pixels. A press returns nonzero
+    // when something took it: a display object (dragged as an outline), a
+    // readout, or the area selector's band.
+    int OnButtonDown(int x, int y);
+    void OnMouseMove(int x, int y);
+    void OnButtonUp(int x, int y);
+    // A context-menu command of the area selector; false when it is none of them.
+    bool AreaCommand(UINT id);
+    // 0 none, 1 display object, 2 readout, 3 area selection.
+    int DragState() const { return m_dragState; }
+    const std::vector<CPoint>& Outline() const { return m_outline; }
+    const CRect& RepaintRect() const { return m_repaint; }
+    // The view point in the instrument's screen coordinates for the current layout.
+    CPoint InstrumentPoint(int x, int y) const;
+    // Where the mouse cursor goes on a picked object's outline.
+    static CPoint GrabPoint(const std::vector<CPoint>& outline, CPoint press);
+    // The outline of a picked object in view pixels from the instrument's points.
+    static std::vector<CPoint> OutlineInView(const CArray<CPoint, CPoint>& points, int layout);
+    // The object's bounding rectangle in pixels (compressed in half-height layouts).
+    static CRect BoundsInView(const CRect& bounds, int layout);
+
     void ParamChanged(long changedFields, long paramId, long index, CComPtr<IChgNotifyData> data,
                       CParamBase* param) override;
 
@@ -74,6 +99,7 @@ public:
 private:
     void UpdateLayout();
     void SetLayout(int layout);
+    void DrawOutline(CDC* dc);
 
     HMODULE m_library = nullptr;
     IReadoutManager* m_readouts = nullptr;
@@ -87,6 +113,12 @@ private:
     long m_splitValue = 0;
     int m_lowerShown = 0;
     bool m_attached = false;
+    int m_dragState = 0;
+    // The dragged display object.
+    std::vector<CPoint> m_outline;
+    long m_direction = 2;
+    CPoint m_last;
+    CRect m_repaint;
 };
 
 // The readout background preference: "UserPrefReadoutBackground", 0 when missing.

@@ -80,6 +80,8 @@ struct TableState {
     std::map<std::string, Failure> failures;
     std::map<std::string, std::function<void()>> during;
     std::set<long> absent;
+    bool hasObject = false;
+    ScreenObject object;
     std::vector<std::string> journal;
     std::string path;
     std::string content;
@@ -551,8 +553,15 @@ public:
     HRESULT GetLongLabel(LONG, ISDBPARAM_TYPE, LONG, BSTR*) override { return none("GetLongLabel"); }
     HRESULT GetShortLabel(LONG, ISDBPARAM_TYPE, LONG, BSTR*) override { return none("GetShortLabel"); }
     HRESULT ValidateSession(LONG, LONG*) override { return none("ValidateSession"); }
-    HRESULT AreaSelect(LONG, LONG, LONG, LONG, LONG, LONG) override { return none("AreaSelect"); }
-    HRESULT SetObject(LONG, LONG, LONG) override { return none("SetObject"); }
+    HRESULT AreaSelect(LONG, LONG l, LONG t, LONG r, LONG b, LONG op) override
+    {
+        return enter("AreaSelect", std::to_string(l) + " " + std::to_string(t) + " " + std::to_string(r) + " " +
+                                       std::to_string(b) + " " + std::to_string(op));
+    }
+    HRESULT SetObject(LONG, LONG x, LONG y) override
+    {
+        return enter("SetObject", std::to_string(x) + " " + std::to_string(y));
+    }
 #pragma push_macro("GetObject")
 #undef GetObject
     HRESULT GetObject(LONG, LONG, LONG, VARIANT*, LONG*, LONG*, LONG*, LONG*, LONG*, LONG*, LONG*) override
@@ -560,14 +569,39 @@ public:
         return none("GetObject");
     }
 #pragma pop_macro("GetObject")
-    HRESULT ReleaseObject(LONG) override { return none("ReleaseObject"); }
+    HRESULT ReleaseObject(LONG) override { return enter("ReleaseObject", ""); }
     HRESULT GetMeasureMessage(SHORT, BSTR*) override { return none("GetMeasureMessage"); }
     HRESULT Shutdown(LONG*) override { return none("Shutdown"); }
     HRESULT ISDBParamRefresh() override { return none("ISDBParamRefresh"); }
-    HRESULT GetObjectEx(LONG, LONG, LONG, VARIANT*, LONG*, LONG*, LONG*, LONG*, LONG*, LONG*, LONG*, LONG*, LONG*,
-                        LONG*, LONG*, LONG*, LONG*) override
+    HRESULT GetObjectEx(LONG, LONG x, LONG y, VARIANT* shape, LONG* l, LONG* t, LONG* r, LONG* b, LONG* rate,
+                        LONG* dir, LONG* assign, LONG* set1, LONG* get1, LONG* set2, LONG* get2, LONG* index,
+                        LONG* result) override
     {
-        return none("GetObjectEx");
+        if (HRESULT hr = enter("GetObjectEx", std::to_string(x) + " " + std::to_string(y)); FAILED(hr)) return hr;
+        const ScreenObject& o = st().object;
+        *result = 0;
+        if (!st().hasObject || x < o.left || x > o.right || y < o.top || y > o.bottom) return S_OK;
+        VariantClear(shape);
+        shape->vt = VT_ARRAY | VT_I4;
+        shape->parray = SafeArrayCreateVector(VT_I4, 0, static_cast<ULONG>(o.outline.size()));
+        for (LONG i = 0; i < static_cast<LONG>(o.outline.size()); ++i) {
+            LONG v = static_cast<LONG>(o.outline[static_cast<size_t>(i)]);
+            SafeArrayPutElement(shape->parray, &i, &v);
+        }
+        *l = o.left;
+        *t = o.top;
+        *r = o.right;
+        *b = o.bottom;
+        *rate = 0;
+        *dir = o.direction;
+        *assign = o.assignKnobs;
+        *set1 = o.setTop;
+        *get1 = o.getTop;
+        *set2 = o.setBottom;
+        *get2 = o.getBottom;
+        *index = o.knobIndex;
+        *result = 1;
+        return S_OK;
     }
     HRESULT GetScopeModel(LONG*, LONG*) override { return none("GetScopeModel"); }
 
@@ -924,6 +958,7 @@ void Table::reset()
     s.failures.clear();
     s.during.clear();
     s.absent.clear();
+    s.hasObject = false;
     s.journal.clear();
     s.state = State::Up;
     s.path.clear();
@@ -1032,6 +1067,14 @@ void Table::setKnob(int knob, long setId, long setIndex, long getId, long getInd
 {
     st().knobs[knob] = {setId, setIndex, getId, getIndex};
 }
+
+void Table::setScreenObject(const ScreenObject& object)
+{
+    st().object = object;
+    st().hasObject = true;
+}
+
+void Table::clearScreenObject() { st().hasObject = false; }
 
 void Table::setAbsent(const std::string& name, bool absent)
 {

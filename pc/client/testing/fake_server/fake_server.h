@@ -31,6 +31,16 @@ namespace fakeisdb {
 
 enum class State { Absent, LinkDown, Up };
 
+// The display object the server reports under any point inside its bounds
+// (instrument coordinates, edges included).
+struct ScreenObject {
+    std::vector<long> outline;  // x, y pairs
+    long left = 0, top = 0, right = 0, bottom = 0;
+    long direction = 2;
+    long assignKnobs = 0;
+    long setTop = 0, getTop = 0, setBottom = 0, getBottom = 0, knobIndex = -1;
+};
+
 struct Offered {
     long id;
     std::string shortText;
@@ -61,6 +71,10 @@ public:
     void setLimits(const std::string& name, long index, double min, double max, double res);
     void setOffered(const std::string& name, long index, const std::vector<Offered>& offered);
     void setKnob(int knob, long setId, long setIndex, long getId, long getIndex);
+    // GetObjectEx picks it (journalled "GetObjectEx X Y"); SetObject, AreaSelect
+    // and ReleaseObject are journalled with their arguments.
+    void setScreenObject(const ScreenObject& object);
+    void clearScreenObject();
 
     // A parameter this instrument's database lacks (or has again): every call
     // naming it fails with E_INVALIDARG, as the services server answers an
