@@ -275,6 +275,15 @@ protected:
         vxsimClockManual(true);
     }
 
+    // Every trace off, as at boot: a test turns on the ones it shows (the flags are
+    // the display's, not the executor's, and outlive a test).
+    void SetUp() override
+    {
+        for (int32_t t = 0; t < DSY_EXEC_TRACES; ++t)
+            dsySetTraceOn(t, false);
+        dsySetTraceOn(21, false);   // the histogram
+    }
+
     // Creates the executor and takes its start: read-all for the channel slots, both
     // timer lists, born and updated, and the first pass waiting in its frame end.
     void start()
