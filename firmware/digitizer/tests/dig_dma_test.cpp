@@ -103,11 +103,10 @@ TEST_F(DigDma, DataPortGivesTheStoredWordsFromTheCorrectedStart)
 
 TEST_F(DigDma, ADmaThatStaysEmptyFailsTheSetUpAndItsTransfer)
 {
-    static bool once = [] {
+    // The transfer buffers are made once a program, as at boot: an earlier test's
+    // set-up may have made them.
+    if (acqDmafPtr[0] == nullptr)
         acqWfmDmaInit();
-        return true;
-    }();
-    (void)once;
     pseudo_acq_dma = 1;
     const int32_t ids[2] = {2, 0};
     uint16_t buffer[4] = {};

@@ -446,11 +446,17 @@ TEST_F(DigPublicCmds, DefaultStateOfTheDigitizers)
     raxWrite(btlRegister(BTL_MPTSRC), 0, 0, 0, nullptr);
     raxWrite(btlRegister(BTL_PCCLK), 0, 0, 0, nullptr);
 
+    // The transfer buffers and the PLL set-up come with the program's first set-up;
+    // in a run of the whole program an earlier test (a diagnostic) may have made it.
     LogCapture log;
-    ASSERT_EQ(nullptr, acqDmafPtr[0]);
+    const bool first = acqDmafPtr[0] == nullptr;
     setupDigSupervisor();
     EXPECT_NE(nullptr, acqDmafPtr[0]);
     EXPECT_NE(nullptr, acqDmafPtr[1]);
+    const int pllSetUps = log.count("Setting PLL to ");
+    if (first) {
+        EXPECT_EQ(1, pllSetUps);
+    }
     for (int k = 1; k <= 4; ++k) {
         SCOPED_TRACE(k);
         EXPECT_EQ(0, demux(DEMUX_DECIMODE, k));
@@ -485,7 +491,7 @@ TEST_F(DigPublicCmds, DefaultStateOfTheDigitizers)
     uint16_t* const buffer = acqDmafPtr[0];
     setupDigSupervisor();
     EXPECT_EQ(buffer, acqDmafPtr[0]);
-    EXPECT_EQ(1, log.count("Setting PLL to "));
+    EXPECT_EQ(pllSetUps, log.count("Setting PLL to "));
 
     // The phase calibration zeroes the tweak on every call; the other forms do not.
     raxWrite(pllRegister(PLL_SampleClockTweak), 0, 0, 0x55, nullptr);

@@ -165,6 +165,7 @@ TEST_F(DspDumps, GtlIICompensationResultsAndRams)
 
     cramLineII(0, 0x2000'0211);   // Btl source, WaitOnPtMandD, GetBtlM, Nibpmsm
     cramLineII(1, 0x6000'07C7);   // Tim, Stop, N1b1; bits 6-7 masked off
+    cramLineII(2, 0);             // an earlier test may have loaded a program
     setGtlIImultiplierRam(15, 0xBEEF);
     setGtlIIadderRam(7, 0x0102);
     const auto control = printed(gtlIIcRamDump);
@@ -186,9 +187,11 @@ TEST_F(DspDumps, TimeStampsAndPhaseRegisters)
     // 1 week, 2 days, 3 h, 4 min, 5 s and 6.007040 ms: ticks of 80 ns.
     const uint64_t ns = ((((7 + 2) * 24 + 3) * 60 + 4) * 60 + 5) * 1000000000ull + 6007040;
     const uint64_t ticks = ns / 80;
-    for (int m = 0; m < 3; ++m)
-        acqboardRegistersSetStatus(ACQBOARD_DIGA_BASE + 0x1000 * 2 + 4 * (24 + m),
-                                   static_cast<UINT32>((ticks >> (16 * m)) & 0xFFFF));
+    // The other digitizers' stamps are 0 (an earlier test's acquisitions left theirs).
+    for (int k = 0; k < 4; ++k)
+        for (int m = 0; m < 3; ++m)
+            acqboardRegistersSetStatus(ACQBOARD_DIGA_BASE + 0x1000 * k + 4 * (24 + m),
+                                       k == 2 ? static_cast<UINT32>((ticks >> (16 * m)) & 0xFFFF) : 0);
     EXPECT_EQ((std::vector<std::string>{"     weeks days hours minutes seconds milli micro nano",
                                         "DMUXA:  0   0     0      0       0       0      0    0",
                                         "DMUXB:  0   0     0      0       0       0      0    0",

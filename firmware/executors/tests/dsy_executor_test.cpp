@@ -275,6 +275,45 @@ protected:
         vxsimClockManual(true);
     }
 
+    // Every trace off, as at boot: a test turns on the ones it shows (the flags are
+    // the display's, not the executor's, and outlive a test).
+    void SetUp() override
+    {
+        for (int32_t t = 0; t < DSY_EXEC_TRACES; ++t)
+            dsySetTraceOn(t, false);
+        dsySetTraceOn(21, false);   // the histogram
+    }
+
+    // The test's executor stopped as the environment stops it (die, the slots killed
+    // when asked), so that no executor of an earlier test still runs; what the stop
+    // reported is dropped.
+    void TearDown() override
+    {
+        if (exec == SDL_NULL || aDsyExecutorSet.liveCount() == 0)
+            return;
+        exectest::sendFromEnv(exec, sig::die);
+        bool killAsked = false;
+        for (int i = 0; i < 200 && !killAsked; ++i) {
+            vxsimClockAdvance(1);
+            for (Request r = nextRequest(20); r.id != -1; r = nextRequest(20))
+                killAsked = killAsked || r.id == sig::KillSlots;
+        }
+        if (!killAsked)
+            return;   // one in a fast-raster run does not stop this way: left running
+        sendSlotsKilled(exec);
+        ASSERT_TRUE(eventually([] {
+            vxsimClockAdvance(1);
+            return aDsyExecutorSet.liveCount() == 0;
+        }));
+        taskDelete(taskNameToId(const_cast<char*>("dsySyncPaletteLoad")));
+        while (nextRequest(0).id != -1) {
+        }
+        while (netMgrReports->next(0).code != -1) {
+        }
+        while (timerReports->next(0).code != -1) {
+        }
+    }
+
     // Creates the executor and takes its start: read-all for the channel slots, both
     // timer lists, born and updated, and the first pass waiting in its frame end.
     void start()

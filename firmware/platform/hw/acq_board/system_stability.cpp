@@ -16,7 +16,9 @@ vx_sem_t stabilitySem = nullptr;  // makes compare-and-store of the tag atomic
 
 void initSysWaiter()
 {
-    stabilitySem = vx_sem_open(1);
+    // A second call keeps the semaphore a task may hold.
+    if (stabilitySem == nullptr)
+        stabilitySem = vx_sem_open(1);
     int semInitResult = stabilitySem ? OK : ERROR;
     SYS_ASSERT(OK == semInitResult);
 }

@@ -132,10 +132,10 @@ WPARAM mouseKeys()
     return k;
 }
 
-void postInput(const Window& w, UINT msg, WPARAM wp, LPARAM lp, POINT screen, UINT hit)
+void postInput(const Window& w, UINT msg, WPARAM wp, LPARAM lp, POINT screen, UINT hit, bool viaCapture = false)
 {
     if (auto q = queueOf(w.tid))
-        q->postInput(MSG{w.hwnd, msg, wp, lp, GetTickCount(), screen}, hit);
+        q->postInput(MSG{w.hwnd, msg, wp, lp, GetTickCount(), screen}, hit, viaCapture);
 }
 
 LPARAM clientPoint(HWND h, POINT screen)
@@ -214,45 +214,32 @@ void noteDestroyed(HWND h)
         lastClick = LastClick{};
 }
 
-}  // namespace win32::user
+namespace {
 
-using namespace win32;
-using namespace win32::user;
-
-namespace win32 {
-
-void injectMouseMove(POINT screen)
+// The routing of mouse input, the key state given (MK_ flags as of the input):
+// to the capture, else to the window under the point. What goes to the capture
+// is marked, to be routed again if the capture has gone when it is taken.
+void routeMove(POINT screen, WPARAM mk)
 {
     std::lock_guard lock(inputMutex);
-    screen = confined(screen);
-    pointer = screen;
     if (auto c = findLocal(capture)) {
-        postInput(*c, WM_MOUSEMOVE, mouseKeys(), clientPoint(c->hwnd, screen), screen, 0);
+        postInput(*c, WM_MOUSEMOVE, mk, clientPoint(c->hwnd, screen), screen, 0, true);
         return;
     }
     UINT hit = HTNOWHERE;
     auto w = target(screen, hit);
     if (!w || hit != HTCLIENT)
         return;
-    postInput(*w, WM_MOUSEMOVE, mouseKeys(), clientPoint(w->hwnd, screen), screen, hit);
+    postInput(*w, WM_MOUSEMOVE, mk, clientPoint(w->hwnd, screen), screen, hit);
 }
 
-void injectMouseButton(int button, bool down, POINT screen)
+void routeButton(int button, bool down, POINT screen, WPARAM mk)
 {
-    static const int vk[3] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
     static const UINT downMsg[3] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
-    if (button < 0 || button > 2)
-        return;
     std::shared_ptr<Window> w;
     UINT hit = 0;
     {
         std::lock_guard lock(inputMutex);
-        screen = confined(screen);
-        pointer = screen;
-        if (down)
-            keys[vk[button]] |= 0x80;
-        else
-            keys[vk[button]] &= 0x7F;
         w = findLocal(capture);
         if (!w) {
             w = target(screen, hit);
@@ -283,7 +270,80 @@ void injectMouseButton(int button, bool down, POINT screen)
             msg = downMsg[button] + 2;
         lastClick = LastClick{w->hwnd, button, now, screen, dbl};
     }
-    postInput(*w, msg, mouseKeys(), clientPoint(w->hwnd, screen), screen, hit);
+    postInput(*w, msg, mk, clientPoint(w->hwnd, screen), screen, hit, hit == 0);
+}
+
+void routeWheel(WPARAM wp, POINT screen)
+{
+    std::lock_guard lock(inputMutex);
+    std::shared_ptr<Window> w = findLocal(capture);
+    const bool viaCapture = w != nullptr;
+    if (!w) {
+        UINT hit = 0;
+        w = target(screen, hit);
+    }
+    if (!w)
+        return;
+    postInput(*w, WM_MOUSEWHEEL, wp, MAKELONG(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y)), screen, 0,
+              viaCapture);
+}
+
+}  // namespace
+
+bool rerouteIfCaptureGone(const MSG& m)
+{
+    {
+        std::lock_guard lock(inputMutex);
+        if (capture == m.hwnd)
+            return false;
+    }
+    const UINT msg = m.message;
+    if (msg == WM_MOUSEMOVE) {
+        routeMove(m.pt, m.wParam);
+    } else if (msg >= WM_LBUTTONDOWN && msg <= WM_MBUTTONDBLCLK) {
+        // A double-click counted against the capture is counted again where it goes.
+        const UINT k = msg - WM_LBUTTONDOWN;
+        routeButton(static_cast<int>(k / 3), k % 3 != 1, m.pt, m.wParam);
+    } else if (msg == WM_MOUSEWHEEL) {
+        routeWheel(m.wParam, m.pt);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace win32::user
+
+using namespace win32;
+using namespace win32::user;
+
+namespace win32 {
+
+void injectMouseMove(POINT screen)
+{
+    std::lock_guard lock(inputMutex);
+    screen = confined(screen);
+    pointer = screen;
+    routeMove(screen, mouseKeys());
+}
+
+void injectMouseButton(int button, bool down, POINT screen)
+{
+    static const int vk[3] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
+    if (button < 0 || button > 2)
+        return;
+    WPARAM mk;
+    {
+        std::lock_guard lock(inputMutex);
+        screen = confined(screen);
+        pointer = screen;
+        if (down)
+            keys[vk[button]] |= 0x80;
+        else
+            keys[vk[button]] &= 0x7F;
+        mk = mouseKeys();
+    }
+    routeButton(button, down, screen, mk);
 }
 
 void injectMouseWheel(int delta, POINT screen)
@@ -291,16 +351,8 @@ void injectMouseWheel(int delta, POINT screen)
     std::lock_guard lock(inputMutex);
     screen = confined(screen);
     pointer = screen;
-    std::shared_ptr<Window> w = findLocal(capture);
-    if (!w) {
-        UINT hit = 0;
-        w = target(screen, hit);
-    }
-    if (!w)
-        return;
     WPARAM wp = MAKELONG(static_cast<WORD>(mouseKeys()), static_cast<WORD>(static_cast<short>(delta)));
-    postInput(*w, WM_MOUSEWHEEL, static_cast<WPARAM>(static_cast<DWORD>(wp)),
-              MAKELONG(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y)), screen, 0);
+    routeWheel(static_cast<WPARAM>(static_cast<DWORD>(wp)), screen);
 }
 
 void injectKey(UINT vk, bool down)

@@ -222,13 +222,13 @@ bool ThreadQueue::post(const MSG& msg, bool foreign)
     return true;
 }
 
-bool ThreadQueue::postInput(const MSG& msg, UINT hitTest)
+bool ThreadQueue::postInput(const MSG& msg, UINT hitTest, bool viaCapture)
 {
     {
         std::lock_guard lock(m);
         if (!alive)
             return false;
-        posted.push_back({msg, false, hitTest});
+        posted.push_back({msg, false, hitTest, viaCapture});
     }
     wake();
     return true;
@@ -415,6 +415,13 @@ bool peekImpl(ThreadQueue& q, LPMSG out, HWND h, UINT min, UINT max, UINT flags)
         }
         if (!ok)
             break;
+        // A thread asking for that window's own mouse input gets it (a menu ends its
+        // loop by taking the rest of a click from its grab).
+        if (remove && found.viaCapture && h != found.msg.hwnd && rerouteIfCaptureGone(found.msg)) {
+            std::lock_guard lock(q.m);
+            q.holding = false;
+            continue;  // not this window's any more
+        }
         if (isKey(found.msg.message)
             && callHooks(q, remove ? HC_ACTION : HC_NOREMOVE, found.msg.wParam, found.msg.lParam) != 0
             && remove)

@@ -24,6 +24,7 @@ struct Queued {
     MSG msg;
     bool foreign;
     UINT hitTest = 0;  // input under the pointer: WM_SETCURSOR goes first when it is taken
+    bool viaCapture = false;  // mouse input given to the window for its capture
 };
 
 // A send waiting for the receiving thread. A send from another process is
@@ -72,7 +73,7 @@ public:
     void wake();
     // Any thread: false once the thread has ended.
     bool post(const MSG& m, bool foreign);
-    bool postInput(const MSG& m, UINT hitTest);
+    bool postInput(const MSG& m, UINT hitTest, bool viaCapture = false);
     bool pushSent(const std::shared_ptr<Sent>& s);
     // Owner thread: serves every waiting send.
     bool serveSent();  // true when it delivered one
@@ -252,5 +253,10 @@ inline constexpr UINT kFrameChanged = 0x03F8;  // wParam the SetWindowPos flags
 void noteDestroyed(HWND h);
 // GetKeyState follows the key and button messages a thread takes.
 void noteInputTaken(const MSG& m);
+// Mouse input given to a window for its capture and taken by its thread: false
+// when the window still has the capture (the message is its own); else the input
+// is routed again from its screen point, as it would have been had the capture
+// gone before it came (the release that ended it was still in the queue).
+bool rerouteIfCaptureGone(const MSG& m);
 
 }  // namespace win32::user

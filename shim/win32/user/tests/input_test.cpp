@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "kernel/event.h"
+#include "kernel/handle.h"
 #include "kernel/thread.h"
 #include "kernel/wait.h"
 #include "user/input.h"
@@ -283,6 +285,80 @@ TEST(InputThreads, SplashOnASecondThreadSharesInputAndClosesWhenAllowed)
     ui.join();
     EXPECT_FALSE(IsWindow(s));
     EXPECT_EQ(nullptr, GetFocus());
+}
+
+// A control that holds the capture while its button is down, on a thread of its
+// own that is slow with its button-down (it waits for the gate, or half a second).
+HANDLE gCaptured = nullptr;
+HANDLE gGate = nullptr;
+std::atomic<int> gCapturerDowns{0};
+
+LRESULT CALLBACK capturerProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    if (m == WM_LBUTTONDOWN) {
+        ++gCapturerDowns;
+        SetCapture(h);
+        SetEvent(gCaptured);
+        WaitForSingleObject(gGate, 500);
+        return 0;
+    }
+    if (m == WM_LBUTTONUP) {
+        ReleaseCapture();
+        return 0;
+    }
+    if (m == WM_DESTROY)
+        PostQuitMessage(0);
+    return DefWindowProcA(h, m, w, l);
+}
+
+TEST_F(InputTest, AClickRightAfterAReleaseOfTheCaptureGoesUnderThePointer)
+{
+    WNDCLASSA c{};
+    c.lpfnWndProc = capturerProc;
+    c.lpszClassName = "CaptureWhilePressed";
+    RegisterClassA(&c);
+    gCaptured = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    gGate = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<HWND> control{nullptr};
+    std::thread ui([&] {
+        HWND w = CreateWindowExA(WS_EX_TOPMOST, "CaptureWhilePressed", "control", WS_POPUP | WS_VISIBLE, 450, 300,
+                                 100, 60, nullptr, nullptr, nullptr, nullptr);
+        control = w;
+        MSG m;
+        while (GetMessageA(&m, nullptr, 0, 0) > 0)
+            DispatchMessageA(&m);
+    });
+    for (int i = 0; i < 5000 && control.load() == nullptr; ++i)
+        Sleep(2);
+    ASSERT_NE(nullptr, control.load());
+
+    // Pressed and released on the control; the release is still unhandled when the
+    // next press comes, which is over the child of this thread's window.
+    const POINT onControl{480, 320};
+    const POINT onChild{100 + 20 + 7, 80 + 30 + 9};
+    win32::injectMouseButton(0, true, onControl);
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(gCaptured, 10000));
+    win32::injectMouseButton(0, false, onControl);
+    win32::injectMouseButton(0, true, onChild);
+    SetEvent(gGate);
+    win32::injectMouseButton(0, false, onChild);
+    // The control's thread hands the two on when it takes them after its release.
+    for (int i = 0; i < 5000 && only(WM_LBUTTONUP).empty(); ++i) {
+        drain();
+        Sleep(2);
+    }
+    drain();
+    ASSERT_EQ(1u, only(WM_LBUTTONUP).size());
+    EXPECT_EQ(child, only(WM_LBUTTONUP)[0].hwnd);
+    auto downs = only(WM_LBUTTONDOWN);
+    ASSERT_EQ(1u, downs.size()) << "the press went to the capture the release had ended";
+    EXPECT_EQ(child, downs[0].hwnd);
+    EXPECT_EQ(1, gCapturerDowns.load());
+
+    SendMessageA(control.load(), WM_CLOSE, 0, 0);
+    ui.join();
+    CloseHandle(gCaptured);
+    CloseHandle(gGate);
 }
 
 }  // namespace
