@@ -1,5 +1,28 @@
 """A waveform read over the remote port as the PyVISA system-test clients read it:
-its preamble (`:WFMOutpre?`) and its points (ASCII `:CURVe?`) in units."""
+its preamble (`:WFMOutpre?`) and its points (ASCII `:CURVe?`) in units; the port
+opened as they open it and the single sequence they start from."""
+import time
+
+import pyvisa
+
+
+def open_port(port):
+    """The instrument's remote port on this machine, a minute for each answer."""
+    rm = pyvisa.ResourceManager("@py")
+    inst = rm.open_resource("TCPIP::127.0.0.1::%d::SOCKET" % port, read_termination="\n",
+                            write_termination="\n", open_timeout=5000)
+    inst.timeout = 60000
+    return inst
+
+
+def single_sequence(inst, seconds=60):
+    """Headers off, one single sequence started and waited for."""
+    inst.write(":HEADer OFF;:ACQuire:STOPAfter SEQuence;:ACQuire:STATE RUN")
+    deadline = time.monotonic() + seconds
+    while inst.query(":ACQuire:STATE?").strip() != "0":
+        if time.monotonic() > deadline:
+            raise RuntimeError("the single sequence did not end")
+        time.sleep(0.05)
 
 
 def read_record(inst, source, check_length=True):

@@ -22,10 +22,8 @@ Prints "ok ..." or "FAIL ..." and exits 1 on a failure.
 """
 import math
 import sys
-import time
 
-import pyvisa
-from curve_client_lib import read_record
+from curve_client_lib import read_record, open_port, single_sequence
 
 
 def record(inst, source):
@@ -87,17 +85,9 @@ def main():
     port = int(sys.argv[1])
     amp1, amp2, base2, start2, width2, edge2, period = (float(x) for x in sys.argv[2:9])
     extremes = sys.argv[9]
-    rm = pyvisa.ResourceManager("@py")
-    inst = rm.open_resource("TCPIP::127.0.0.1::%d::SOCKET" % port, read_termination="\n",
-                            write_termination="\n", open_timeout=5000)
-    inst.timeout = 60000
+    inst = open_port(port)
     try:
-        inst.write(":HEADer OFF;:ACQuire:STOPAfter SEQuence;:ACQuire:STATE RUN")
-        deadline = time.monotonic() + 60
-        while inst.query(":ACQuire:STATE?").strip() != "0":
-            if time.monotonic() > deadline:
-                raise RuntimeError("the single sequence did not end")
-            time.sleep(0.05)
+        single_sequence(inst)
         ch1, ch2, m1 = record(inst, "CH1"), record(inst, "CH2"), record(inst, "MATH1")
         v1, v2, vm = ch1["volts"], ch2["volts"], m1["volts"]
         if not v1 or len(v1) != len(v2) or len(vm) != len(v1):

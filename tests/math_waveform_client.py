@@ -11,10 +11,8 @@ Usage: math_waveform_client.py PORT
 Prints "ok POINTS" or "FAIL ..." and exits 1 on a failure.
 """
 import sys
-import time
 
-import pyvisa
-from curve_client_lib import read_record
+from curve_client_lib import read_record, open_port, single_sequence
 
 
 def record(inst, source):
@@ -25,17 +23,9 @@ def record(inst, source):
 
 def main():
     port = int(sys.argv[1])
-    rm = pyvisa.ResourceManager("@py")
-    inst = rm.open_resource("TCPIP::127.0.0.1::%d::SOCKET" % port, read_termination="\n",
-                            write_termination="\n", open_timeout=5000)
-    inst.timeout = 60000
+    inst = open_port(port)
     try:
-        inst.write(":HEADer OFF;:ACQuire:STOPAfter SEQuence;:ACQuire:STATE RUN")
-        deadline = time.monotonic() + 60
-        while inst.query(":ACQuire:STATE?").strip() != "0":
-            if time.monotonic() > deadline:
-                raise RuntimeError("the single sequence did not end")
-            time.sleep(0.05)
+        single_sequence(inst)
         channel, ch_code = record(inst, "CH1")
         math, math_code = record(inst, "MATH1")
         if len(math) != len(channel) or not channel:

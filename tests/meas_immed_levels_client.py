@@ -20,11 +20,9 @@ Usage: meas_immed_levels_client.py PORT [sine|step]
 Prints "ok ..." or "FAIL ..." and exits 1 on a failure.
 """
 import sys
-import time
 
 import numpy
-import pyvisa
-from curve_client_lib import read_record
+from curve_client_lib import read_record, open_port, single_sequence
 
 HYSTERESIS = 0.1   # the environment's factor of (HIGH - LOW)
 
@@ -56,17 +54,9 @@ def first_crossing(units, level, band, rising):
 def main():
     port = int(sys.argv[1])
     step = len(sys.argv) > 2 and sys.argv[2] == "step"
-    rm = pyvisa.ResourceManager("@py")
-    inst = rm.open_resource("TCPIP::127.0.0.1::%d::SOCKET" % port, read_termination="\n",
-                            write_termination="\n", open_timeout=5000)
-    inst.timeout = 60000
+    inst = open_port(port)
     try:
-        inst.write(":HEADer OFF;:ACQuire:STOPAfter SEQuence;:ACQuire:STATE RUN")
-        deadline = time.monotonic() + 60
-        while inst.query(":ACQuire:STATE?").strip() != "0":
-            if time.monotonic() > deadline:
-                raise RuntimeError("the single sequence did not end")
-            time.sleep(0.05)
+        single_sequence(inst)
         r = read_record(inst, "CH1")
         units, code = numpy.array(r["volts"]), abs(r["ymult"])
         pre = inst.query(":WFMOutpre?").strip().split(";")
