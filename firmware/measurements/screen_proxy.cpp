@@ -30,18 +30,9 @@ void ScreenProxy::getHorzScaleAndOffset(WfmFacade* wf, double& scale, double& of
 
 void ScreenProxy::getVertScaleAndOffset(WfmFacade* wf, double& scale, double& offset, double& top)
 {
-    const WfmDataType type = wf->getWaveformDataType(0);
-    if (type == WFMDATA_VECTOR) {
-        scale = wf->getExplicitDimensionUserViewScale(0, 0);
-        offset = wf->getExplicitDimensionUserViewOffset(0, 0);
-        top = scale * (4.0 - offset);
-    } else if (type == WFMDATA_PIXMAP || type == WFMDATA_ZIZIR) {
-        scale = wf->getImplicitDimensionUserViewScale(1, 0);
-        offset = wf->getImplicitDimensionUserViewOffset(1, 0);
-        top = wf->getImplicitDimensionOffset(1, 0);
-    } else {
-        SCREEN_ASSERT_AS(0, "0");
-    }
+    // The measurement screen: four divisions above the centre.
+    int32_t rowsPerDivision = 1, rows = 8;
+    dsyGetVertScaleAndOffset(wf, rowsPerDivision, rows, scale, offset, top);
 }
 
 void ScreenProxy::dsyGetVertScaleAndOffset(WfmFacade* wf, int32_t& rowsPerDivision, int32_t& rows, double& scale,
