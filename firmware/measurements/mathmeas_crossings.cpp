@@ -8,6 +8,7 @@
 
 #include "mathmeas/compiler/mathmeas_environment.h"
 #include "mathmeas/conversions/mathmeas_conversions.h"
+#include "mathmeas/conversions/mathmeas_pixmap_conversions.h"
 #include "measurements/mathmeas_statcross.h"
 #include "measurements/meas_library.h"
 #include "waveform/wfm_facade.h"
@@ -119,6 +120,10 @@ double Measurements::genxcross(char* polarity, double level, double start, doubl
     if (crossQualValid(q) && FancyPoints::dbl2SampleCode(level + h) != SC_VALID)
         q = QUAL_NO_ARM_CROSS;
     if (crossQualValid(q) && pconvConversion == nullptr)
+        q = QUAL_NO_WAVEFORM;
+    // A pixel map has no edge search of its own: its libraries search their
+    // crossings on the vector surrogate, which they do not do yet.
+    if (crossQualValid(q) && dynamic_cast<Pixmap_Conversions_Strategy*>(pconvConversion) != nullptr)
         q = QUAL_NO_WAVEFORM;
     if (!crossQualValid(q)) {
         *qual = q;

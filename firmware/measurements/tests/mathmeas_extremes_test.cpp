@@ -402,6 +402,23 @@ TEST_F(HistogramLevels, PixelMapTopAndBaseByTheHistogramOfItsRows)
     }
 }
 
+// A pixel map's crossings are not searched through its strategy, which has no
+// edge search: they answer NaN with 14 ("no waveform") and the task goes on.
+TEST_F(HistogramLevels, PixelMapCrossingsHaveNoValueYet)
+{
+    Map map;
+    drawPulse(map, 40, 160);
+    MathMeas_Environment_Manager manager;
+    MathMeas_Environment* e = manager.fetchCurrentEnvironment();
+    e->setHLMethod(HL_AUTO);
+    for (MathMeas_MeasName name : {MEAS_PCROSS, MEAS_NCROSS}) {
+        PixmapYT_Measurements lib(map.s.get(), e, &manager, nullptr);
+        Qual q;
+        EXPECT_TRUE(std::isnan(run(lib, name, q))) << name;
+        EXPECT_EQ(q, QUAL_NO_WAVEFORM) << name;
+    }
+}
+
 // An NRZ eye splits its two levels at the mean of all its counts and gives
 // the ratio of the counts above and below that split.
 TEST_F(HistogramLevels, NrzPixelMapSplitsAtItsOwnMean)
