@@ -49,7 +49,6 @@ protected:
     }
 
     static constexpr uint32_t kModeOff = 0x00264004;
-    static constexpr uint32_t kModeActivation = 0x00AD4004;
 };
 
 const std::string kWaveforms = "C:\\MvlScope\\Waveforms\\";
