@@ -44,7 +44,8 @@ void MaskCount16Segments(benchmark::State& state)
         state.SkipWithError("no strategy");
         return;
     }
-    // Sixteen bands of 30 columns side by side, alternately over and under 0 V.
+    // Sixteen bands of 30 columns side by side, alternately over and under 0 V
+    // (row 200 of 400). The display's rows count up from the bottom: top >= bottom.
     static MaskDataSlot slots[kMaskCountSegments];
     int32_t rowBand = 50;
     for (int32_t seg = 0; seg < kMaskCountSegments; ++seg) {
@@ -52,7 +53,7 @@ void MaskCount16Segments(benchmark::State& state)
         std::memset(&env, 0, sizeof env);
         const int32_t first = seg * 30;
         for (int32_t c = first; c < first + 30; ++c)
-            env.column[c] = seg % 2 ? MaskEnvelopeColumn{120.0f, 199.0f} : MaskEnvelopeColumn{200.0f, 280.0f};
+            env.column[c] = seg % 2 ? MaskEnvelopeColumn{199.0f, 120.0f} : MaskEnvelopeColumn{280.0f, 200.0f};
         slots[seg].proxy.startIndexSet(first);
         slots[seg].proxy.indexCountSet(30);
         int32_t bytes = 0;
