@@ -31,12 +31,12 @@ volatile int32_t maskTestStartersMade = 0;
 namespace {
 
 constexpr uint32_t ON = 0x00268004u, OFF = 0x00264004u;
-constexpr uint32_t ACQrun = 0x00660004u, ACQstop = 0x00664004u;
+constexpr uint32_t ACQstop = 0x00664004u;
 constexpr uint32_t DBMStrue = 0x008B4004u;
 constexpr uint32_t MASKpolarityBoth = 0x00CD8004u, MASKpolarityNegative = 0x00CDC004u,
                    MASKpolarityPositive = 0x00CE0004u;
 constexpr uint32_t MASKdelay = 0x013D8004u, MASKpassing = 0x00E00084u, MASKfailing = 0x013DC004u,
-                   MASKviolation = 0x013E0004u, MASKpass = 0x00DFC084u, MASKfail = 0x00DF4084u;
+                   MASKpass = 0x00DFC084u, MASKfail = 0x00DF4084u;
 
 constexpr uint32_t acqMgr_runStop = 0x00938070u;
 constexpr uint32_t mask_invertMask = 0x01918070u;
@@ -106,10 +106,7 @@ void sendStatus(MapperUpDataSender& s)
     }
 }
 
-void publishOne(uint32_t id, uint32_t value)
-{
-    batch([&](MapperUpDataSender& s) { s.sendLong(id, static_cast<int32_t>(value)); });
-}
+void publishOne(uint32_t id, uint32_t value) { maskTest_publishOne(id, value); }
 
 void resetHitCountsAndShow()
 {
@@ -132,9 +129,6 @@ MaskTestStarter::~MaskTestStarter() = default;
 void MaskTestStarter::run() { maskTest_startTest(); }
 
 bool maskTest_running() { return theMaskTestData.running.load() != 0; }
-
-void maskTest_stopAcquisitions() { publishOne(acqMgr_runStop, ACQstop); }
-void maskTest_resumeAcquisitions() { publishOne(acqMgr_runStop, ACQrun); }
 
 void maskTest_startTest()
 {
@@ -236,15 +230,6 @@ bool maskTest_incrementNumTestsFailed(WfmFacade* wfm)
     return d.failures >= limit && !d.testFailed;
 }
 
-void maskTest_violationThresholdExceeded(WfmFacade*)
-{
-    const MaskTestMode& m = ExecMaskTestMode;
-    if (m.stopOnFailure == ON && m.stopOnViolation != ON)
-        maskTest_stopAcquisitions();
-    if (m.stopOnViolation == ON)
-        publishOne(maskCount_testStatus, MASKviolation);
-}
-
 void maskTest_processMaskTest(WfmFacade* wfm)
 {
     MaskTestMode& m = ExecMaskTestMode;
@@ -296,6 +281,7 @@ void maskTest_processMaskTest(WfmFacade* wfm)
 void maskTest_actOnTestCompletion(WfmFacade* wfm)
 {
     MaskTestMode& m = ExecMaskTestMode;
+    maskTest_notifyCompletion();
     if (invertsBoth())
         maskTest_upMapInvertMask(static_cast<int32_t>(MASKpolarityPositive));
     maskTest_upMapTestStatus();

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "masks/mask_notifications.h"
 #include "platform/tasks/spawnable.h"
 
 class WfmFacade;
@@ -99,10 +100,6 @@ void maskTest_printWfmAcqCnt(WfmFacade* wfm);
 void maskTest_printWfmTransId(WfmFacade* wfm);
 bool maskTest_running();
 
-// Failure actions and acquisition control, without bell, AUX, SRQ or files yet.
-void maskTest_violationThresholdExceeded(WfmFacade* wfm);
-void maskTest_stopAcquisitions();
-void maskTest_resumeAcquisitions();
 
 // The time tag of the last mask or waveform move (autofit, polarity).
 extern uint64_t maskLastMoveTime;

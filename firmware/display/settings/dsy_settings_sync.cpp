@@ -26,11 +26,13 @@
 #include "display/records/dsy_trig_level_record.h"
 #include "mapper/up_data_sender.h"
 #include "masks/mask_display.h"
+#include "masks/mask_notifications.h"
 
 namespace {
 constexpr uint32_t dsyMgr_refUpdate = 0x014CC054;
 constexpr uint32_t hardcopyMgr_toggle = 0x0171C170;
 constexpr uint32_t kStart = 0x002B4004;
+constexpr uint32_t kDone = 0x000B8004;
 constexpr uint32_t kHardcopyExportStart = 0x01714004;
 constexpr uint32_t kHardcopyReady = 0x00C2C004;
 constexpr uint32_t kHardcopyMaskStart = 0x01564004;
@@ -178,8 +180,8 @@ void dsySyncGM(int32_t identifier, void* received)
         sendImmediateLong(hardcopyMgr_toggle, static_cast<int32_t>(kHardcopyReady));
     else if (gm->hardcopyToggle == kHardcopyMaskStart)
         sendImmediateLong(hardcopyMgr_toggle, static_cast<int32_t>(kHardcopyMaskReady));
-    // DONE restarts the acquisition only after a mask test's hard copy; without a
-    // mask test nothing waits for that restart.
+    else if (gm->hardcopyToggle == kDone)
+        maskTest_hardCopyDone();
 
     if (take(gm->gratSize, in->gratSize) && (gm->gratSize == kFullScreen || gm->gratSize == kHalfScreen))
         dsyGlyphMgrUpdateAll();

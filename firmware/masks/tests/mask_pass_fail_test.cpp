@@ -17,6 +17,7 @@
 #include "display/records/mask_test_mode_record.h"
 #include "mapper/up_data/up_data_sender.h"
 #include "masks/dsy_mask_count.h"
+#include "masks/tests/up_batch_recorder.h"
 #include "platform/tasks/tests/run_in_task.h"
 #include "taskLib.h"
 #include "waveform/wfm_facade.h"
@@ -35,87 +36,9 @@ constexpr int32_t acqMgr_runStop = 0x00938070, mask_invertMask = 0x01918070, mas
                   maskCount_numberOfTests = 0x01864054, maskCount_numberOfViolations = 0x01868054,
                   maskCount_numberOfWfms = 0x0186C054;
 
-struct Sent {
-    int32_t id, elem;
-    int64_t value;
-};
-using Batch = std::vector<Sent>;
-
-// The batches sent on the immediate queue, each closed by its end of transmission.
-class Recorder {
-public:
-    static void install()
-    {
-        static MapperUpDataSender* sender = [] {
-            auto* s = new MapperUpDataSender();
-            s->registerReceiveData(receive);
-            s->registerEndOfTransmission(eot);
-            return s;
-        }();
-        saved = UpMapperQueues[UPQ_IMMEDIATE];
-        UpMapperQueues[UPQ_IMMEDIATE] = sender;
-        forget();
-    }
-    static void uninstall() { UpMapperQueues[UPQ_IMMEDIATE] = saved; }
-    // Whether a finished batch carried the parameter.
-    static bool carried(int32_t id)
-    {
-        std::lock_guard<std::mutex> hold(lock);
-        for (const Batch& b : batches)
-            for (const Sent& s : b)
-                if (s.id == id)
-                    return true;
-        return false;
-    }
-    static void forget()
-    {
-        std::lock_guard<std::mutex> hold(lock);
-        batches.clear();
-        open.clear();
-    }
-    static std::vector<Batch> drain()
-    {
-        std::lock_guard<std::mutex> hold(lock);
-        std::vector<Batch> out;
-        out.swap(batches);
-        return out;
-    }
-    // Values sent for the parameter, in order, over the batches.
-    static std::vector<int64_t> values(const std::vector<Batch>& bs, int32_t id)
-    {
-        std::vector<int64_t> v;
-        for (const Batch& b : bs)
-            for (const Sent& s : b)
-                if (s.id == id)
-                    v.push_back(s.value);
-        return v;
-    }
-
-private:
-    static void receive(MapperUpDataReceiver*, int32_t id, int32_t elem, int32_t size, const void* data)
-    {
-        int64_t v = 0;
-        if (size == 4) {
-            int32_t x;
-            std::memcpy(&x, data, 4);
-            v = x;
-        } else if (size == 8) {
-            std::memcpy(&v, data, 8);
-        }
-        std::lock_guard<std::mutex> hold(lock);
-        open.push_back({id, elem, v});
-    }
-    static void eot(MapperUpDataReceiver*)
-    {
-        std::lock_guard<std::mutex> hold(lock);
-        batches.push_back(open);
-        open.clear();
-    }
-    static inline std::mutex lock;
-    static inline std::vector<Batch> batches;
-    static inline Batch open;
-    static inline MapperUpDataSender* saved = nullptr;
-};
+using masktest::Batch;
+using masktest::Recorder;
+using masktest::Sent;
 
 // The fake kernel: 60 ticks a second, sleeps recorded (and held while asked).
 struct FakeKernel {
@@ -336,6 +259,33 @@ TEST_F(MaskPassFail, NoWaveformsPerTestCompletesAtTheFirstAcquisition)
     const auto sent = Recorder::drain();
     EXPECT_EQ(Recorder::values(sent, maskCount_testState).back(), OFF);
     EXPECT_EQ(Recorder::values(sent, acqMgr_runStop), std::vector<int64_t>{ACQstop});
+}
+
+// The service requests reach the remote side as error 61 at the failure and 60 at
+// the completion; the completion's bell comes before its status.
+TEST_F(MaskPassFail, FailureAndCompletionRequestServiceOnceEach)
+{
+    static std::vector<uint32_t> reported;
+    reported.clear();
+    maskNotifyServices.reportError = [](uint32_t n) { reported.push_back(n); };
+    constexpr int32_t bellMgr_ringBell = 0x019F4070;
+    MaskTestModeRecord r = settings(4, 2);
+    r.srqOnFailure = ON;
+    r.srqOnCompletion = ON;
+    r.bellOnCompletion = ON;
+    start(r);
+    for (int i = 0; i < 4; ++i) {
+        acquire(vector, true);
+        EXPECT_EQ(reported, i == 0 ? std::vector<uint32_t>{} : i < 3 ? std::vector<uint32_t>{61}
+                                                                     : (std::vector<uint32_t>{61, 60}));
+    }
+    const auto sent = Recorder::drain();
+    ASSERT_GE(sent.size(), 3u);
+    const Batch& bell = sent[sent.size() - 3];
+    ASSERT_EQ(bell.size(), 1u);
+    EXPECT_EQ(bell[0].id, bellMgr_ringBell);
+    EXPECT_EQ(Recorder::values({sent[sent.size() - 2]}, maskCount_testStatus), std::vector<int64_t>{MASKfailing});
+    maskNotifyServicesDefaults();
 }
 
 TEST_F(MaskPassFail, RepeatCountsCompletionsAndFailedTests)

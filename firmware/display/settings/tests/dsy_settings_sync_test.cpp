@@ -37,6 +37,7 @@
 #include "executive/src/rtl_signal_bridge.h"
 #include "mapper/up_data_sender.h"
 #include "masks/mask_display.h"
+#include "masks/mask_pass_fail.h"
 #include "platform/fp_mode.h"
 
 namespace {
@@ -388,6 +389,29 @@ TEST_F(DsySettingsSyncTest, HardCopyStartsAreAnsweredOnTheImmediateQueue)
         EXPECT_EQ(got[0].paramId, kHardcopyToggleId);
         EXPECT_EQ(got[0].value, c.answer) << std::hex << c.toggle;
         EXPECT_EQ(eots, 1);
+    }
+}
+
+TEST_F(DsySettingsSyncTest, AMaskTestsHardCopyDoneRestartsAcquisitionsOnce)
+{
+    constexpr int32_t kAcqRunStopId = 0x00938070;
+    constexpr int32_t kAcqRun = 0x00660004;
+    for (const bool resume : {true, false}) {
+        SCOPED_TRACE(resume);
+        {
+            std::lock_guard<std::mutex> hold(sentLock);
+            sent.clear();
+        }
+        theMaskTestData.resumeAfterHardCopy = resume ? 1 : 0;
+        modes.hardcopyToggle = kDone;
+        syncGM();
+        syncGM();
+        const std::vector<Sent> got = taken(kAcqRunStopId);
+        ASSERT_EQ(got.size(), resume ? 1u : 0u);
+        if (resume) {
+            EXPECT_EQ(got[0].value, kAcqRun);
+        }
+        EXPECT_EQ(theMaskTestData.resumeAfterHardCopy, 0);
     }
 }
 
