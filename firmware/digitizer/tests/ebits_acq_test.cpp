@@ -45,7 +45,8 @@ protected:
         acqboardRegistersInstall();
         raxRequireInitOf(&DEMUX);
         hwtest::startDatabase(8 << 20);
-        wfmMemInit(0);
+        if (!wfmMemInitialized)   // once per program, with its database
+            wfmMemInit(0);
     }
     void SetUp() override
     {

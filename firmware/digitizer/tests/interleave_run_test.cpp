@@ -89,7 +89,8 @@ protected:
         verttest::installRecordingUpQueues();
         TheAcqConsFuncDataDispatcher.optimize();
         hwtest::startDatabase(8 << 20);
-        wfmMemInit(0);
+        if (!wfmMemInitialized)   // once per program, with its database
+            wfmMemInit(0);
     }
     void SetUp() override
     {

@@ -73,7 +73,8 @@ protected:
             raxRequireInitOf(d);
         acqTriggerSimInstall();
         hwtest::startDatabase(8 << 20);
-        wfmMemInit(0);
+        if (!wfmMemInitialized)   // once per program, with its database
+            wfmMemInit(0);
     }
     void SetUp() override
     {

@@ -78,13 +78,15 @@ protected:
     }
 };
 
-TEST_F(TrackHold, NoModeIsRecordedBeforeTheFirstPhaseSetUp)
+TEST_F(TrackHold, NoModeIsRecordedBeforeAPhaseSetUp)
 {
-    EXPECT_EQ(0, returnConnectionMode());
-    setTrackHoldConnections(13);
-    EXPECT_EQ(0, returnConnectionMode()) << "the connections alone record no mode";
-    setTrackHoldPhase(13);
-    EXPECT_EQ(13, returnConnectionMode());
+    // 0 in a fresh program; an earlier test's phase set-up may have recorded one.
+    const int32_t before = returnConnectionMode();
+    const int32_t mode = before == 13 ? 7 : 13;
+    setTrackHoldConnections(mode);
+    EXPECT_EQ(before, returnConnectionMode()) << "the connections alone record no mode";
+    setTrackHoldPhase(mode);
+    EXPECT_EQ(mode, returnConnectionMode());
 }
 
 TEST_F(TrackHold, ConnectionModeOfAnInterleaveModeAndItsChannels)

@@ -292,14 +292,18 @@ protected:
         if (exec == SDL_NULL || aDsyExecutorSet.liveCount() == 0)
             return;
         exectest::sendFromEnv(exec, sig::die);
-        bool killAsked = false;
-        for (int i = 0; i < 200 && !killAsked; ++i) {
-            vxsimClockAdvance(1);
-            for (Request r = nextRequest(20); r.id != -1; r = nextRequest(20))
-                killAsked = killAsked || r.id == sig::KillSlots;
-        }
-        if (!killAsked)
-            return;   // one in a fast-raster run does not stop this way: left running
+        auto killAsked = [] {
+            for (int i = 0; i < 200; ++i) {
+                vxsimClockAdvance(1);
+                for (Request r = nextRequest(20); r.id != -1; r = nextRequest(20))
+                    if (r.id == sig::KillSlots)
+                        return true;
+            }
+            return false;
+        };
+        // One waiting for the acquisition's half of a fast-raster frame keeps the die
+        // until that frame ends: a test that leaves one ends it as the acquisition does.
+        ASSERT_TRUE(killAsked()) << "the executor never asked to kill its slots after die";
         sendSlotsKilled(exec);
         ASSERT_TRUE(eventually([] {
             vxsimClockAdvance(1);
@@ -308,10 +312,15 @@ protected:
         taskDelete(taskNameToId(const_cast<char*>("dsySyncPaletteLoad")));
         while (nextRequest(0).id != -1) {
         }
+        // The net manager takes the stop's report in its own task, maybe after the
+        // executor has ended: taken here, not by the next test's start.
+        for (exectest::Report r = netMgrReports->next(); r.code != sig::stopped; r = netMgrReports->next())
+            ASSERT_NE(r.code, -1) << "the executor's stop never reached the net manager";
         while (netMgrReports->next(0).code != -1) {
         }
         while (timerReports->next(0).code != -1) {
         }
+        bridgePosts();
     }
 
     // Creates the executor and takes its start: read-all for the channel slots, both
@@ -827,15 +836,19 @@ TEST_F(DsyExecutorTest, AReadyForTransferQueuedBeforeAnAbortIsDroppedAndStartsNo
 TEST_F(DsyExecutorTest, NoFastRasterSetUpWhileTheAcquisitionIsStopped)
 {
     start();
-    ZvhRun run(true, RUN_STATE_STOP);
-    const int32_t setups = dsyZvhSetups();
-    for (int k = 0; k < 3; ++k)
-        pass();
-    EXPECT_EQ(dsyZvhSetups(), setups);
+    {
+        ZvhRun run(true, RUN_STATE_STOP);
+        const int32_t setups = dsyZvhSetups();
+        for (int k = 0; k < 3; ++k)
+            pass();
+        EXPECT_EQ(dsyZvhSetups(), setups);
 
-    setRunStateFor(RUN_STATE_RUN);
-    tick();
-    EXPECT_TRUE(eventually([this, setups] { return dsyZvhSetups() == setups + 1 && blocked(); }));
+        setRunStateFor(RUN_STATE_RUN);
+        tick();
+        EXPECT_TRUE(eventually([this, setups] { return dsyZvhSetups() == setups + 1 && blocked(); }));
+    }
+    // The frame set up waits for the acquisition's half: the acquisition's stop aborts it.
+    exectest::sendFromEnv(exec, sig::zvhDsyAbort);
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -15,36 +14,14 @@
 #include "pastrevin.h"
 #include "registry/registry.h"
 #include "server_list.h"
+#include "support_environment.h"
 #include "ulvastra.h"
 
 namespace {
 
-std::string folder;
+using supporttest::folder;
 
-// Fresh registry and runtime folders: no server is registered, so the model
-// comes from the registry.
-class Environment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        const char* base = std::getenv("MVL_TEST_TMP");
-        std::filesystem::path root = base ? base : "/tmp";
-        std::filesystem::create_directories(root);
-        std::string pattern = (root / "support_XXXXXX").string();
-        folder = mkdtemp(pattern.data());
-        std::filesystem::create_directories(folder + "/registry");
-        std::filesystem::create_directories(folder + "/rt");
-        setenv("MVL_REGISTRY_DIR", (folder + "/registry").c_str(), 1);
-        setenv("MVL_WIN32_RUNTIME", (folder + "/rt").c_str(), 1);
-        ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
-    }
-    void TearDown() override
-    {
-        CoUninitialize();
-        std::filesystem::remove_all(folder);
-    }
-};
-const auto* environment = ::testing::AddGlobalTestEnvironment(new Environment);
+const auto* environment = ::testing::AddGlobalTestEnvironment(new supporttest::Environment);
 
 TEST(Heskavel, EngineeringTexts)
 {
@@ -154,25 +131,6 @@ TEST(Ulvastra, ModelFromTheRegistryWhenTheParameterCannotBeRead)
     EXPECT_NE(text.str().find("WinHelp"), std::string::npos) << text.str();
     EXPECT_NE(text.str().find("Bvq5000.hlp"), std::string::npos) << text.str();
     EXPECT_NE(text.str().find("394101"), std::string::npos) << text.str();
-    ScopeServerClose();
-}
-
-TEST(Ulvastra, TheTwoChannelModelCountsTwoChannels)
-{
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Morvantel\\MvlScope", 0, nullptr, 0, KEY_ALL_ACCESS,
-                              nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    const char model[] = "Qrs5810";
-    ASSERT_EQ(RegSetValueExA(key, "Model", 0, REG_SZ, reinterpret_cast<const BYTE*>(model), sizeof model),
-              ERROR_SUCCESS);
-    RegCloseKey(key);
-    ScopeServerInit();
-    CUIFeatures features;
-    EXPECT_TRUE(features.InitializeFromISDB(CString("")));
-    EXPECT_TRUE(features.IsQrs5model());
-    EXPECT_FALSE(CUIFeatures::TestFeature(0x2000000));
-    EXPECT_EQ(features.GetNumChannels(), 2);
     ScopeServerClose();
 }
 

@@ -37,9 +37,23 @@ struct DataRoots {
 };
 inline DataRoots dataRoots;
 
+inline void setSerial(const char* text);
+
 // Starts the database; wfmMemSize is the factory value of the waveform memory size.
+// TmgrInit runs once per process, as at boot (a second finds the mapper's and the
+// manager's tables registered and stops its caller), so the fixtures of one program
+// share the first database, its serial number emptied again as in a fresh one.
 inline void startDatabase(int32_t wfmMemSize)
 {
+    static int32_t startedWith = -1;
+    static bool started = false;
+    if (started) {
+        ASSERT_EQ(startedWith, wfmMemSize) << "one program, two waveform memory sizes: the database starts once";
+        setSerial("");
+        return;
+    }
+    started = true;
+    startedWith = wfmMemSize;
     const char* base = std::getenv("MVL_TEST_TMP");
     static int serial = 0;
     auto root = std::filesystem::path(base ? base : "/tmp") /

@@ -1,14 +1,13 @@
 // The trigger window's per-type pages on the panel bench, over the fake
 // instrument server: the page each type installs with its help number and
 // picture, the leader lines and segment figures, the runt and window pages'
-// logic channels, the pattern and state pages on two channels, the video
-// page's rules by its drop-downs' texts, and that no page binds a parameter
-// or writes an enumerator the instrument's dictionary lacks.
-#include "widget_environment.h"
+// logic channels, the video page's rules by its drop-downs' texts, and that
+// no page binds a parameter or writes an enumerator the instrument's
+// dictionary lacks.
+#include "type_pages_bench.h"
 
 #include <atomic>
 #include <chrono>
-#include <cstdint>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -17,249 +16,9 @@
 #include <tuple>
 #include <vector>
 
-#include "gdi/surface.h"
-#include "kernel/module.h"
-#include "kernel/time.h"
-#include "ostrivel.h"
-#include "panel_bench.h"
-#include "ui_style.h"
-#include "user/paint.h"
-#include "controls/controls.h"
-
 namespace {
 
 auto* const environment = ::testing::AddGlobalTestEnvironment(new WidgetEnvironment("quilmet_types"));
-
-const RECT kStrip{0, 0, 640, 241};
-const char* const kProgId = "QUILMET.TriggerCntrl";
-constexpr COLORREF kGreen = RGB(85, 255, 24);
-
-fakeisdb::Table& fake() { return fakeisdb::Table::instance(); }
-
-void offer(const char* name, std::initializer_list<long> values, long index = -1)
-{
-    std::vector<fakeisdb::Offered> v;
-    for (long e : values) v.push_back({e, "", true});
-    fake().setOffered(name, index, v);
-}
-void set(const char* name, long value) { fake().setLong(name, -1, value); }
-
-// An instrument on the edge type with the per-type pages' enumerations offered.
-void instrument(const char* model = "Bvq5105")
-{
-    fake().reset();
-    fake().setText("hwAccount_Scope_config", -1, model);
-    offer("trigMgr_uiMainType", {ENUM_TRIGedge, ENUM_TRIGsetupHold, ENUM_TRIGpattern, ENUM_TRIGstate, ENUM_TRIGglitch,
-                                 ENUM_TRIGrunt, ENUM_TRIGwidth, ENUM_TRIGtimeout, ENUM_TRIGtransition,
-                                 ENUM_TRIGvideoType});
-    set("trigMgr_uiMainType", ENUM_TRIGedge);
-    offer("trigMgr_UIBTrigger", {ENUM_TRIGaOnly});
-    set("trigMgr_UIBTrigger", ENUM_TRIGaOnly);
-    offer("tposMgr_mainDelayMode", {ENUM_OFF, ENUM_ON});
-    set("tposMgr_mainDelayMode", ENUM_OFF);
-    offer("trigMgr_mainSlope", {ENUM_TRIGslopePositive, ENUM_TRIGslopeNegative});
-    set("trigMgr_mainSlope", ENUM_TRIGslopePositive);
-    offer("trigMgr_mainPulseSource", {ENUM_WFMch1, ENUM_WFMch2, ENUM_WFMch3, ENUM_WFMch4, ENUM_WFMlinear});
-    set("trigMgr_mainPulseSource", ENUM_WFMch1);
-    for (const char* p : {"trigMgr_glitchPolarity", "trigMgr_widthPolarity", "trigMgr_runtPolarity",
-                          "trigMgr_transitionPolarity"}) {
-        offer(p, {ENUM_TRIGslopePositive, ENUM_TRIGslopeNegative, ENUM_TRIGeither});
-        set(p, ENUM_TRIGslopePositive);
-    }
-    offer("trigMgr_glitchFilter", {ENUM_TRIGglitchAccept, ENUM_TRIGglitchReject});
-    set("trigMgr_glitchFilter", ENUM_TRIGglitchAccept);
-    offer("trigMgr_widthWhen", {ENUM_TRIGwhenInside, ENUM_TRIGwhenOutside});
-    set("trigMgr_widthWhen", ENUM_TRIGwhenInside);
-    offer("trigMgr_timeoutPolarity", {ENUM_TRIGstaysHigh, ENUM_TRIGstaysLow, ENUM_TRIGeither});
-    set("trigMgr_timeoutPolarity", ENUM_TRIGstaysHigh);
-    offer("trigMgr_runtWhen", {ENUM_TRIGruntOccurs, ENUM_TRIGruntWiderThan});
-    set("trigMgr_runtWhen", ENUM_TRIGruntOccurs);
-    offer("trigMgr_transitionWhen", {ENUM_TRIGgreaterThan, ENUM_TRIGlessThan});
-    set("trigMgr_transitionWhen", ENUM_TRIGgreaterThan);
-    offer("trigMgr_setHoldClockEdge", {ENUM_TRIGslopeNegative, ENUM_TRIGslopePositive});
-    set("trigMgr_setHoldClockEdge", ENUM_TRIGslopePositive);
-    // As the instrument offers them: the two timed ones at positions 1 and 2.
-    offer("trigMgr_patternWhen", {ENUM_TRIGtrue, ENUM_TRIGlessThan, ENUM_TRIGmoreThan, ENUM_TRIGfalse});
-    set("trigMgr_patternWhen", ENUM_TRIGtrue);
-    offer("trigMgr_videoFormat", {ENUM_TRIGvideoFormatNTSC, ENUM_TRIGvideoFormatPAL, ENUM_TRIGvideoFormatCustom});
-    set("trigMgr_videoFormat", ENUM_TRIGvideoFormatNTSC);
-    offer("trigMgr_videoTriggerOn", {ENUM_TRIGvideoOnField, ENUM_TRIGvideoOnLine, ENUM_TRIGvideoOnLineAll});
-    set("trigMgr_videoTriggerOn", ENUM_TRIGvideoOnField);
-    offer("trigMgr_videoHoldoff", {ENUM_TRIGvideoHoldoffTime, ENUM_TRIGvideoHoldoffField});
-    set("trigMgr_videoHoldoff", ENUM_TRIGvideoHoldoffTime);
-}
-
-// The pages are child dialogs of the frame dialog; the type page is the one
-// with the Setup/Hold button.
-constexpr int kTypeMark = 318;
-HWND pageWith(BenchPanel& p, int id, int without = 0)
-{
-    for (HWND c = ::GetWindow(p.dialog(), GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
-        if (::GetDlgItem(c, id) && (!without || !::GetDlgItem(c, without))) return c;
-    return nullptr;
-}
-HWND typePage(BenchPanel& p) { return pageWith(p, kTypeMark); }
-// The right-hand page: the frame's child page that is not the type page.
-HWND rightPage(BenchPanel& p)
-{
-    for (HWND c = ::GetWindow(p.dialog(), GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
-        char cls[32] = "";
-        ::GetClassNameA(c, cls, sizeof cls);
-        if (std::string(cls) == "#32770" && !::GetDlgItem(c, kTypeMark)) return c;
-    }
-    return nullptr;
-}
-
-bool hasMember(HWND page, int id, const char* name)
-{
-    COleControlSite* s = win32::activex::siteOfItem(page, static_cast<UINT>(id));
-    return s && s->GetDispID(name) != DISPID_UNKNOWN;
-}
-std::string text(HWND page, int id, const char* name)
-{
-    COleControlSite* s = win32::activex::siteOfItem(page, static_cast<UINT>(id));
-    CString v;
-    if (s && s->GetDispID(name) != DISPID_UNKNOWN) s->GetProperty(s->GetDispID(name), VT_BSTR, &v);
-    return v.GetString();
-}
-long number(HWND page, int id, const char* name)
-{
-    COleControlSite* s = win32::activex::siteOfItem(page, static_cast<UINT>(id));
-    LONG v = -99;
-    if (s && s->GetDispID(name) != DISPID_UNKNOWN) s->GetProperty(s->GetDispID(name), VT_I4, &v);
-    return v;
-}
-bool shown(HWND page, int id) { return ::IsWindowVisible(::GetDlgItem(page, id)) != FALSE; }
-bool enabled(HWND page, int id) { return ::IsWindowEnabled(::GetDlgItem(page, id)) != FALSE; }
-std::string label(HWND page, int id)
-{
-    char t[64] = "";
-    ::GetDlgItemTextA(page, id, t, sizeof t);
-    return t;
-}
-
-void press(HWND page, int id)
-{
-    ::SendMessageA(::GetDlgItem(page, id), WM_KEYDOWN, VK_SPACE, 0);
-    pumpMessages();
-}
-void changeElsewhere(const char* name, long value, long index = -1)
-{
-    fake().setLong(name, index, value);
-    fake().notify(name, index);
-    pumpMessages();
-}
-
-// A bitmap's pixels, top row first.
-std::vector<std::uint32_t> bits(HBITMAP b)
-{
-    BITMAP bm{};
-    if (!b || !::GetObjectA(b, sizeof bm, &bm)) return {};
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = bm.bmWidth;
-    bi.bmiHeader.biHeight = -bm.bmHeight;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
-    std::vector<std::uint32_t> v(static_cast<size_t>(bm.bmWidth) * static_cast<size_t>(bm.bmHeight));
-    HDC dc = ::GetDC(nullptr);
-    ::GetDIBits(dc, b, 0, static_cast<UINT>(bm.bmHeight), v.data(), &bi, DIB_RGB_COLORS);
-    ::ReleaseDC(nullptr, dc);
-    return v;
-}
-
-// The resource number of the picture a static shows (its pixels against each
-// picture of the module), 0 for none, -1 for one of no number.
-const int kPictures[] = {272, 273, 274, 275, 276, 277, 279, 280, 281, 282, 295, 297, 298, 289, 290, 291,
-                         292, 293, 294, 332, 333, 302, 303, 304, 305, 306, 307, 326, 313, 314, 321, 323};
-int pictureOf(HWND page, int id)
-{
-    HBITMAP shownBitmap = reinterpret_cast<HBITMAP>(::SendMessageA(::GetDlgItem(page, id), STM_GETIMAGE, IMAGE_BITMAP, 0));
-    if (!shownBitmap) return 0;
-    const auto pixels = bits(shownBitmap);
-    HMODULE module = ::GetModuleHandleA("Quilmet.dll");
-    for (int n : kPictures) {
-        HBITMAP b = ::LoadBitmapA(module, MAKEINTRESOURCEA(n));
-        const bool same = b && bits(b) == pixels;
-        if (b) ::DeleteObject(b);
-        if (same) return n;
-    }
-    return -1;
-}
-
-RECT itemRect(HWND page, int id)
-{
-    RECT r{};
-    ::GetWindowRect(::GetDlgItem(page, id), &r);
-    POINT tl{r.left, r.top}, br{r.right, r.bottom};
-    ::ScreenToClient(page, &tl);
-    ::ScreenToClient(page, &br);
-    return {tl.x, tl.y, br.x, br.y};
-}
-
-// The page as it is on screen.
-struct Shot {
-    std::shared_ptr<win32::gdi::Surface> s;
-    COLORREF at(int x, int y) const
-    {
-        const std::uint32_t p = s->row(y)[x];
-        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-    }
-};
-Shot shoot(HWND page)
-{
-    ::RedrawWindow(page, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    pumpMessages();
-    return {win32::captureWindow(page)};
-}
-
-// Points of a standard leader line from the anchor to the display, outside
-// the picture: on its vertical part and on its last, horizontal part.
-struct LinePoints {
-    POINT vertical, across;
-};
-LinePoints leaderPoints(HWND page, int anchorId, int targetId)
-{
-    const RECT a = itemRect(page, anchorId), d = itemRect(page, targetId);
-    const int m = a.left + (d.left - a.left) / 2;
-    const int t = d.top + static_cast<int>(static_cast<float>(d.bottom - d.top) * 0.65f);
-    return {{m, (a.top + t) / 2}, {(m + d.left) / 2, t}};
-}
-// The middle of a segment static's line.
-POINT segmentPoint(HWND page, int id)
-{
-    const RECT r = itemRect(page, id);
-    return {r.left + (r.right - r.left) / 2, r.top + (r.bottom - r.top) / 2};
-}
-
-size_t count(const std::vector<std::string>& events, const std::string& e)
-{
-    size_t n = 0;
-    for (const auto& x : events) n += x == e;
-    return n;
-}
-
-class TypePagesTest : public ::testing::Test {
-protected:
-    void TearDown() override { pumpMessages(); }
-};
-
-// The bench: the window open on "A Event".
-struct Bench {
-    BenchHost host;
-    BenchPanel panel{kProgId, host, kStrip};
-    Bench()
-    {
-        EXPECT_TRUE(panel.created());
-        panel.openAsHost();
-        panel.putLong("PersistentLong1", 1);
-        pumpMessages();
-    }
-    ~Bench() { panel.closeAsHost(); }
-    HWND type() { return typePage(panel); }
-    HWND right() { return rightPage(panel); }
-};
 
 }  // namespace
 
@@ -593,29 +352,6 @@ TEST_F(TypePagesTest, ThePatternTimeDisplayFollowsThePatternPositionAndReleasesO
     changeElsewhere("trigMgr_patternWhen", ENUM_TRIGfalse);
     EXPECT_FALSE(shown(page, 289));
     EXPECT_EQ(count(b.host.events, "UnassignMPK 1"), 0u);
-}
-
-// A two-channel model (read once per process: this test runs in one of its own).
-TEST_F(TypePagesTest, OnTwoChannelsThePatternAndStatePagesShowChannelsOneAndTwo)
-{
-    instrument("Qrs5810");
-    set("trigMgr_uiMainType", ENUM_TRIGstate);
-    Bench b;
-    HWND page = b.right();
-    ASSERT_NE(page, nullptr);
-    ASSERT_NE(::GetDlgItem(page, 411), nullptr);
-    for (int id : {307, 308, 410, 411, 303}) EXPECT_FALSE(shown(page, id)) << id;
-    for (int id : {302, 306, 408, 409, 321}) EXPECT_TRUE(shown(page, id)) << id;
-    EXPECT_EQ(text(page, 306, "Caption"), "Ch2 (clk)");
-    EXPECT_EQ(text(page, 306, "SetParamID"), "trigMgr_stateInputCh4");
-    EXPECT_EQ(number(page, 306, "CaptionStyle"), 2);
-
-    changeElsewhere("trigMgr_uiMainType", ENUM_TRIGpattern);
-    page = b.right();
-    ASSERT_NE(::GetDlgItem(page, 412), nullptr);
-    for (int id : {307, 308, 311, 312}) EXPECT_FALSE(shown(page, id)) << id;
-    for (int id : {302, 306, 309, 310, 412}) EXPECT_TRUE(shown(page, id)) << id;
-    EXPECT_EQ(text(page, 306, "SetParamID"), "trigMgr_commonInputCh2");
 }
 
 TEST_F(TypePagesTest, TheVideoPageFollowsItsDropDownsTexts)
