@@ -677,7 +677,7 @@ void CMarbleckView::SetSpectrum(const char* function)
     {
         viewcmd::Transient selected("wfmMgr_lastSelectedCHAN");
         // Without the selection there is no expression to write.
-        if (!selected || selected->GetValue(source, -1) != 0) return;
+        if (!selected || selected->SyncGetValue(source, -1) != 0) return;
     }
     SetMathExpression(CString(function) + WaveformLabel(source) + ")");
 }
@@ -738,7 +738,9 @@ void CMarbleckView::DeleteAllReferences()
         if (!defined) return;
         for (long i = 0; i < 4 && !any; ++i) {
             long state = 0;
-            any = defined->SyncGetValue(state, i) == 0 && state == ENUM_WFMdefined;
+            // Unread, the answer would be a guess: the command ends.
+            if (defined->SyncGetValue(state, i) != 0) return;
+            any = state == ENUM_WFMdefined;
         }
     }
     if (!any) {

@@ -125,7 +125,7 @@ void CMarbleckView::AddMeasurement(long type)
     long source = 0;
     {
         viewcmd::Transient selected("wfmMgr_lastSelectedWFM");
-        if (!selected || selected->GetValue(source, -1) != 0) return;
+        if (!selected || selected->SyncGetValue(source, -1) != 0) return;
     }
     if (viewcmd::Write("measMgr_UIsource1", source, slot)) viewcmd::Write("measMgr_UItype", type, slot);
 }
