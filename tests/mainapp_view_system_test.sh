@@ -152,31 +152,6 @@ a, z = runs[item]
 print((a + z) // 2)
 PY
 }
-# menuTitles: the x of every title of the menu bar, left to right.
-menuTitles() {
-  pcCapture "$work/menubar.ppm"
-  /usr/bin/python3 - "$work/menubar.ppm" <<'PY'
-import sys
-from PIL import Image
-img = Image.open(sys.argv[1]).convert("RGB")
-w, h = img.size
-ground = img.getpixel((1, 1))
-cols = [any(img.getpixel((x, y)) != ground for y in range(2, 17)) for x in range(w)]
-runs, start, gap = [], None, 0
-for x, ink in enumerate(cols + [False] * 8):
-    if ink:
-        if start is None:
-            start = x
-        gap = 0
-        end = x
-    elif start is not None:
-        gap += 1
-        if gap >= 6:
-            runs.append((start, end))
-            start = None
-print(" ".join(str((a + b) // 2) for a, b in runs))
-PY
-}
 # openMenu X: the menu bar's title at x opened, its pop-up's rectangle printed.
 openMenu() {
   pcClick "$1" 9
@@ -249,11 +224,11 @@ style=$(paramId dsyMgr_UIstyle) vectors=$(enumId DSYvectorStyle) dots=$(enumId D
 printf '%s\n' "dots = $dots" "vDots = calloc 1, 4" "memcpy vDots, &dots, 4" >&3
 sendSet "$style" -1 4 vDots
 waitUntil "the display style never became dots" eval '[ "$(shown "$style" -1)" = "$dots" ]'
-read -r -a titles <<<"$(menuTitles)"
+read -r -a titles <<<"$(pcMenuTitles)"
+# The booted model's menu has no Masks menu: File, Edit, Vertical, Horiz/Acq, Trig,
+# Display, Cursors, Measure, Math, Utilities, Help (a run of the strip's colour may follow).
 [ "${#titles[@]}" -ge 11 ] || fail "the menu bar shows ${#titles[@]} titles: ${titles[*]}"
-# Masks sits before Math in the menu of models that have it.
 mathTitle=8
-[ "${#titles[@]}" -ge 12 ] && mathTitle=9
 display=$(openMenu "${titles[5]}")
 styles=$(pick "$display" 5)
 [ -n "$styles" ] || fail "Display Style opened no submenu"
@@ -282,7 +257,8 @@ state=$(paramId wfmMgr_state) expr=$(paramId mathWfmMgr_exprMath) on=$(enumId ON
 [ "$(shown "$state" 4)" = "$off" ] || fail "math 1 is on before Ch1 - Ch2"
 math=$(openMenu "${titles[$mathTitle]}")
 pick "$math" 2 >/dev/null
-waitUntil "math 1's expression is \"$(text "$expr" 0)\", not Ch1-Ch2" eval '[ "$(text "$expr" 0)" = "Ch1-Ch2" ]'
+waitUntil "math 1's expression is \"$(text "$expr" 0)\", not Ch1-Ch2 (titles ${titles[*]}; $(tail -n 3 "$MVL_WIN32_RUNTIME/outside.log" 2>/dev/null))" \
+  eval '[ "$(text "$expr" 0)" = "Ch1-Ch2" ]'
 waitUntil "math 1 was not switched on" eval '[ "$(shown "$state" 4)" = "$on" ]'
 
 # Measure > Amplitude > Amplitude: the first free slot takes the last selected waveform, then the type.
@@ -334,7 +310,7 @@ grep -qx "SetMode 2" "$readouts" || { cat "$readouts"; fail "the readout manager
 pcClick $((vl + 615)) $((vt + 15))
 waitUntil "the strip stayed after the third click on Menu" eval '[ "$(stripShown)" = 0 ]'
 pcSettle
-read -r -a titles <<<"$(menuTitles)"
+read -r -a titles <<<"$(pcMenuTitles)"
 vertical=$(openMenu "${titles[2]}")
 pick "$vertical" 0 >/dev/null
 panelAt() { scopeWindows | grep -iF '"Lissoway.ChanSelCtrl"' | awk 'NF >= 8 { print $(NF-5), $(NF-4), $(NF-3), $(NF-2); exit }'; }

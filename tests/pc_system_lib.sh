@@ -266,11 +266,11 @@ sys.exit(1 if bad else 0)
 PY
 }
 
-# pcMenuTitle N: "X Y" of the menu bar's title N (0 the first), found in a
+# pcMenuTitles: the x of every title of the menu bar, left to right, found in a
 # capture as the runs of text between gaps of the bar's ground.
-pcMenuTitle() {
+pcMenuTitles() {
   pcCapture "$work/menubar.ppm"
-  /usr/bin/python3 - "$work/menubar.ppm" "$1" <<'PY'
+  /usr/bin/python3 - "$work/menubar.ppm" <<'PY'
 import sys
 from PIL import Image
 img = Image.open(sys.argv[1]).convert("RGB")
@@ -290,9 +290,15 @@ for x, ink in enumerate(cols + [False] * 8):
         if gap >= 6:
             runs.append((start, end))
             start = None
-a, b = runs[int(sys.argv[2])]
-print((a + b) // 2, 9)
+print(" ".join(str((a + b) // 2) for a, b in runs))
 PY
+}
+
+# pcMenuTitle N: "X Y" of the menu bar's title N (0 the first).
+pcMenuTitle() {
+  local titles
+  read -r -a titles <<<"$(pcMenuTitles)"
+  echo "${titles[$1]} 9"
 }
 
 # pcMenuRow X ITEM: the y of the open popup's item of that number (0 the

@@ -26,6 +26,7 @@
 #include "MarbleckView.h"
 #include "PanelOperations.h"
 #include "WinActItems.h"
+#include "../ControlWindows/tests/docked_view.h"
 #include "com/objbase.h"
 #include "entry_points.h"
 #include "fake_server.h"
@@ -44,14 +45,7 @@ constexpr UINT kPanelFire = WM_APP + 1;
 constexpr uint32_t kSmallSeries = 8 | 64 | 0x4000 | 0x10000 | 0x20000 | 0x40000 | 0x800000 | 0x2000000;
 constexpr uint32_t kFourChannels = 0x2000000;
 
-void pump()
-{
-    MSG m;
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&m);
-        DispatchMessageA(&m);
-    }
-}
+void pump() { pumpMessages(); }
 
 // The model the features are read for, without an instrument to ask.
 struct Model : CUIFeatures {
@@ -68,26 +62,6 @@ std::string hexId(const char* name)
     std::snprintf(b, sizeof b, "0x%lx", static_cast<unsigned long>(static_cast<uint32_t>(String2ID(name, ""))));
     return b;
 }
-
-// A frame that keeps the messages "MvlScopeHelpRestore" brings it.
-class RecordingFrame : public CFrameWnd {
-public:
-    void RecalcLayout(BOOL notify = TRUE) override
-    {
-        if (ControlWindowSlots* slots = ControlWindowSlots::Current())
-            slots->OnRecalcLayout();
-        CFrameWnd::RecalcLayout(notify);
-    }
-    std::vector<WPARAM> helpRestores;
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message == FrameMessages::Get().helpRestore)
-            helpRestores.push_back(wParam);
-        return CFrameWnd::WindowProc(message, wParam, lParam);
-    }
-};
 
 bool powerOffAsked = false;
 
@@ -124,77 +98,38 @@ void closeHelpViewers()
         Sleep(25);
 }
 
-class ViewCommands : public ::testing::Test {
+class ViewCommands : public DockedView {
 protected:
-    void SetUp() override
+    void BeforeTheView() override
     {
-        const char* base = std::getenv("MVL_TEST_TMP");
-        std::filesystem::path root = base ? base : "/tmp";
-        std::filesystem::create_directories(root);
-        std::string pattern = (root / "viewcmd_XXXXXX").string();
-        folder_ = mkdtemp(pattern.data());
-        const std::string registry = folder_ + "/registry";
-        std::filesystem::create_directories(registry);
-        for (const auto& f : std::filesystem::directory_iterator(BUILD_REGISTRY))
-            if (f.path().extension() == ".txt")
-                std::filesystem::copy(f.path(), registry);
-        setenv("MVL_REGISTRY_DIR", registry.c_str(), 1);
-        setenv("MVL_WIN32_RUNTIME", (folder_ + "/runtime").c_str(), 1);
-        std::filesystem::create_directories(folder_ + "/runtime");
-        setenv("MVL_TEST_PANEL_LOG", (folder_ + "/panel.log").c_str(), 1);
-        ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
         Model::Use("Qrs5105", kSmallSeries);
-        fakeisdb::Table::instance().reset();
         // The instrument's defaults where the commands read them.
         fake().setLong("extAppMgr_UIctrlWin", -1, ENUM_EXTAPPnone);
-        ASSERT_EQ(fakeisdb::registerServer(), S_OK);
-        ScopeServerInit();
-        AfxEnableControlContainer();
-        win32::activex::setAmbientUserMode(TRUE);
-        HMODULE panel = LoadLibraryA(TEST_PANEL);
-        ASSERT_NE(panel, nullptr);
-        auto reg = reinterpret_cast<HRESULT (*)()>(GetProcAddress(panel, "DllRegisterServer"));
-        ASSERT_NE(reg, nullptr);
-        ASSERT_EQ(reg(), S_OK);
-        FreeLibrary(panel);
         // The commands write through the program's bound objects where it has them.
         bindings_ = std::make_unique<CFrontPanelBindings>();
         ASSERT_TRUE(bindings_->Bind());
         ASSERT_TRUE(bindings_->BindModelSpecific());
-
-        frame_ = new RecordingFrame;
-        ASSERT_TRUE(frame_->Create(nullptr, "frame", WS_POPUP | WS_VISIBLE, RECT{0, 0, 640, 480}));
-        frame_->EnableDocking(CBRS_ALIGN_ANY);
-        view_ = new CMarbleckView;
-        ASSERT_TRUE(view_->Create(nullptr, "view", WS_CHILD | WS_VISIBLE, RECT{0, 0, 640, 480}, frame_,
-                                  AFX_IDW_PANE_FIRST));
-        slots_ = std::make_unique<ControlWindowSlots>();
-        slots_->Attach(frame_, view_);
-        frame_->RecalcLayout();
-        CGraticuleAreaManager::ResetForTests();
+    }
+    void SetUp() override
+    {
+        DockedView::SetUp();
         for (auto& p : slots_->floatPos)
             p = {700, 100};
         powerOffAsked = false;
         SetPowerOffRequest([] { powerOffAsked = true; });
         pump();
-        panelops::Log().clear();
         fake().clearJournal();
     }
     void TearDown() override
     {
         SetPowerOffRequest(nullptr);
         closeHelpViewers();
-        closeAll();
-        if (frame_ && frame_->m_hWnd)
-            frame_->DestroyWindow();
-        pump();
-        slots_.reset();
+        DockedView::TearDown();
+    }
+    void AfterTheView() override
+    {
         bindings_->Release();
         bindings_.reset();
-        ScopeServerClose();
-        OleUninitialize();
-        unsetenv("MVL_TEST_PANEL_LOG");
-        std::filesystem::remove_all(folder_);
     }
 
     static fakeisdb::Table& fake() { return fakeisdb::Table::instance(); }
@@ -295,10 +230,6 @@ protected:
         pump();
     }
 
-    std::string folder_;
-    RecordingFrame* frame_ = nullptr;
-    CMarbleckView* view_ = nullptr;
-    std::unique_ptr<ControlWindowSlots> slots_;
     std::unique_ptr<CFrontPanelBindings> bindings_;
 };
 
