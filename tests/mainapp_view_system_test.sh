@@ -128,29 +128,11 @@ text() { ask "isdbGetParam $1, $2, $2, 0"; awk '/^  / { t = substr($0, 3) } END 
 # popups: "L T R B" of each menu shown, the first opened first.
 popups() { scopeWindows | awk '$2 == "#32768" && $(NF-1) == 1 { print $(NF-5), $(NF-4), $(NF-3), $(NF-2) }'; }
 lastPopup() { popups | sort -n | tail -n 1; }
-# popupRow "L T R B" ITEM: the y of the item of that number (0 the first, -1 the last) in a
-# capture, its rows the runs of text rows inside the pop-up (separators hold none).
+# popupRow "L T R B" ITEM: the y of the pop-up's item of that number (0 the first, -1 the last).
 popupRow() {
-  pcCapture "$work/popup.ppm"
-  /usr/bin/python3 - "$work/popup.ppm" $1 "$2" <<'PY'
-import sys
-from PIL import Image
-img = Image.open(sys.argv[1]).convert("RGB")
-l, t, r, b, item = (int(v) for v in sys.argv[2:7])
-def ink(y):
-    return any(max(img.getpixel((x, y))) < 90 for x in range(l + 18, min(r - 4, l + 90)))
-runs, start = [], None
-for y in range(t + 2, b - 1):
-    if ink(y):
-        if start is None:
-            start = y
-    elif start is not None:
-        if y - start >= 5:
-            runs.append((start, y - 1))
-        start = None
-a, z = runs[item]
-print((a + z) // 2)
-PY
+  local l t r b
+  read -r l t r b <<<"$1"
+  pcInkRow $((l + 18)) $((r - 4 < l + 90 ? r - 4 : l + 90)) $((t + 2)) $((b - 1)) "$2"
 }
 # openMenu X: the menu bar's title at x opened, its pop-up's rectangle printed.
 openMenu() {
