@@ -797,7 +797,7 @@ TEST_F(ViewCommands, CursorCommandsSwitchTheCursorsAndCloseTheirWindow)
     EXPECT_EQ(menuOwner.menu.GetMenuState(33257, MF_BYCOMMAND) & MF_CHECKED, static_cast<UINT>(MF_CHECKED));
 }
 
-TEST_F(ViewCommands, WaveformNamesAndLabelsGoBothWays)
+TEST(ViewWaveforms, NamesAndLabelsGoBothWays)
 {
     const struct {
         long waveform;
