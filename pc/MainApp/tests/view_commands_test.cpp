@@ -122,9 +122,16 @@ protected:
     }
     void TearDown() override
     {
+        unsetenv("MVL_PROGRAM_PATH");
         SetPowerOffRequest(nullptr);
         closeHelpViewers();
         DockedView::TearDown();
+    }
+    // The help viewer is not started: only the calls are seen.
+    void withoutHelpViewer()
+    {
+        std::filesystem::create_directories(folder_ + "/no-programs");
+        setenv("MVL_PROGRAM_PATH", (folder_ + "/no-programs").c_str(), 1);
     }
     void AfterTheView() override
     {
@@ -621,6 +628,7 @@ TEST_F(ViewCommands, SaveAllWaveformsTellsTheSaveLibraryWhetherTheModelHasTwoCha
 
 TEST_F(ViewCommands, HelpOnWindowFollowsTheBarsAndTheLowerWindow)
 {
+    withoutHelpViewer();
     // Neither a docked window nor a lower one: the button bar's topic, then the menu bar's.
     command(40186);
     CMenu bar;
@@ -653,6 +661,7 @@ TEST_F(ViewCommands, HelpOnWindowFollowsTheBarsAndTheLowerWindow)
 
 TEST_F(ViewCommands, SpecificationsAreATopicOnSmallSeriesModelsAndADocumentElsewhere)
 {
+    withoutHelpViewer();
     command(33331);
     ASSERT_EQ(calls("WinHelp").size(), 1u);
     EXPECT_NE(calls("WinHelp")[0].find(", 1, 394100)"), std::string::npos);
