@@ -14,9 +14,17 @@
 # "BUTTON_BAR_BUTTON" 1; another click brings both back and writes 0. A changed
 # readout background preference reaches the readout manager and redraws the view;
 # a drawing of the shown window sets a minimised window share back to full screen.
-# Usage: mainapp_view_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR BUILD_REGISTRY MVLSCOPE FRONTPANEL WINTOOL
+# In menu-bar mode the View menu commands, through the menus with the mouse:
+# Display > Display Style > Vectors makes the display style vectors (set to dots
+# from the shell first) and the reopened submenu shows the radio mark on it; Math
+# > Ch1 - Ch2 with math 1 off makes math 1's expression "Ch1-Ch2" and switches
+# math 1 on; Measure > Amplitude > Amplitude puts the last selected waveform and
+# the amplitude into the first free measurement slot; Vertical > Vertical
+# Setup... opens its panel (seen in a capture); File > Shutdown... answered Yes
+# ends MvlScope, which switches the PC off (the platform's journal).
+# Usage: mainapp_view_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR BUILD_REGISTRY MVLSCOPE FRONTPANEL WINTOOL DBDEF
 set -u
-rtboard=$1 firmware=$2 startup=$3 tmp=$4 registry=$5 scope=$6 panel=$7 wintool=$8
+rtboard=$1 firmware=$2 startup=$3 tmp=$4 registry=$5 scope=$6 panel=$7 wintool=$8 dbdef=$9
 . "$(dirname "$0")/system_test_lib.sh"
 . "$(dirname "$0")/pc_system_lib.sh"
 systemTestWork mainapp_view
@@ -107,6 +115,50 @@ b1=$(awk '$(NF-6) == 1001 { print $(NF-5); exit }' "$work/windows.txt")
 pcProbes "$work/view.ppm" "$(( (b0 + b1) / 2 )),$(( (st + sb) / 2 ))=54,108,161" "$(( (sl + sr) / 2 )),$((sb - 1))=0,0,0" \
   || fail "the strip's colours"
 
+
+# --- The menus: titles, pop-ups and their rows from the windows and captures. ---
+paramId() { awk -v n="$1" '$1 == "param" && $2 == n { print $3; exit }' "$dbdef"; }
+enumId() { printf '%d' "$(awk -v n="$1" '$1 == "enum" && $2 == n { print $3; exit }' "$dbdef")"; }
+# shown PARAM ELEMENT: the element's committed value as a number; text: its string.
+shown() {
+  ask "isdbGetParam $1, $2, $2, 0"
+  printf '%d' "$(sed -n 's/^ParamID = .*, value = \([-+0-9a-fx]*\)$/\1/p' <<<"$answer" | tail -n 1)" 2>/dev/null
+}
+text() { ask "isdbGetParam $1, $2, $2, 0"; awk '/^  / { t = substr($0, 3) } END { printf "%s", t }' <<<"$answer"; }
+# popups: "L T R B" of each menu shown, the first opened first.
+popups() { scopeWindows | awk '$2 == "#32768" && $(NF-1) == 1 { print $(NF-5), $(NF-4), $(NF-3), $(NF-2) }'; }
+lastPopup() { popups | sort -n | tail -n 1; }
+# popupRow "L T R B" ITEM: the y of the pop-up's item of that number (0 the first, -1 the last).
+popupRow() {
+  local l t r b
+  read -r l t r b <<<"$1"
+  pcInkRow $((l + 18)) $((r - 4 < l + 90 ? r - 4 : l + 90)) $((t + 2)) $((b - 1)) "$2"
+}
+# openMenu X: the menu bar's title at x opened, its pop-up's rectangle printed.
+openMenu() {
+  pcClick "$1" 9
+  waitUntil "no pop-up under the title at $1" eval '[ -n "$(popups)" ]'
+  pcSettle
+  popups | head -n 1
+}
+# pick "L T R B" ITEM: a click on the item; its pop-up, if it has one, is printed.
+pick() {
+  local y before
+  y=$(popupRow "$1" "$2")
+  [ -n "$y" ] || fail "no item $2 in the pop-up at $1"
+  before=$(popups | wc -l)
+  read -r pl _ pr _ <<<"$1"
+  pcClick $((pl + 40)) "$y"
+  pcSettle
+  [ "$(popups | wc -l)" -gt "$before" ] && lastPopup || :
+}
+closeMenus() {
+  local n
+  for n in 1 2 3; do [ -n "$(popups)" ] && xdotool key Escape && pcSettle; done
+  [ -z "$(popups)" ] || pcClick 600 470
+  waitUntil "the menus stayed open" eval '[ -z "$(popups)" ]'
+}
+
 # The bars and knob readouts, in view coordinates: "Menu" shown, "App" hidden.
 childAt() { awk -v id="$1" '$(NF-6) == id { print $(NF-5) - l, $(NF-4) - t, $(NF-3) - l, $(NF-2) - t, $(NF-1); exit }' \
   l="$vl" t="$vt" "$work/windows.txt"; }
@@ -147,6 +199,65 @@ pcAsk scope "idle 20000" >/dev/null
 read -r ml mt <<<"$(scopeWindows | awk '$(NF-6) == 9200 { print $(NF-5), $(NF-4); exit }')"
 pcCapture "$work/menu.ppm"
 [ "$(barPixels "$work/menu.ppm" "$ml" "$mt")" != "$menuBefore" ] || fail "the bar's caption did not change"
+
+# --- View menu commands through the menu bar. ---
+openClientQueue
+style=$(paramId dsyMgr_UIstyle) vectors=$(enumId DSYvectorStyle) dots=$(enumId DSYdotStyle)
+printf '%s\n' "dots = $dots" "vDots = calloc 1, 4" "memcpy vDots, &dots, 4" >&3
+sendSet "$style" -1 4 vDots
+waitUntil "the display style never became dots" eval '[ "$(shown "$style" -1)" = "$dots" ]'
+read -r -a titles <<<"$(pcMenuTitles)"
+# The booted model's menu has no Masks menu: File, Edit, Vertical, Horiz/Acq, Trig,
+# Display, Cursors, Measure, Math, Utilities, Help (a run of the strip's colour may follow).
+[ "${#titles[@]}" -ge 11 ] || fail "the menu bar shows ${#titles[@]} titles: ${titles[*]}"
+mathTitle=8
+display=$(openMenu "${titles[5]}")
+styles=$(pick "$display" 5)
+[ -n "$styles" ] || fail "Display Style opened no submenu"
+pick "$styles" 1 >/dev/null
+waitUntil "Vectors did not make the style vectors ($(shown "$style" -1))" eval '[ "$(shown "$style" -1)" = "$vectors" ]'
+closeMenus
+# Reopened: the radio mark left of Vectors, none left of Dots.
+display=$(openMenu "${titles[5]}")
+styles=$(pick "$display" 5)
+[ -n "$styles" ] || fail "Display Style opened no submenu the second time"
+dotsY=$(popupRow "$styles" 0) vectorsY=$(popupRow "$styles" 1)
+read -r sl _ _ _ <<<"$styles"
+/usr/bin/python3 - "$work/popup.ppm" "$sl" "$dotsY" "$vectorsY" <<'PY' || fail "no radio mark on Vectors alone"
+import sys
+from PIL import Image
+img = Image.open(sys.argv[1]).convert("RGB")
+l, dots, vectors = (int(v) for v in sys.argv[2:5])
+def mark(y):
+    return sum(1 for x in range(l + 2, l + 17) for dy in range(-3, 4) if max(img.getpixel((x, y + dy))) < 90)
+sys.exit(0 if mark(vectors) >= 4 and mark(dots) == 0 else 1)
+PY
+closeMenus
+
+# Math > Ch1 - Ch2 with math 1 off.
+state=$(paramId wfmMgr_state) expr=$(paramId mathWfmMgr_exprMath) on=$(enumId ON) off=$(enumId OFF)
+[ "$(shown "$state" 4)" = "$off" ] || fail "math 1 is on before Ch1 - Ch2"
+math=$(openMenu "${titles[$mathTitle]}")
+pick "$math" 2 >/dev/null
+waitUntil "math 1's expression is \"$(text "$expr" 0)\", not Ch1-Ch2 (titles ${titles[*]}; $(tail -n 3 "$MVL_WIN32_RUNTIME/outside.log" 2>/dev/null))" \
+  eval '[ "$(text "$expr" 0)" = "Ch1-Ch2" ]'
+waitUntil "math 1 was not switched on" eval '[ "$(shown "$state" 4)" = "$on" ]'
+
+# Measure > Amplitude > Amplitude: the first free slot takes the last selected waveform, then the type.
+type=$(paramId measMgr_UItype) source=$(paramId measMgr_UIsource1) none=$(enumId MEASNone)
+selectedWfm=$(shown "$(paramId wfmMgr_lastSelectedWFM)" -1)
+free=""
+for slot in 1 2 3 4 5 6 7 8; do [ "$(shown "$type" $slot)" = "$none" ] && { free=$slot; break; }; done
+[ -n "$free" ] || fail "no free measurement slot"
+measure=$(openMenu "${titles[7]}")
+amplitudes=$(pick "$measure" 1)
+[ -n "$amplitudes" ] || fail "Amplitude opened no submenu"
+pick "$amplitudes" 2 >/dev/null
+waitUntil "slot $free's type is $(shown "$type" $free), not the amplitude" \
+  eval '[ "$(shown "$type" $free)" = "$(enumId MEASamplitude)" ]'
+[ "$(shown "$source" $free)" = "$selectedWfm" ] || fail "slot $free's source is $(shown "$source" $free), not $selectedWfm"
+closeMenus
+
 # Another click, away from the first one's point (not a double click), brings the strip back.
 pcClick $((ml + 10)) $((mt + 12))
 waitUntil "the strip did not come back" eval '[ "$(stripShown)" = 1 ]'
@@ -176,5 +287,34 @@ redrawnFull() {
 waitUntil "the shown window's drawing left the share minimised" redrawnFull
 grep -qx "SetMode 2" "$readouts" || { cat "$readouts"; fail "the readout manager never got the preference 2"; }
 [ "$(grep -c "^SetMode" "$readouts")" -ge 2 ] || fail "no second SetMode"
+
+# --- Menu bar again: Vertical > Vertical Setup... opens its panel; Shutdown ends the program. ---
+pcClick $((vl + 615)) $((vt + 15))
+waitUntil "the strip stayed after the third click on Menu" eval '[ "$(stripShown)" = 0 ]'
+pcSettle
+read -r -a titles <<<"$(pcMenuTitles)"
+vertical=$(openMenu "${titles[2]}")
+pick "$vertical" 0 >/dev/null
+panelAt() { scopeWindows | grep -iF '"Lissoway.ChanSelCtrl"' | awk 'NF >= 8 { print $(NF-5), $(NF-4), $(NF-3), $(NF-2); exit }'; }
+waitUntil "Vertical Setup... opened no panel" eval '[ -n "$(panelAt)" ]'
+pcSettle
+read -r pl pt pr pb <<<"$(panelAt)"
+pcCapture "$work/vertical.ppm"
+# The panel is drawn: its pixels are no longer the view's key colour and black alone.
+/usr/bin/python3 - "$work/vertical.ppm" "$pl" "$pt" "$pr" "$pb" <<'PY' || fail "the panel at $pl $pt $pr $pb is not on the screen"
+import sys
+from PIL import Image
+img = Image.open(sys.argv[1]).convert("RGB")
+l, t, r, b = (int(v) for v in sys.argv[2:6])
+colours = {img.getpixel((x, y)) for x in range(l, r, 3) for y in range(t, b, 3)}
+sys.exit(0 if len(colours - {(16, 16, 16), (0, 0, 0)}) >= 3 else 1)
+PY
+pcAsk scope "outside script Confirmer 6" >/dev/null
+file=$(openMenu "${titles[0]}")
+# File ends with Shutdown... and Exit (the recent files above come and go).
+pick "$file" -2 >/dev/null
+pcEnded scope 60 || fail "MvlScope did not end after Shutdown... with Yes"
+grep "Confirmer(.*, 223) -> 6 scripted" "$MVL_WIN32_RUNTIME/outside.log" >/dev/null || fail "Shutdown... asked no question 223"
+waitUntil "no power-off in the journal" eval 'grep ExitWindowsEx "$MVL_WIN32_RUNTIME/journal.log" | grep -q power-off'
 
 echo "PASS"

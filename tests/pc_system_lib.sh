@@ -266,11 +266,11 @@ sys.exit(1 if bad else 0)
 PY
 }
 
-# pcMenuTitle N: "X Y" of the menu bar's title N (0 the first), found in a
+# pcMenuTitles: the x of every title of the menu bar, left to right, found in a
 # capture as the runs of text between gaps of the bar's ground.
-pcMenuTitle() {
+pcMenuTitles() {
   pcCapture "$work/menubar.ppm"
-  /usr/bin/python3 - "$work/menubar.ppm" "$1" <<'PY'
+  /usr/bin/python3 - "$work/menubar.ppm" <<'PY'
 import sys
 from PIL import Image
 img = Image.open(sys.argv[1]).convert("RGB")
@@ -290,26 +290,32 @@ for x, ink in enumerate(cols + [False] * 8):
         if gap >= 6:
             runs.append((start, end))
             start = None
-a, b = runs[int(sys.argv[2])]
-print((a + b) // 2, 9)
+print(" ".join(str((a + b) // 2) for a, b in runs))
 PY
 }
 
-# pcMenuRow X ITEM: the y of the open popup's item of that number (0 the
-# first), its rows found in a capture as the runs of text rows under the title
-# at x (separators hold no text and are not counted).
-pcMenuRow() {
+# pcMenuTitle N: "X Y" of the menu bar's title N (0 the first).
+pcMenuTitle() {
+  local titles
+  read -r -a titles <<<"$(pcMenuTitles)"
+  echo "${titles[$1]} 9"
+}
+
+# pcInkRow X0 X1 Y0 Y1 ITEM: the y of the text row of that number (0 the first, -1
+# the last) between rows Y0 and Y1 of a capture, the rows found as the runs (5
+# pixels or more) of rows with dark pixels in columns X0 to X1 (separators hold none).
+pcInkRow() {
   pcCapture "$work/popup.ppm"
-  /usr/bin/python3 - "$work/popup.ppm" "$1" "$2" <<'PY'
+  /usr/bin/python3 - "$work/popup.ppm" "$@" <<'PY'
 import sys
 from PIL import Image
 img = Image.open(sys.argv[1]).convert("RGB")
 w, h = img.size
-x0, item = int(sys.argv[2]), int(sys.argv[3])
+x0, x1, y0, y1, item = (int(v) for v in sys.argv[2:7])
 def ink(y):
-    return any(max(img.getpixel((x, y))) < 90 for x in range(max(0, x0 - 10), min(w, x0 + 60)))
+    return any(max(img.getpixel((x, y))) < 90 for x in range(max(0, x0), min(w, x1)))
 runs, start = [], None
-for y in range(22, h):
+for y in range(max(0, y0), min(h, y1)):
     if ink(y):
         if start is None:
             start = y
@@ -321,6 +327,10 @@ a, b = runs[item]
 print((a + b) // 2)
 PY
 }
+
+# pcMenuRow X ITEM: the y of the open popup's item of that number (0 the
+# first) under the title at x.
+pcMenuRow() { pcInkRow $(($1 - 10)) $(($1 + 60)) 22 100000 "$2"; }
 
 # pcBoxShown NAME TITLE TEXT: the program shows a message box of that title whose
 # text is TEXT (line ends compared without their carriage returns; the listing

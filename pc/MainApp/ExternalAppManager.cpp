@@ -48,6 +48,11 @@ void ExternalAppManager::SetFullScreen()
     if (m_windowShare) m_windowShare->SetValue(static_cast<long>(ENUM_EXTAPPfullScreen), -1);
 }
 
+void ExternalAppManager::SetMinimized()
+{
+    if (m_windowShare) m_windowShare->SetValue(static_cast<long>(ENUM_EXTAPPminimized), -1);
+}
+
 void ExternalAppManager::SetGraticuleShare(long value)
 {
     if (m_graticuleShare) m_graticuleShare->SetValue(value, -1);

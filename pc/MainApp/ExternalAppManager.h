@@ -19,6 +19,8 @@ public:
     bool IsMinimized();
     // The instrument window has the whole screen again.
     void SetFullScreen();
+    // The instrument window gives the screen to the outside application.
+    void SetMinimized();
     // The graticule's share of the screen (full or half screen) for the outside application.
     void SetGraticuleShare(long value);
 

@@ -27,7 +27,19 @@
 #include "param_base.h"
 #include "ulvastra.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <memory>
+#include <string>
+
+#include "ViewCommandSupport.h"
+#include "files/directory.h"
+#include "kernel/module.h"
+#include "outside/notify.h"
+#include "outside/save.h"
+#include "outside/shellapi.h"
+#include "pastrevin.h"
 
 IMPLEMENT_DYNCREATE(CMarbleckView, CView)
 
@@ -45,6 +57,7 @@ ON_COMMAND_RANGE(33466, 33468, OnAreaCommand)
 ON_COMMAND_RANGE(33540, 33542, OnAreaCommand)
 ON_COMMAND_RANGE(33556, 33558, OnAreaCommand)
 ON_COMMAND(40134, OnDeassignKnobs)
+ON_UPDATE_COMMAND_UI_RANGE(40187, 40192, OnUpdateGraticuleSplit)
 END_MESSAGE_MAP()
 
 BEGIN_EVENTSINK_MAP(CMarbleckView, CView)
@@ -373,11 +386,13 @@ void CMarbleckView::OnLowerRightClose()
 {
     if (ControlWindowSlots* slots = ControlWindowSlots::Current())
         slots->CloseLowerRight();
+    UpdateMaskEditIndicator();
 }
 
 void CMarbleckView::OnLowerRightLink(LPCSTR progId, LONG linkKind)
 {
     actionList.OpenLinked(static_cast<int>(kLowerRightControlId), progId, linkKind);
+    UpdateMaskEditIndicator();
 }
 
 void CMarbleckView::OnLowerRightUnassign(LONG which) { ReleaseKnobs(static_cast<int>(which)); }
@@ -393,4 +408,442 @@ void CMarbleckView::FrontPanelExport()
 {
     if (m_printWait)
         SetEvent(m_printWait);
+}
+
+// ---- menu commands: vertical, horizontal, display, cursors, math, utilities, help ----
+
+namespace {
+
+using viewcmd::OpenRow;
+using viewcmd::ToggleRow;
+using viewcmd::WriteRow;
+
+constexpr OpenRow kViewOpens[] = {
+    {32780, 32780}, {32783, 32783}, {32784, 32784}, {33373, 33373}, {32785, 32785}, {32786, 32786},
+    {32787, 32787}, {32788, 32788}, {32789, 32789}, {32790, 32790}, {32791, 32791}, {32818, 32818},
+    {33402, 33402}, {32806, 32806}, {32807, 32807}, {32808, 32808}, {32809, 32809}, {33404, 33404},
+    {33220, 33220}, {33221, 33221}, {33222, 33222}, {33223, 33223}, {33224, 33224}, {40219, 40219},
+    {40231, 40231}, {33397, 33397}, {33428, 33428}, {33431, 33431}, {33427, 33427}, {32899, 32899},
+    {33377, 33377}, {33378, 33378}, {33379, 33379}, {33350, 33350}, {33355, 33350}, {33356, 33350},
+    {33351, 33351}, {33352, 33352}, {33353, 33353}, {33273, 33273}, {33339, 33339}, {33340, 33340},
+    {33516, 33516}, {33341, 33341}, {33343, 33343}, {33344, 33344}, {33345, 33345}, {33337, 33337},
+};
+
+constexpr WriteRow kViewWrites[] = {
+    {40232, "horzCmdr_acqMode", -1, ENUM_DIGsample},
+    {40233, "horzCmdr_acqMode", -1, ENUM_DIGpkDetect},
+    {40234, "horzCmdr_acqMode", -1, ENUM_DIGhiRes},
+    {40235, "horzCmdr_acqMode", -1, ENUM_DIGaverage},
+    {40236, "horzCmdr_acqMode", -1, ENUM_DIGenvelope},
+    {40237, "horzCmdr_acqMode", -1, ENUM_DIGwfmDB},
+    {40255, "acqMgr_UIrepet", -1, ENUM_ACQrt},
+    {40256, "acqMgr_UIrepet", -1, ENUM_ACQit},
+    {40257, "acqMgr_UIrepet", -1, ENUM_ACQet},
+    {33229, "dsyMgr_UIstyle", -1, ENUM_DSYdotStyle},
+    {33230, "dsyMgr_UIstyle", -1, ENUM_DSYvectorStyle},
+    {33231, "dsyMgr_UIstyle", -1, ENUM_DSYintensifiedRealStyle},
+    {33237, "dsyMgr_persistence", -1, ENUM_OFF},
+    {33238, "dsyMgr_persistence", -1, ENUM_DSYinfinite},
+    {33239, "dsyMgr_persistence", -1, ENUM_DSYvariable},
+    {33234, "dsyMgr_format", -1, ENUM_DSYytFormat},
+    {33235, "dsyMgr_format", -1, ENUM_DSYxyFormat},
+    {33236, "dsyMgr_format", -1, ENUM_DSYxyzFormat},
+    {33253, "dsyMgr_interpolationFilter", -1, ENUM_DSYsincFilter},
+    {33254, "dsyMgr_interpolationFilter", -1, ENUM_DSYlinearFilter},
+    {40141, "dsyMgr_gratType", -1, ENUM_GRATfull},
+    {40142, "dsyMgr_gratType", -1, ENUM_GRATgrid},
+    {40143, "dsyMgr_gratType", -1, ENUM_GRATcrossHair},
+    {40144, "dsyMgr_gratType", -1, ENUM_GRATframe},
+    {40145, "dsyMgr_gratType", -1, ENUM_GRATntsc},
+    {40146, "dsyMgr_gratType", -1, ENUM_GRATpal},
+    {33241, "dsyMgr_palette", 0, ENUM_DSYpalNormal},
+    {33242, "dsyMgr_palette", 0, ENUM_DSYpalGray},
+    {33243, "dsyMgr_palette", 0, ENUM_DSYpalGreen},
+    {33244, "dsyMgr_palette", 0, ENUM_DSYpalTemperature},
+    {33245, "dsyMgr_palette", 0, ENUM_DSYpalSpectral},
+    {33246, "dsyMgr_palette", 0, ENUM_DSYpalUser},
+    {40225, "dsyMgr_palette", 1, ENUM_DSYpalNormal},
+    {40226, "dsyMgr_palette", 1, ENUM_DSYpalGray},
+    {40227, "dsyMgr_palette", 1, ENUM_DSYpalGreen},
+    {40228, "dsyMgr_palette", 1, ENUM_DSYpalTemperature},
+    {40229, "dsyMgr_palette", 1, ENUM_DSYpalSpectral},
+    {40230, "dsyMgr_palette", 1, ENUM_DSYpalUser},
+    {33258, "cursorMgr_function", -1, ENUM_CURSORhbar},
+    {33259, "cursorMgr_function", -1, ENUM_CURSORvbar},
+    {33262, "cursorMgr_function", -1, ENUM_CURSORsplit},
+    {33261, "cursorMgr_function", -1, ENUM_CURSORscreen},
+    {33263, "cursorMgr_trackMode", -1, ENUM_CURSORindependent},
+    {33264, "cursorMgr_trackMode", -1, ENUM_CURSORtrack},
+};
+
+constexpr ToggleRow kViewToggles[] = {
+    {33401, "acqMgr_zvhState", ENUM_OFF, ENUM_ON},
+    {32804, "tposMgr_mainDelayMode", ENUM_OFF, ENUM_ON},
+    {32805, "acqMgr_rollMode", ENUM_OFF, ENUM_TRIGauto},
+    {33297, "acqMgr_UIrepet", ENUM_OFF, ENUM_ACQauto},
+    {33228, "dsyMgr_dateTimeState", ENUM_ON, ENUM_OFF},
+    {33226, "dsyMgr_trigTState", ENUM_ON, ENUM_OFF},
+    {33227, "utilityMgr_screenSaver", ENUM_ON, ENUM_OFF},
+    {40238, "dsyMgr_showRemote", ENUM_ON, ENUM_OFF},
+};
+
+struct MathRow {
+    UINT id;
+    const char* expression;
+};
+constexpr MathRow kMathExpressions[] = {
+    {32892, "Ch1-Ch2"}, {32893, "Ch3-Ch4"}, {33434, "Ch1*Ch2"}, {33433, "Ch3*Ch4"}};
+
+// The commands with more steps than one window, write or toggle.
+constexpr UINT kViewSteps[] = {40151, 32891, 33429, 33430, 33257, 33256, 33255, 33267, 33425, 40149, 40212,
+                               33338, 40152, 40209, 33396, 33272, 40218, 40186, 33219, 33330, 33331, 33332, 33456};
+
+constexpr unsigned long kAdvancedMathFeature = 0x800000;
+constexpr unsigned long kFourChannelFeature = 0x2000000;
+constexpr int IDYES_ANSWER = 6;
+// Beside the program; the shell opens it with the program it has for PDF files.
+constexpr const char* kSpecificationsFile = "Specifications.pdf";
+constexpr const char* kAutosetUndoProgId = "ORLISSEN.OrlissenCtrl.1";
+
+// The folder (with its separator) of the program's own file.
+CString programFolder()
+{
+    char path[MAX_PATH] = {};
+    const DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
+    std::string s(path, n < sizeof path ? n : 0);
+    const size_t cut = s.find_last_of("/\\");
+    return CString(cut == std::string::npos ? "" : s.substr(0, cut + 1).c_str());
+}
+
+bool endsWithNoCase(const std::string& s, const char* tail)
+{
+    const size_t n = std::strlen(tail);
+    if (s.size() < n) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (std::toupper(static_cast<unsigned char>(s[s.size() - n + i])) != std::toupper(static_cast<unsigned char>(tail[i])))
+            return false;
+    return true;
+}
+
+BOOL CALLBACK restoreHelpWindow(HWND window, LPARAM)
+{
+    if (!::IsWindowVisible(window)) return TRUE;
+    char module[MAX_PATH] = {};
+    const UINT n = ::GetWindowModuleFileNameA(window, module, sizeof module);
+    if (n > 0 && endsWithNoCase(std::string(module, n < sizeof module ? n : 0), "WINHLP32.EXE"))
+        ::ShowWindow(window, SW_SHOWNORMAL);
+    return TRUE;
+}
+
+}  // namespace
+
+BOOL CMarbleckView::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo)
+{
+    if (code == CN_COMMAND) {
+        const bool run = handlerInfo == nullptr;
+        if (ViewCommand(id, false) || MaskCommand(id, false) || MeasCommand(id, false) || TrigCommand(id, false) ||
+            ZoomCommand(id, false)) {
+            if (handlerInfo) {
+                handlerInfo->pTarget = this;
+                return TRUE;
+            }
+            if (run)
+                ViewCommand(id, true) || MaskCommand(id, true) || MeasCommand(id, true) || TrigCommand(id, true) ||
+                    ZoomCommand(id, true);
+            return TRUE;
+        }
+    }
+    return CView::OnCmdMsg(id, code, extra, handlerInfo);
+}
+
+void CMarbleckView::OpenControlWindow(UINT command)
+{
+    if (m_hWnd) UpdateWindow();
+    actionList.OpenByCommand(static_cast<int32_t>(command));
+}
+
+bool CMarbleckView::ViewCommand(UINT id, bool run)
+{
+    const auto* open = viewcmd::Find<OpenRow>(kViewOpens, id);
+    const auto* write = viewcmd::Find<WriteRow>(kViewWrites, id);
+    const auto* toggle = viewcmd::Find<ToggleRow>(kViewToggles, id);
+    const MathRow* math = nullptr;
+    for (const MathRow& m : kMathExpressions)
+        if (m.id == id) math = &m;
+    const bool steps = std::find(std::begin(kViewSteps), std::end(kViewSteps), id) != std::end(kViewSteps);
+    if (!open && !write && !toggle && !math && !steps) return false;
+    if (!run) return true;
+    if (open) OpenControlWindow(open->opens);
+    else if (write) viewcmd::Write(write->name, write->value, write->index);
+    else if (toggle) viewcmd::Toggle(*toggle);
+    else if (math) SetMathExpression(math->expression);
+    else switch (id) {
+    case 40151:
+        actionList.OpenByCommand(40151);
+        break;
+    case 32891:
+        OpenControlWindow(CUIModelSpecificFeatures::TestFeature(kAdvancedMathFeature) ? 32891 : 1130);
+        break;
+    case 33429:
+        SetSpectrum("SpectralMag(");
+        break;
+    case 33430:
+        SetSpectrum("SpectralPhase(");
+        break;
+    case 33257:
+        ToggleCursors();
+        break;
+    case 33256:
+    case 33255:
+        viewcmd::Write("cursorMgr_state", ENUM_ON);
+        OpenControlWindow(id);
+        break;
+    case 33267:
+        if (auto* frame = dynamic_cast<CMainFrame*>(GetParentFrame())) frame->OnAutoset();
+        break;
+    case 33425:
+        if (auto* frame = dynamic_cast<CMainFrame*>(GetParentFrame())) frame->OnDefaultSetup();
+        break;
+    case 40149:
+    case 40212:
+        UndoAutoset();
+        break;
+    case 33338:
+        SecureErase();
+        break;
+    case 40152:
+        DeleteAllReferences();
+        break;
+    case 40209:
+        SaveAllWaveformsOCW(this, CUIModelSpecificFeatures::TestFeature(kFourChannelFeature) ? 0 : 1);
+        break;
+    case 33396:
+        ShutdownByMenu();
+        break;
+    case 33272:
+        if (ExternalAppManager* apps = ExternalAppManager::Current()) apps->SetMinimized();
+        break;
+    case 40218:
+        if (viewcmd::Transient reset("mask_countReset"); reset) reset->SetValue(static_cast<long>(ENUM_START), -1);
+        break;
+    case 40186:
+        HelpOnWindow();
+        break;
+    case 33219:
+        HelpContents();
+        break;
+    case 33330:
+        RestoreHelp();
+        break;
+    case 33331:
+        Specifications();
+        break;
+    case 33332:
+        CallWinHelp(394101);
+        break;
+    case 33456:
+        CallWinHelp(394102);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+int CMarbleckView::FindFreeMathSlot()
+{
+    const int last = CUIModelSpecificFeatures::TestFeature(kFourChannelFeature) ? 7 : 5;
+    for (int slot = 4; slot <= last; ++slot) {
+        long state = ENUM_ON;
+        if (viewcmd::Read("wfmMgr_state", state, slot) && state == ENUM_OFF) return slot;
+    }
+    Informer(this, static_cast<short>(222));
+    return -1;
+}
+
+void CMarbleckView::SetMathExpression(const CString& expression)
+{
+    const int slot = FindFreeMathSlot();
+    if (slot < 0) return;
+    if (viewcmd::WriteText("mathWfmMgr_exprMath", expression, slot - 4))
+        viewcmd::Write("wfmMgr_state", ENUM_ON, slot);
+}
+
+void CMarbleckView::SetSpectrum(const char* function)
+{
+    const int slot = FindFreeMathSlot();
+    if (slot < 0) return;
+    long source = 0;
+    {
+        viewcmd::Transient selected("wfmMgr_lastSelectedCHAN");
+        // Without the selection there is no expression to write.
+        if (!selected || selected->SyncGetValue(source, -1) != 0) return;
+    }
+    SetMathExpression(CString(function) + WaveformLabel(source) + ")");
+}
+
+void CMarbleckView::ToggleCursors()
+{
+    CMenu* menu = MainFrameMenu();
+    bool checked = false;
+    if (menu) {
+        checked = (menu->GetMenuState(33257, MF_BYCOMMAND) & MF_CHECKED) != 0;
+    } else {
+        // No menu to ask: the cursors' own state tells.
+        long state = ENUM_OFF;
+        checked = viewcmd::Read("cursorMgr_state", state) && state == ENUM_ON;
+    }
+    if (checked) {
+        viewcmd::Write("cursorMgr_state", ENUM_OFF);
+        if (menu) menu->CheckMenuItem(33257, MF_BYCOMMAND | MF_UNCHECKED);
+        CloseCursorWindow();
+    } else {
+        viewcmd::Write("cursorMgr_state", ENUM_ON);
+        if (menu) menu->CheckMenuItem(33257, MF_BYCOMMAND | MF_CHECKED);
+    }
+}
+
+void CMarbleckView::CloseMarked()
+{
+    if (auto* frame = dynamic_cast<CMainFrame*>(GetParentFrame()))
+        CloseTransients(*frame, true, true);
+    else if (ControlWindowSlots* slots = ControlWindowSlots::Current())
+        slots->CloseMarkedSlots(0, true);
+}
+
+void CMarbleckView::UndoAutoset()
+{
+    ControlWindowSlots* slots = ControlWindowSlots::Current();
+    if (slots && slots->openProgId[5] == kAutosetUndoProgId) CloseMarked();
+    viewcmd::Write("autosetMgr_autosetInProgress", ENUM_ORLISSEN);
+    EnableAutosetUndoCommands(false);
+}
+
+void CMarbleckView::SecureErase()
+{
+    if (Confirmer(this, static_cast<short>(229)) != IDYES_ANSWER) return;
+    if (ControlWindowSlots* slots = ControlWindowSlots::Current()) slots->MarkForClose(-1);
+    CloseMarked();
+    ReleaseKnobs(0);
+    if (viewcmd::Transient secure("mvlSecureMgr_makeScopeSecure"); secure)
+        secure->SetValue(static_cast<long>(ENUM_START), -1);
+    EnableAutosetUndoCommands(false);
+}
+
+void CMarbleckView::DeleteAllReferences()
+{
+    bool any = false;
+    {
+        viewcmd::Transient defined("refMgr_defined");
+        if (!defined) return;
+        for (long i = 0; i < 4 && !any; ++i) {
+            long state = 0;
+            // Unread, the answer would be a guess: the command ends.
+            if (defined->SyncGetValue(state, i) != 0) return;
+            any = state == ENUM_WFMdefined;
+        }
+    }
+    if (!any) {
+        Informer(this, static_cast<short>(238));
+        return;
+    }
+    if (Confirmer(this, static_cast<short>(231)) != IDYES_ANSWER) return;
+    viewcmd::Transient deletion("saveRecallWfm_deletionList");
+    if (!deletion) return;
+    for (long i = 0; i < 4; ++i) deletion->SetValue(static_cast<long>(ENUM_DBMStrue), i);
+}
+
+void CMarbleckView::ShutdownByMenu()
+{
+    if (Confirmer(this, static_cast<short>(223)) != IDYES_ANSWER) return;
+    RequestPowerOff();
+    if (CFrameWnd* frame = GetParentFrame()) frame->DestroyWindow();
+}
+
+void CMarbleckView::HelpOnWindow()
+{
+    ControlWindowSlots* slots = ControlWindowSlots::Current();
+    long id = slots ? slots->CurrentHelpId() : -1;
+    if (id < 0) {
+        if (lowerRight && lowerRight->m_hWnd) {
+            id = lowerright::GetGeneralHelpID(*lowerRight);
+        } else {
+            // The menu bar is on the frame's window only while the button bar is hidden.
+            CFrameWnd* frame = GetParentFrame();
+            const bool menuBar = frame && frame->m_hWnd && ::GetMenu(frame->m_hWnd) != nullptr;
+            id = menuBar ? 394104 : 394103;
+        }
+    }
+    if (id > 0) CallWinHelp(id);
+}
+
+void CMarbleckView::HelpContents()
+{
+    CUIFeatures features;
+    std::unique_ptr<char[]> name(features.GetHelpFileName());
+    const CString file = programFolder() + name.get();
+    char previous[MAX_PATH] = {};
+    const DWORD had = GetCurrentDirectoryA(sizeof previous, previous);
+    char windows[MAX_PATH] = {};
+    if (GetWindowsDirectoryA(windows, sizeof windows) > 0) SetCurrentDirectoryA(windows);
+    WinHelpA(m_hWnd, file, HELP_FINDER, 0);
+    if (had > 0 && had < sizeof previous) SetCurrentDirectoryA(previous);
+}
+
+void CMarbleckView::RestoreHelp()
+{
+    ::EnumWindows(restoreHelpWindow, 0);
+    if (CMenu* menu = MainFrameMenu()) menu->EnableMenuItem(33330, MF_BYCOMMAND | MF_DISABLED | MF_GRAYED);
+    ::PostMessageA(HWND_BROADCAST, FrameMessages::Get().helpRestore, 3, 0);
+}
+
+void CMarbleckView::Specifications()
+{
+    CUIFeatures features;
+    if (features.IsQrs5model()) {
+        CallWinHelp(394100);
+        return;
+    }
+    ShellExecuteA(m_hWnd, "open", programFolder() + kSpecificationsFile, nullptr, nullptr, SW_SHOWMAXIMIZED);
+}
+
+void CMarbleckView::CloseMultiZoomWindow()
+{
+    ControlWindowSlots* slots = ControlWindowSlots::Current();
+    if (!slots) return;
+    const int slot = slots->FindZoomSlot();
+    if (slot < 0 || slot > 4) return;
+    slots->MarkForClose(slot);
+    CloseMarked();
+    if (m_hWnd) Invalidate();
+}
+
+void CMarbleckView::CloseCursorWindow()
+{
+    ControlWindowSlots* slots = ControlWindowSlots::Current();
+    if (!slots || !slots->HasCursorWindow()) return;
+    if (slots->CursorSlot() != -1) slots->MarkForClose(slots->CursorSlot());
+    CloseMarked();
+    if (m_hWnd) Invalidate();
+}
+
+CString CMarbleckView::WaveformLabel(long waveform)
+{
+    static const struct {
+        long value;
+        const char* label;
+    } labels[] = {{ENUM_WFMch1, "Ch1"},     {ENUM_WFMch2, "Ch2"},     {ENUM_WFMch3, "Ch3"},     {ENUM_WFMch4, "Ch4"},
+                  {ENUM_WFMmath1, "Math1"}, {ENUM_WFMmath2, "Math2"}, {ENUM_WFMmath3, "Math3"}, {ENUM_WFMmath4, "Math4"},
+                  {ENUM_WFMref1, "Ref1"},   {ENUM_WFMref2, "Ref2"},   {ENUM_WFMref3, "Ref3"},   {ENUM_WFMref4, "Ref4"}};
+    for (const auto& l : labels)
+        if (l.value == waveform) return l.label;
+    return "Ch1";
+}
+
+long CMarbleckView::WaveformNameToEnum(const CString& name)
+{
+    for (long w : {ENUM_WFMch1, ENUM_WFMch2, ENUM_WFMch3, ENUM_WFMch4, ENUM_WFMmath1, ENUM_WFMmath2, ENUM_WFMmath3,
+                   ENUM_WFMmath4, ENUM_WFMref1, ENUM_WFMref2, ENUM_WFMref3, ENUM_WFMref4})
+        if (name.CompareNoCase(WaveformLabel(w)) == 0) return w;
+    return -1;
 }

@@ -42,6 +42,7 @@ public:
     // The horizontal knob pair for the delay mode in force before it changes.
     void SwapDelayKnobs(long delayMode);
     bool MouseCaptured() const { return m_mouseCaptured; }
+    // extAppMgr_UIctrlWin follows whether a mask-edit control window is open.
     void UpdateMaskEditIndicator();
     // The graticule's full height (1) or the half above a docked bar (0); true when it changed.
     bool SetFullHeight(int full);
@@ -93,6 +94,27 @@ public:
     bool LoadContextMenus(bool multiZoom);
     BOOL PreTranslateMessage(MSG* msg) override;
 
+    // The menu commands: the view is drawn at once, then the control window of the
+    // command opens where the slot manager puts it.
+    void OpenControlWindow(UINT command);
+    // The multi-zoom or the cursor control window, when one is open, closes.
+    void CloseMultiZoomWindow();
+    void CloseCursorWindow();
+    // "Ch1".."Ch4", "Math1".."Math4", "Ref1".."Ref4"; any other value "Ch1".
+    static CString WaveformLabel(long waveform);
+    // The inverse, without regard to case; -1 for any other text.
+    static long WaveformNameToEnum(const CString& name);
+    // 1 when the measurements are shown and any of the eight slots holds one.
+    static int AnyMeasurementShown();
+    // The first free measurement slot (1 to 8); with none, message 221 and -1.
+    int FindFreeMeasurementSlot();
+    // The first math waveform slot (4 to 7, or 4 and 5) that is off; with none, message 222 and -1.
+    int FindFreeMathSlot();
+    // A measurement of the last selected waveform (source first), or of the histogram, in a free slot.
+    void AddMeasurement(long type);
+    void AddHistogramMeasurement(long type);
+    BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
+
 protected:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -116,10 +138,31 @@ protected:
     // The graticule context menus' commands.
     void OnAreaCommand(UINT id);
     void OnDeassignKnobs();
+    // The radio marks of the zoom graticule split.
+    void OnUpdateGraticuleSplit(CCmdUI* ui);
     DECLARE_MESSAGE_MAP()
     DECLARE_EVENTSINK_MAP()
 
 private:
+    // Each group of menu commands runs one of its own (run) or only says that it has it.
+    bool ViewCommand(UINT id, bool run);
+    bool MaskCommand(UINT id, bool run);
+    bool MeasCommand(UINT id, bool run);
+    bool TrigCommand(UINT id, bool run);
+    bool ZoomCommand(UINT id, bool run);
+    void SetMathExpression(const CString& expression);
+    void SetSpectrum(const char* function);
+    void ToggleCursors();
+    void UndoAutoset();
+    void SecureErase();
+    void DeleteAllReferences();
+    void ShutdownByMenu();
+    void HelpOnWindow();
+    void HelpContents();
+    void RestoreHelp();
+    void Specifications();
+    // Closes what is marked for closing as the main frame does.
+    void CloseMarked();
     void CreateBars();
     void CreateKnobs();
 

@@ -1,6 +1,8 @@
 #include "PanelOperations.h"
 
+#include "ControlWindowSlots.h"
 #include "GraticuleAreaManager.h"
+#include "MarbleckView.h"
 
 #include <cstdio>
 #include <mutex>
@@ -30,8 +32,21 @@ std::vector<std::string>& Log()
 }
 
 void SwapDelayKnobs(long delayMode) { record("SwapDelayKnobs " + std::to_string(delayMode)); }
-void CloseMultiZoomWindow() { record("CloseMultiZoomWindow"); }
-void CloseCursorWindow() { record("CloseCursorWindow"); }
+CMarbleckView* programView()
+{
+    ControlWindowSlots* slots = ControlWindowSlots::Current();
+    return slots ? slots->View() : nullptr;
+}
+void CloseMultiZoomWindow()
+{
+    record("CloseMultiZoomWindow");
+    if (CMarbleckView* view = programView()) view->CloseMultiZoomWindow();
+}
+void CloseCursorWindow()
+{
+    record("CloseCursorWindow");
+    if (CMarbleckView* view = programView()) view->CloseCursorWindow();
+}
 void KnobIncrement(int widget, double steps, bool coarse)
 {
     record("KnobIncrement " + std::to_string(widget) + " " + num(steps) + " " + (coarse ? "1" : "0"));

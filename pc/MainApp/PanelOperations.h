@@ -1,7 +1,7 @@
 // Operations of the view's knob widgets, its cursor and zoom windows, the readout
 // manager and the external-application manager that the frame's knobs, keys and
-// commands call. Their windows are not in this program yet: each call is kept in
-// a log, in order, so that the callers can be checked.
+// commands call. Each call is kept in a log, in order, so that the callers can be
+// checked; the cursor and zoom windows close through the program's view.
 #pragma once
 
 #include <string>

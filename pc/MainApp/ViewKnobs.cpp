@@ -1,5 +1,5 @@
-// The view's knob assignment (cursor readouts, the horizontal pair) and its
-// mask-edit indicator. Each call is also kept in PanelOperations' log.
+// The view's knob assignment (cursor readouts, the horizontal pair). Each call
+// is also kept in PanelOperations' log.
 #include <memory>
 #include <string>
 
@@ -104,7 +104,6 @@ void CMarbleckView::SwapDelayKnobs(long delayMode)
         Assign(m_mpk2, "horzCmdr_mainTimePerDiv");
     }
 }
-void CMarbleckView::UpdateMaskEditIndicator() { panelops::Record("UpdateMaskEditIndicator"); }
 bool CMarbleckView::SetFullHeight(int full)
 {
     if (!GraticuleArea().SetFullHeight(full)) return false;

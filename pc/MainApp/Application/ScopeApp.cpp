@@ -374,6 +374,7 @@ BOOL CScopeApp::InitInstance()
     menuAddOns.LoadFromRegistry();
     SetPowerUpDiagnosticsCheck([] { theApp.CheckPowerUpDiagnostics(); });
     SetSessionShutdown([] { theApp.Shutdown(); });
+    SetPowerOffRequest([] { theApp.powerOffRequested = true; });
     calDiagWatcher = std::make_unique<CCalDiagWatcher>();
     externalApps = std::make_unique<ExternalAppManager>();
 

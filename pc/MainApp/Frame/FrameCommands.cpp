@@ -36,6 +36,7 @@ constexpr UINT kUndoAutoset[] = {40149, 40212};
 
 UINT s_nextUnique = kFirstUnique;
 void (*s_sessionShutdown)() = nullptr;
+void (*s_powerOffRequest)() = nullptr;
 std::function<bool(const CString&, CString&)> s_textReader;
 
 CParamBase* cmdParam(const char* name)
@@ -241,6 +242,12 @@ void CloseTransients(CMainFrame& frame, bool closeNotifications, bool fullScreen
 }
 
 void SetSessionShutdown(void (*shutdown)()) { s_sessionShutdown = shutdown; }
+
+void SetPowerOffRequest(void (*request)()) { s_powerOffRequest = request; }
+void RequestPowerOff()
+{
+    if (s_powerOffRequest) s_powerOffRequest();
+}
 
 void CloseForEndSession(CMainFrame& frame)
 {

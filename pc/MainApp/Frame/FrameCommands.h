@@ -20,6 +20,9 @@ void CloseTransients(CMainFrame& frame, bool closeNotifications, bool fullScreen
 void CloseForEndSession(CMainFrame& frame);
 // What CloseForEndSession ends the program with (the application's shutdown).
 void SetSessionShutdown(void (*shutdown)());
+// The view's shutdown command asks the application to switch the PC off on its way out.
+void SetPowerOffRequest(void (*request)());
+void RequestPowerOff();
 void OnClockChanged(CMainFrame& frame);
 // The text with its first "$$name" replaced by that parameter's string value.
 CString ExpandParameterText(const CString& text);

@@ -269,10 +269,11 @@ BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam)
     }
     if (OnApplicationCommand(id))
         return TRUE;
-    // A menu command of a control-window row opens that row's window.
-    if (lParam == 0 && OpenByCommand(id))
+    // The view's commands first; a menu command of a control-window row that no
+    // handler takes opens that row's window.
+    if (CFrameWnd::OnCommand(wParam, lParam))
         return TRUE;
-    return CFrameWnd::OnCommand(wParam, lParam);
+    return lParam == 0 && OpenByCommand(id);
 }
 
 CDocument* CMainFrame::GetActiveDocument() { return CFrameWnd::GetActiveDocument(); }

@@ -23,6 +23,7 @@
 #include "MarbleckView.h"
 #include "PanelOperations.h"
 #include "WinActItems.h"
+#include "docked_view.h"
 #include "com/objbase.h"
 #include "fake_server.h"
 #include "gdi/surface.h"
@@ -40,14 +41,7 @@ constexpr const char* kMeasure = "LORVENNA.LorvennaCtrl.1";
 constexpr const char* kCursors = "VARNHOLM.VarnholmCtrl.1";
 constexpr UINT kPanelFire = WM_APP + 1;
 
-void pump()
-{
-    MSG m;
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&m);
-        DispatchMessageA(&m);
-    }
-}
+void pump() { pumpMessages(); }
 
 // Whether a frame's caption shows a close box: pixels other than the caption's
 // colour at its right end.
@@ -75,90 +69,8 @@ CString nameOf(CWnd* w)
     return text;
 }
 
-// Lays out as the main frame does: the slot manager first.
-class LayoutFrame : public CFrameWnd {
-public:
-    void RecalcLayout(BOOL notify = TRUE) override
-    {
-        if (ControlWindowSlots* slots = ControlWindowSlots::Current())
-            slots->OnRecalcLayout();
-        CFrameWnd::RecalcLayout(notify);
-    }
-    // The bar-close messages the frame received (wParam, lParam).
-    std::vector<std::pair<WPARAM, LPARAM>> barCloses;
-
+class SlotsTest : public DockedView {
 protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message == WM_USER + 5) {
-            barCloses.emplace_back(wParam, lParam);
-            return 0;
-        }
-        return CFrameWnd::WindowProc(message, wParam, lParam);
-    }
-};
-
-class SlotsTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        const char* base = std::getenv("MVL_TEST_TMP");
-        std::filesystem::path root = base ? base : "/tmp";
-        std::filesystem::create_directories(root);
-        std::string pattern = (root / "slots_XXXXXX").string();
-        folder_ = mkdtemp(pattern.data());
-        const std::string registry = folder_ + "/registry";
-        std::filesystem::create_directories(registry);
-        for (const auto& f : std::filesystem::directory_iterator(BUILD_REGISTRY))
-            if (f.path().extension() == ".txt")
-                std::filesystem::copy(f.path(), registry);
-        setenv("MVL_REGISTRY_DIR", registry.c_str(), 1);
-        calls_ = folder_ + "/panel.log";
-        setenv("MVL_TEST_PANEL_LOG", calls_.c_str(), 1);
-        ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
-        // The view binds its graticule parameters: an instrument answers them at
-        // once. The client library's session is the test's, as the program's is
-        // its own: opened here, closed once the view is gone.
-        fakeisdb::Table::instance().reset();
-        ASSERT_EQ(fakeisdb::registerServer(), S_OK);
-        ScopeServerInit();
-        AfxEnableControlContainer();
-        win32::activex::setAmbientUserMode(TRUE);
-        HMODULE panel = LoadLibraryA(TEST_PANEL);
-        ASSERT_NE(panel, nullptr);
-        auto reg = reinterpret_cast<HRESULT (*)()>(GetProcAddress(panel, "DllRegisterServer"));
-        ASSERT_NE(reg, nullptr);
-        ASSERT_EQ(reg(), S_OK);
-        FreeLibrary(panel);
-
-        frame_ = new LayoutFrame;
-        ASSERT_TRUE(frame_->Create(nullptr, "frame", WS_POPUP | WS_VISIBLE, RECT{0, 0, 640, 480}));
-        frame_->EnableDocking(CBRS_ALIGN_ANY);
-        view_ = new CMarbleckView;
-        ASSERT_TRUE(view_->Create(nullptr, "view", WS_CHILD | WS_VISIBLE, RECT{0, 0, 640, 480}, frame_,
-                                  AFX_IDW_PANE_FIRST));
-        slots_ = std::make_unique<ControlWindowSlots>();
-        slots_->Attach(frame_, view_);
-        frame_->RecalcLayout();
-        CGraticuleAreaManager::ResetForTests();
-        panelops::Log().clear();
-    }
-    void TearDown() override
-    {
-        if (slots_) {
-            slots_->MarkForClose(-1);
-            slots_->CloseMarkedSlots(1, false);
-        }
-        if (frame_ && frame_->m_hWnd)
-            frame_->DestroyWindow();
-        pump();
-        slots_.reset();
-        ScopeServerClose();
-        OleUninitialize();
-        unsetenv("MVL_TEST_PANEL_LOG");
-        std::filesystem::remove_all(folder_);
-    }
-
     ActionItemList& list() { return view_->actionList; }
     CWnd* barControl(int slot) { return slots_->bars[slot] ? slots_->bars[slot]->Control() : nullptr; }
     CMiniDockFrameWnd* miniOf(int slot)
@@ -197,11 +109,6 @@ protected:
             p = {700, 100};
     }
     int openCommand(int32_t command) { return list().OpenByCommand(command); }
-
-    std::string folder_, calls_;
-    LayoutFrame* frame_ = nullptr;
-    CMarbleckView* view_ = nullptr;
-    std::unique_ptr<ControlWindowSlots> slots_;
 };
 
 TEST_F(SlotsTest, AStripWindowDocksWithItsTitleAndStartValues)
