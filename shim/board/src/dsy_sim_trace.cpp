@@ -21,8 +21,8 @@
 // identifier by TRPixComb (SUM, AVG, MAX, NEW). A Sornel trace adds its vectors'
 // slew weights to the hit counts instead and ends its pass with the trace: colour
 // set (identifier) x 16 + step into the plane, minimum and maximum counts loaded.
-// Template-check destinations (TCHK*) draw nothing: their pixels are tested against
-// the templates (dsy_sim_tmpl_hit.cpp).
+// Template-check destinations (TCHK*) draw nothing: their pixels, Sornel or normal,
+// are tested against the templates (dsy_sim_tmpl_hit.cpp).
 #include <algorithm>
 #include <cmath>
 #include <mutex>
@@ -220,8 +220,10 @@ void sornelFinish(Controller& c, Plane* plane)
 void draw(Controller& c)
 {
     const bool sornel = c.field(kTraceMode, 9, 1) == 1;
-    Painter paint{c, destination(c), sornel, c.field(kTopClip, 0, 9), c.field(kBottomClip, 0, 9),
-                  traceTemplateChecks(c)};
+    const int checks = traceTemplateChecks(c);
+    // A template check accumulates nothing: a Sornel trace's pixels are tested too.
+    const bool accumulate = sornel && checks == 0;
+    Painter paint{c, destination(c), accumulate, c.field(kTopClip, 0, 9), c.field(kBottomClip, 0, 9), checks};
     const Scale y = yScale(c, sornel);
     switch (c.field(kTraceMode, 3, 2)) {
     case kDotYT: drawYT(c, paint, c.trace.words, false, y); break;
@@ -229,7 +231,7 @@ void draw(Controller& c)
     case kDotXY: drawXY(paint, c.trace.words, xScale(c), y); break;
     default: break;
     }
-    if (sornel)
+    if (accumulate)
         sornelFinish(c, paint.plane);
 }
 

@@ -28,9 +28,9 @@ UINT16 codeOf(int planeRow) { return static_cast<UINT16>((149 - planeRow) * 128)
 
 // A dot trace, one word a column from column `start`, into `destination`, with
 // trace identifier `id` (high nibble: the channel).
-void trace(int destination, UINT16 id, UINT16 start, const Words& words)
+void trace(int destination, UINT16 id, UINT16 start, const Words& words, bool sornel = false)
 {
-    setReg(0x60, static_cast<UINT16>(3 | destination << 5));   // OVER, DOTYT
+    setReg(0x60, static_cast<UINT16>(3 | destination << 5 | (sornel ? 1 << 9 : 0)));   // OVER, DOTYT
     setReg(0x61, id);
     setReg(0x68, 0x4000);
     setReg(0x69, 0x11);
@@ -144,6 +144,24 @@ TEST_F(DsySimTemplateHit, NormalDestinationsAndIdentifiersBeyondTheChannelsSetNo
     trace(TCHK0, 0x41, 70, Words(1, codeOf(150)));
     EXPECT_EQ(kHit0, dsySimPendingSources() & kHit0);
     EXPECT_EQ(150, reg(kRow0));
+}
+
+TEST_F(DsySimTemplateHit, ASornelTraceIntoACheckDestinationIsTestedPixelByPixel)
+{
+    // A channel's trace keeps its Sornel type when it is sent to the check: it must
+    // be tested, not accumulated into intensity counts that never reach a template.
+    templateRun(DSY_SIM_TMPL0, 80, 100, 120, 0xFF);
+    // Sornel rows are biased by 200, not 256: code of plane row 54 lands on row 110.
+    trace(TCHK0, 0x01, 78, Words(4, codeOf(54)), true);
+    EXPECT_EQ(kHit0, dsySimPendingSources() & kHit0);
+    EXPECT_EQ(110 | 1 << 9, reg(kRow0));
+    EXPECT_EQ(80, reg(kCol0));
+    for (int p : {DSY_SIM_WFM0, DSY_SIM_WFM1, DSY_SIM_REF})
+        EXPECT_EQ(0, dsySimPixel(p, 80, 110)) << p;
+    // Off the template: no hit.
+    dsySimWithdrawSources(0xFF);
+    trace(TCHK0, 0x01, 78, Words(4, codeOf(20)), true);
+    EXPECT_EQ(0, dsySimPendingSources() & kHit0);
 }
 
 }  // namespace
