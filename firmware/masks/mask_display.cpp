@@ -166,10 +166,15 @@ void MaskDisplay::DownmapMaskParameters(const DsyMaskDefine* in)
         }
         if (in->editorWindowOpen != editing) {
             redraw = true;
-            if (in->editorWindowOpen == ON)
+            // No hits are marked over a mask being edited.
+            if (in->editorWindowOpen == ON) {
+                dsyMaskCountHighlightHitsOff();
                 dsyClearMaskHitDisplay();
-            else
+            } else {
+                if (in->highlightHits == ON)
+                    dsyMaskCountHighlightHitsOn();
                 vertexMarker.EraseVertex();
+            }
         }
         if (in->selectedSegment != selectedSegment && in->editorWindowOpen == ON) {
             redraw = true;
