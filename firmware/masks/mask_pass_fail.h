@@ -104,8 +104,9 @@ void maskTest_violationThresholdExceeded(WfmFacade* wfm);
 void maskTest_stopAcquisitions();
 void maskTest_resumeAcquisitions();
 
-// The time tag of the last mask or waveform move (autofit, polarity).
-extern uint64_t maskLastMoveTime;
+// The time tag of the last mask or waveform move (autofit, polarity); 0 before the
+// first. Written by the display task and by a deferred reference move's task.
+extern std::atomic<uint64_t> maskLastMoveTime;
 
 // The display executor's sync of a new mask test record (dsySyncMaskTestMode's body).
 void maskTestSyncRecord(const MaskTestModeRecord& in);

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "display/driver/dsy_mask_hits.h"
@@ -19,6 +21,8 @@
 #include "display/dsy_tx.h"
 #include "display/records/dsy_zoom_records.h"
 #include "masks/mask_display.h"
+#include "masks/mask_pass_fail.h"
+#include "platform/time/time_tag.h"
 #include "platform/tests/run_in_task.h"
 #include "waveform/wfm_facade.h"
 
@@ -315,6 +319,56 @@ TEST_F(MaskCountTest, AChangedSourceOrMaskResetsTheCounts)
     EXPECT_TRUE(count(counter, r.wfm));
     EXPECT_FALSE(counter.newMaskState());
     EXPECT_EQ(counter.getTotalHits(), once);
+}
+
+TEST_F(MaskCountTest, WithinThreeSecondsOfAMoveAChangedPositionOrMaskKeepsTheCounts)
+{
+    measurePPCtimebase();
+    const uint64_t perSecond = ppcTixPerSec;
+    ASSERT_GT(perSecond, 0u);
+    const Box one{0.0f, -1.0f, 10.0f, 1.0f};
+    takeIn({{0, one}});
+    Record r(500);
+    r.sine(1.0, {one});
+    // The hits at a view offset: the volts land that much lower.
+    auto hitsAt = [&](double offset) {
+        uint64_t n = 0;
+        for (uint32_t i = 0; i < 500; ++i)
+            n += r.volts[i] - offset >= -1.0f && r.volts[i] - offset <= 1.0f;
+        return n;
+    };
+    DsyMaskCount counter;
+    EXPECT_TRUE(count(counter, r.wfm));
+    struct Case {
+        const char* what;
+        bool moved;
+        double secondsAgo;
+        bool kept;
+    } cases[] = {
+        {"no move yet", false, 0.0, false},
+        {"moved just now", true, 0.0, true},
+        {"moved 2.5 s ago", true, 2.5, true},
+        {"moved 3.5 s ago", true, 3.5, false},
+    };
+    // The time base counts from the start: wait until a move 3.5 s ago can be told.
+    while (timetag() < 4 * perSecond)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    double offset = 0.0;
+    for (const Case& c : cases) {
+        maskLastMoveTime = c.moved ? timetag() - static_cast<uint64_t>(c.secondsAgo * static_cast<double>(perSecond)) : 0;
+        EXPECT_EQ(autofitJustChangedPos() != 0, c.kept) << c.what;
+        const uint64_t before = counter.getTotalHits();
+        offset = offset == 0.0 ? 0.5 : 0.0;
+        r.wfm.setExplicitDimensionUserViewOffset(offset, 0, 0);
+        EXPECT_EQ(count(counter, r.wfm), !c.kept) << c.what;
+        EXPECT_EQ(counter.getTotalHits(), (c.kept ? before : 0) + hitsAt(offset)) << c.what;
+        // A new mask keeps the counts inside the window as well.
+        const uint64_t afterMove = counter.getTotalHits();
+        counter.setNewMask();
+        EXPECT_EQ(count(counter, r.wfm), !c.kept) << c.what << ", new mask";
+        EXPECT_EQ(counter.getTotalHits(), (c.kept ? afterMove : 0) + hitsAt(offset)) << c.what << ", new mask";
+    }
+    maskLastMoveTime = 0;
 }
 
 // Pixel maps of a 500 x 200 grid, row 0 at the bottom.
