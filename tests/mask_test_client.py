@@ -20,7 +20,7 @@ import struct
 import sys
 import time
 
-from curve_client_lib import open_port, read_record, single_sequence
+from curve_client_lib import read_record, run_step, single_sequence
 
 BEYOND = 1000000
 COLUMNS = 500
@@ -164,27 +164,5 @@ def test(inst, expect):
     inst.write(":MASK:TESt:STATE OFF")
 
 
-def main():
-    port, step = int(sys.argv[1]), sys.argv[2]
-    inst = open_port(port)
-    try:
-        inst.write(":HEADer OFF")
-        if step == "whole":
-            whole(inst)
-        elif step == "off-signal":
-            off_signal(inst)
-        elif step == "test":
-            test(inst, sys.argv[3])
-        else:
-            print("unknown step " + step)
-            return 1
-    except Exception as e:   # an assertion, a time-out, a refused connection
-        print("FAIL %s: %s: %s" % (step, type(e).__name__, e))
-        return 1
-    finally:
-        inst.close()
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_step({"whole": whole, "off-signal": off_signal, "test": test}, sys.argv))

@@ -19,6 +19,7 @@
 #include "display/driver/tests/up_capture.h"
 #include "display/dsy_exec_settings.h"
 #include "display/dsy_tx.h"
+#include "display/records/dsy_acq_mode_record.h"
 #include "display/records/dsy_zoom_records.h"
 #include "masks/mask_display.h"
 #include "masks/mask_pass_fail.h"
@@ -319,6 +320,48 @@ TEST_F(MaskCountTest, AChangedSourceOrMaskResetsTheCounts)
     EXPECT_TRUE(count(counter, r.wfm));
     EXPECT_FALSE(counter.newMaskState());
     EXPECT_EQ(counter.getTotalHits(), once);
+}
+
+TEST_F(MaskCountTest, ASegmentedAcquisitionCountsOnlyTheShownFrame)
+{
+    constexpr uint32_t ACQtrevanish = 0x006B4004u;
+    const Box one{0.0f, -1.0f, 10.0f, 1.0f};
+    takeIn({{0, one}});
+    // Three frames of one sine each, the shown one with a third of the samples
+    // moved 2 V up out of the rectangle, so that each frame counts differently.
+    Record shape(500);
+    shape.sine(1.0, {one});
+    WfmFacade frames(3u);
+    std::vector<std::vector<float>> data(3, shape.volts);
+    for (uint32_t f = 0; f < 3; ++f) {
+        for (uint32_t i = 0; i < 500; i += 1 + f)
+            data[f][i] += 2.0f;
+        frames.setWaveformSizeAndOffsets(EXPLICIT_FP32, 0, 500, 2, 0, 0, f, 0);
+        frames.setBegOfCurveStorage(data[f].data(), f, 0);
+    }
+    frames.setExplicitDimensionScale(1.0, 0, 0);
+    frames.setExplicitDimensionOffset(0.0, 0, 0);
+    frames.setExplicitDimensionUserViewScale(1.0, 0, 0);
+    frames.setExplicitDimensionUserViewOffset(0.0, 0, 0);
+    frames.setNumberOfAcquiredTrevanishs(3);
+    frames.setWfmSetSlotID(1);
+    auto insideOf = [&](uint32_t f) {
+        Record r(500);
+        r.volts = data[f];
+        return static_cast<uint64_t>(r.inside(one));
+    };
+    ASSERT_NE(insideOf(0), insideOf(1));
+    ASSERT_NE(insideOf(1), insideOf(2));
+    DsyAcqModeRecord* am = dsyExecAM();
+    const DsyAcqModeRecord saved = *am;
+    am->acqType = ACQtrevanish;
+    for (int32_t shown : {1, 2, 0}) {
+        am->selFrameLive = shown;
+        DsyMaskCount counter;
+        count(counter, frames);
+        EXPECT_EQ(counter.getTotalHits(), insideOf(static_cast<uint32_t>(shown))) << "frame " << shown;
+    }
+    *am = saved;
 }
 
 TEST_F(MaskCountTest, WithinThreeSecondsOfAMoveAChangedPositionOrMaskKeepsTheCounts)
