@@ -157,7 +157,9 @@ def test(inst, expect):
                ":MASK:TESt:STATE ON")
     check(inst.query("*OPC?").strip() == "1", "the test settings were not taken")
     status = wait_for(inst, ":MASK:TESt:STATUS?", lambda a: a in ("PASSED", "FAILED"), "the test did not end", 120)
-    check(status == expect, "the test ended %s, not %s" % (status, expect))
+    counts = ", ".join("%s %s" % (name, inst.query(":MASK:COUNt:%s?" % name).strip())
+                       for name in ("WAVEFORMS", "FAILURES", "VIOLATIONS", "HITS"))
+    check(status == expect, "the test ended %s, not %s (%s)" % (status, expect, counts))
     wait_for(inst, ":ACQuire:STATE?", lambda a: a == "0", "acquisitions did not stop at the end of the test")
     for name in ("WAVEFORMS", "FAILURES", "VIOLATIONS", "TESTS", "HITS"):
         print("%s %s" % (name.lower(), inst.query(":MASK:COUNt:%s?" % name).strip()))
