@@ -66,12 +66,18 @@ answerMatches "$resets" "value = 3 " || fail "the mask test engine took a reset 
 sendSet 0x01B44070 -1 4 v4
 answerMatches "$window" "index = -1, value = 0x11b8004$" || fail "the editor window did not close: $answer"
 
-# runClient NAME STEP...: mask_test_client.py's STEP, its output in $work/NAME.out.
+# runClient NAME STEP...: mask_test_client.py's STEP, its output in $work/NAME.out;
+# a failure also says what the display held then (a template pixel in the middle of
+# the screen, whether the template is shown, unhung waits, the interrupt counts).
 runClient() {
-  local name=$1
+  local name=$1 state="" line
   shift
-  /usr/bin/python3 "$(dirname "$0")/mask_test_client.py" "$MVL_GPIB_PORT" "$@" >"$work/$name.out" 2>&1 ||
-    fail "$(cat "$work/$name.out")"
+  /usr/bin/python3 "$(dirname "$0")/mask_test_client.py" "$MVL_GPIB_PORT" "$@" >"$work/$name.out" 2>&1 && return
+  for line in "dsySimPixelAt 3, 250, 200" "sDisplayTempl0" "dsyWaitForHWUnHang" "dsyDumpIntrStats"; do
+    ask "$line"
+    state+=$'\n'"$line: $answer"
+  done
+  fail "$(cat "$work/$name.out")$state"
 }
 # result NAME KEY: the value the client printed as "KEY VALUE".
 result() { sed -n "s/^$2 //p" "$work/$1.out"; }
