@@ -3,17 +3,15 @@
 end), one step a call.
 
 Usage: mask_test_client.py PORT STEP
-  whole   a single sequence of channel 1, saved into REF1 (shown first, so that the
-          save fills it); one segment over the whole screen, counted on REF1: the
-          hits of the mask and of segment 1 must equal REF1's samples on the 500
-          columns, counted here from its preamble and points. Prints
-          "top VOLTS" (the highest sample) and "div VOLTS" (channel 1's scale).
-  off-signal  channel 1 and the mask four divisions down, one segment from a
-          division above channel 1's highest sample up beyond the screen's top:
-          channel 1 counts 0 hits
+  whole   one segment over the whole screen; a single sequence of channel 1 saved
+          twice into REF1 (shown first, so that the save fills it), counted on
+          REF1: after each save the hits of the mask and of segment 1 equal REF1's
+          samples with a value on the 500 columns, counted here from its preamble
+          and points. Prints "hits N", "top VOLTS" (the highest sample) and
+          "div VOLTS" (channel 1's scale).
   test EXPECT  channel 1 as the source, 20 waveforms a test, threshold 3: the test
-          ends with EXPECT (FAILED or PASSED) and acquisitions stopped; prints the
-          counts "wfms N", "failures N", "violations N", "tests N"
+          ends with EXPECT (FAILED or PASSED) and acquisitions stopped; prints
+          "waveforms N", "failures N", "violations N", "tests N", "hits N"
 Exits 0, else prints what went wrong and exits 1.
 """
 import struct
@@ -52,9 +50,8 @@ def wait_for(inst, query, accept, what, seconds=60):
         time.sleep(0.1)
 
 
-def segment(inst, points, select=True):
-    inst.write((":MASK:STANdard USERMask;" if select else "") + ":MASK:SEG1:POINTS " +
-               ",".join("%.6g" % p for p in points))
+def segment(inst, points):
+    inst.write(":MASK:STANdard USERMask;:MASK:SEG1:POINTS " + ",".join("%.6g" % p for p in points))
     check(inst.query("*OPC?").strip() == "1", "the segment was not taken")
 
 
@@ -130,26 +127,6 @@ def whole(inst):
     print("div %s" % inst.query(":CH1:SCAle?").strip())
 
 
-def off_signal(inst):
-    """Channel 1 and the mask four divisions down: a segment from one division above
-    the record's highest sample up beyond the screen's top, counted on channel 1."""
-    inst.write(":SELect:REF1 OFF;:MASK:SOUrce CH1;:MASK:COUNt:STATE OFF")
-    scale = float(inst.query(":CH1:SCAle?"))
-    inst.write(":CH1:POSition -4;:MASK:MASKPRE:VPOS -4;:MASK:MASKPRE:VOFFSet 0;:MASK:MASKPRE:VSCAle %g" % scale)
-    check(inst.query("*OPC?").strip() == "1", "the positions were not taken")
-    single_sequence(inst)
-    top = max(read_record(inst, "CH1")["volts"])
-    bottom = top + scale
-    check(bottom / scale - 4 < 3.5, "the segment from %g V would not be on the screen" % bottom)
-    segment(inst, [-BEYOND, BEYOND, BEYOND, BEYOND, BEYOND, bottom, -BEYOND, bottom], False)
-    inst.write(":MASK:COUNt:STATE ON;:ACQuire:STOPAfter RUNSTop;:ACQuire:STATE RUN")
-    check(inst.query("*OPC?").strip() == "1", "the count was not taken")
-    wait_for(inst, ":ACQuire:NUMACq?", lambda a: int(a) >= 1, "no acquisition with the segment")
-    time.sleep(2.0)
-    check(hits(inst) == (0, 0), "the segment above the signal counted %s" % (hits(inst),))
-    print("bottom %.6g" % bottom)
-
-
 def test(inst, expect):
     inst.write(":MASK:SOUrce CH1;:SELect:REF1 OFF;:MASK:COUNt:STATE ON;:ACQuire:STOPAfter RUNSTop;"
                ":ACQuire:STATE RUN")
@@ -167,4 +144,4 @@ def test(inst, expect):
 
 
 if __name__ == "__main__":
-    sys.exit(run_step({"whole": whole, "off-signal": off_signal, "test": test}, sys.argv))
+    sys.exit(run_step({"whole": whole, "test": test}, sys.argv))

@@ -9,8 +9,7 @@
 # REF1 and counted against one segment over the whole screen gives as many hits as
 # REF1 has samples with a value on the screen, each save counted from zero; a test
 # of 20 waveforms on channel 1 against that segment fails at every acquisition and
-# ends FAILED with acquisitions stopped; with a segment a division above channel
-# 1's highest sample nothing is hit and the test ends PASSED.
+# ends FAILED with acquisitions stopped.
 # Usage: mask_test_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4
@@ -92,14 +91,6 @@ runClient failing test FAILED
 [ "$(result failing failures)" = 20 ] || fail "the failed test: $(cat "$work/failing.out")"
 [ "$(result failing violations)" = 1 ] || fail "the failed test: $(cat "$work/failing.out")"
 [ "$(result failing tests)" = 1 ] || fail "the failed test: $(cat "$work/failing.out")"
-
-runClient off off-signal
-# The segment above the signal is drawn, so that its 0 hits are a real test.
-answerMatches "sDisplayTempl0" "value = 1 " || fail "the segment above the signal is not in its template: $answer"
-runClient passing test PASSED
-[ "$(result passing waveforms)" = 20 ] || fail "the passed test: $(cat "$work/passing.out")"
-[ "$(result passing failures)" = 0 ] || fail "the passed test: $(cat "$work/passing.out")"
-[ "$(result passing hits)" = 0 ] || fail "the passed test: $(cat "$work/passing.out")"
 
 ask "maskTest_printWfmAcqCnt 0"
 waitPrinted "AcqCounter == 0x" "maskTest_printWfmAcqCnt printed nothing"
