@@ -42,3 +42,25 @@ def read_record(inst, source, check_length=True):
             "code": ymult if byt_nr < 4 else 0.0,
             "level": ymult * (256 if byt_nr == 2 else 1) if byt_nr < 4 else 0.0,
             "xincr": float(pre[9])}
+
+
+def run_step(steps, argv, done=None):
+    """A client's one step: argv is PORT STEP ARGS...; steps maps each step's name to
+    a function of the open port and the step's arguments. Prints "FAIL STEP: ..." and
+    returns 1 when the step raises, else prints DONE (when given) and returns 0."""
+    port, step = int(argv[1]), argv[2]
+    if step not in steps:
+        print("unknown step " + step)
+        return 1
+    inst = open_port(port)
+    try:
+        inst.write(":HEADer OFF")
+        steps[step](inst, *argv[3:])
+    except Exception as e:   # an assertion, a time-out, a refused connection
+        print("FAIL %s: %s: %s" % (step, type(e).__name__, e))
+        return 1
+    finally:
+        inst.close()
+    if done is not None:
+        print(done)
+    return 0

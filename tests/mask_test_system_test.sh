@@ -4,16 +4,23 @@
 # through a client queue of "tmgr", each give the mask test engine a new reset
 # stamp (after the one of the power-up run), and the mask editor's window setting
 # commits and maps without a failed assertion.
+# Then the first mask tests, as a controller drives them through PyVISA
+# (mask_test_client.py) with the shell beside it: channel 1's record saved into
+# REF1 and counted against one segment over the whole screen gives as many hits as
+# REF1 has samples with a value on the screen, each save counted from zero; a test
+# of 20 waveforms on channel 1 against that segment fails at every acquisition and
+# ends FAILED with acquisitions stopped.
 # Usage: mask_test_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4
 . "$(dirname "$0")/system_test_lib.sh"
+. "$(dirname "$0")/gpib_session_lib.sh"
 systemTestWork mask-test-system
-out=$work/boot.out
+gpibPort
 
 
 # mask_proxyCountReset 0x01B0C0F0 (START 0x2B4004, DONE 0xB8004), extAppMgr_UIctrlWin
-# 0x01B44070 (EXTAPPcrisvelt 0x11B4004).
+# 0x01B44070 (EXTAPPcrisvelt 0x11B4004, EXTAPPnone 0x11B8004).
 resets="maskTestStampResets"
 syncs="dsySyncingDoneCount"
 window="isdbGetParam 0x01B44070, -1, -1, 0"
@@ -27,18 +34,21 @@ synced() {
 # await_syncs N: waits until the display executor has finished N deliveries.
 await_syncs() { waitUntil "the display executor did not see $1 deliveries" synced "$1"; }
 
-startBoard
+sessionBoot
 openClientQueue
 cat >&3 <<INPUT
 start = 0x2B4004
 done = 0xB8004
 crisvelt = 0x11B4004
+none = 0x11B8004
 v1 = calloc 1, 8
 memcpy v1, &start, 4
 v2 = calloc 1, 8
 memcpy v2, &done, 4
 v3 = calloc 1, 8
 memcpy v3, &crisvelt, 4
+v4 = calloc 1, 8
+memcpy v4, &none, 4
 INPUT
 # The power-up run, then each set, reach the display executor (which also takes the
 # boot's own later deliveries, so the stamps are counted, not the deliveries).
@@ -50,11 +60,41 @@ sendSet 0x01B0C0F0 -1 4 v2
 waitFor "$resets" "value = 3 " "the second count reset gave no new stamp"
 sendSet 0x01B44070 -1 4 v3
 answerMatches "$window" "index = -1, value = 0x11b4004$" || fail "extAppMgr_UIctrlWin is not the lower-right editor: $answer"
-echo "$resets" >&3
-echo "i" >&3
-endBoard
+answerMatches "$resets" "value = 3 " || fail "the mask test engine took a reset stamp more: $answer"
+# The editor closed again: hits are highlighted (and so counted) only without it.
+sendSet 0x01B44070 -1 4 v4
+answerMatches "$window" "index = -1, value = 0x11b8004$" || fail "the editor window did not close: $answer"
+
+# runClient NAME STEP...: mask_test_client.py's STEP, its output in $work/NAME.out;
+# a failure also says what the display held then (a template pixel in the middle of
+# the screen, whether the template is shown, unhung waits, the interrupt counts).
+runClient() {
+  local name=$1 state="" line
+  shift
+  /usr/bin/python3 "$(dirname "$0")/mask_test_client.py" "$MVL_GPIB_PORT" "$@" >"$work/$name.out" 2>&1 && return
+  for line in "dsySimPixelAt 3, 250, 200" "sDisplayTempl0" "dsyWaitForHWUnHang" "dsyDumpIntrStats"; do
+    ask "$line"
+    state+=$'\n'"$line: $answer"
+  done
+  fail "$(cat "$work/$name.out")$state"
+}
+# result NAME KEY: the value the client printed as "KEY VALUE".
+result() { sed -n "s/^$2 //p" "$work/$1.out"; }
+
+runClient whole whole
+[ "$(result whole hits)" -gt 0 ] || fail "no sample of REF1 counted: $(cat "$work/whole.out")"
+answerMatches "sDisplayTempl0" "value = 1 " || fail "the whole-screen segment is not in its template: $answer"
+
+runClient failing test FAILED
+[ "$(result failing waveforms)" = 20 ] || fail "the failed test: $(cat "$work/failing.out")"
+# Every acquisition added hits.
+[ "$(result failing failures)" = 20 ] || fail "the failed test: $(cat "$work/failing.out")"
+[ "$(result failing violations)" = 1 ] || fail "the failed test: $(cat "$work/failing.out")"
+[ "$(result failing tests)" = 1 ] || fail "the failed test: $(cat "$work/failing.out")"
+
+ask "maskTest_printWfmAcqCnt 0"
+waitPrinted "AcqCounter == 0x" "maskTest_printWfmAcqCnt printed nothing"
+noTaskStopped "after the mask tests"
+sessionEnd
 grep -q "^error:" "$out" && fail "an error line"
-grep -q "Assertion failed" "$out" && fail "an assertion failed"
-after "i" | grep -E "^tmgr " | grep -q SUSPEND && fail "tmgr is suspended"
-after "$resets" | grep -q "value = 3 " || fail "the mask test engine took a reset stamp more"
 echo "PASS"

@@ -26,6 +26,7 @@
 #include "display/records/dsy_zoom_records.h"
 #include "mapper/up_data/up_data_sender.h"
 #include "masks/dsy_mask_count.h"
+#include "masks/mask_pass_fail.h"
 #include "masks/standard_masks.h"
 #include "platform/sys_assert.h"
 #include "platform/time/time_tag.h"
@@ -166,10 +167,15 @@ void MaskDisplay::DownmapMaskParameters(const DsyMaskDefine* in)
         }
         if (in->editorWindowOpen != editing) {
             redraw = true;
-            if (in->editorWindowOpen == ON)
+            // No hits are marked over a mask being edited.
+            if (in->editorWindowOpen == ON) {
+                dsyMaskCountHighlightHitsOff();
                 dsyClearMaskHitDisplay();
-            else
+            } else {
+                if (in->highlightHits == ON)
+                    dsyMaskCountHighlightHitsOn();
                 vertexMarker.EraseVertex();
+            }
         }
         if (in->selectedSegment != selectedSegment && in->editorWindowOpen == ON) {
             redraw = true;
@@ -1326,7 +1332,18 @@ double dsyUnZoomedVertOffset(const WfmFacade* wfm, const DsyTraceSetup* trace)
     return 200.0 - 50.0 * offset;
 }
 
-int32_t autofitJustChangedPos() { return 0; }
+int32_t autofitJustChangedPos()
+{
+    constexpr double kMoveWindowSeconds = 3.0;
+    const uint64_t last = maskLastMoveTime.load();
+    if (last == 0)
+        return 0;   // nothing moved yet
+    const uint64_t now = timetag();
+    // tagdelta takes intervals modulo 2^32 ticks: a move that long ago is old.
+    if (now < last || now - last >= (uint64_t{1} << 32))
+        return 0;
+    return tagdelta(last, now) <= kMoveWindowSeconds ? 1 : 0;
+}
 
 SHELL_VAR(ptrMask);
 SHELL_VAR(sDisplayTempl0);

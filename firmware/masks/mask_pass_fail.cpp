@@ -25,7 +25,7 @@ MaskTestMode ExecMaskTestMode = {};
 MaskTestData theMaskTestData = {};
 uint32_t tDelay = 0;
 uint32_t savedHitsInPixmap = 0;
-uint64_t maskLastMoveTime = 0;
+std::atomic<uint64_t> maskLastMoveTime{0};
 volatile int32_t maskTestStartersMade = 0;
 
 namespace {

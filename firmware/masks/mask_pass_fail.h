@@ -101,8 +101,9 @@ void maskTest_printWfmTransId(WfmFacade* wfm);
 bool maskTest_running();
 
 
-// The time tag of the last mask or waveform move (autofit, polarity).
-extern uint64_t maskLastMoveTime;
+// The time tag of the last mask or waveform move (autofit, polarity); 0 before the
+// first. Written by the display task and by a deferred reference move's task.
+extern std::atomic<uint64_t> maskLastMoveTime;
 
 // The display executor's sync of a new mask test record (dsySyncMaskTestMode's body).
 void maskTestSyncRecord(const MaskTestModeRecord& in);

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "display/driver/dsy_mask_hits.h"
@@ -17,8 +19,11 @@
 #include "display/driver/tests/up_capture.h"
 #include "display/dsy_exec_settings.h"
 #include "display/dsy_tx.h"
+#include "display/records/dsy_acq_mode_record.h"
 #include "display/records/dsy_zoom_records.h"
 #include "masks/mask_display.h"
+#include "masks/mask_pass_fail.h"
+#include "platform/time/time_tag.h"
 #include "platform/tests/run_in_task.h"
 #include "waveform/wfm_facade.h"
 
@@ -315,6 +320,98 @@ TEST_F(MaskCountTest, AChangedSourceOrMaskResetsTheCounts)
     EXPECT_TRUE(count(counter, r.wfm));
     EXPECT_FALSE(counter.newMaskState());
     EXPECT_EQ(counter.getTotalHits(), once);
+}
+
+TEST_F(MaskCountTest, ASegmentedAcquisitionCountsOnlyTheShownFrame)
+{
+    constexpr uint32_t ACQtrevanish = 0x006B4004u;
+    const Box one{0.0f, -1.0f, 10.0f, 1.0f};
+    takeIn({{0, one}});
+    // Three frames of one sine each, the shown one with a third of the samples
+    // moved 2 V up out of the rectangle, so that each frame counts differently.
+    Record shape(500);
+    shape.sine(1.0, {one});
+    WfmFacade frames(3u);
+    std::vector<std::vector<float>> data(3, shape.volts);
+    for (uint32_t f = 0; f < 3; ++f) {
+        for (uint32_t i = 0; i < 500; i += 1 + f)
+            data[f][i] += 2.0f;
+        frames.setWaveformSizeAndOffsets(EXPLICIT_FP32, 0, 500, 2, 0, 0, f, 0);
+        frames.setBegOfCurveStorage(data[f].data(), f, 0);
+    }
+    frames.setExplicitDimensionScale(1.0, 0, 0);
+    frames.setExplicitDimensionOffset(0.0, 0, 0);
+    frames.setExplicitDimensionUserViewScale(1.0, 0, 0);
+    frames.setExplicitDimensionUserViewOffset(0.0, 0, 0);
+    frames.setNumberOfAcquiredTrevanishs(3);
+    frames.setWfmSetSlotID(1);
+    auto insideOf = [&](uint32_t f) {
+        Record r(500);
+        r.volts = data[f];
+        return static_cast<uint64_t>(r.inside(one));
+    };
+    ASSERT_NE(insideOf(0), insideOf(1));
+    ASSERT_NE(insideOf(1), insideOf(2));
+    DsyAcqModeRecord* am = dsyExecAM();
+    const DsyAcqModeRecord saved = *am;
+    am->acqType = ACQtrevanish;
+    for (int32_t shown : {1, 2, 0}) {
+        am->selFrameLive = shown;
+        DsyMaskCount counter;
+        count(counter, frames);
+        EXPECT_EQ(counter.getTotalHits(), insideOf(static_cast<uint32_t>(shown))) << "frame " << shown;
+    }
+    *am = saved;
+}
+
+TEST_F(MaskCountTest, WithinThreeSecondsOfAMoveAChangedPositionOrMaskKeepsTheCounts)
+{
+    measurePPCtimebase();
+    const uint64_t perSecond = ppcTixPerSec;
+    ASSERT_GT(perSecond, 0u);
+    const Box one{0.0f, -1.0f, 10.0f, 1.0f};
+    takeIn({{0, one}});
+    Record r(500);
+    r.sine(1.0, {one});
+    // The hits at a view offset: the volts land that much lower.
+    auto hitsAt = [&](double offset) {
+        uint64_t n = 0;
+        for (uint32_t i = 0; i < 500; ++i)
+            n += r.volts[i] - offset >= -1.0f && r.volts[i] - offset <= 1.0f;
+        return n;
+    };
+    DsyMaskCount counter;
+    EXPECT_TRUE(count(counter, r.wfm));
+    struct Case {
+        const char* what;
+        bool moved;
+        double secondsAgo;
+        bool kept;
+    } cases[] = {
+        {"no move yet", false, 0.0, false},
+        {"moved just now", true, 0.0, true},
+        {"moved 2.5 s ago", true, 2.5, true},
+        {"moved 3.5 s ago", true, 3.5, false},
+    };
+    // The time base counts from the start: wait until a move 3.5 s ago can be told.
+    while (timetag() < 4 * perSecond)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    double offset = 0.0;
+    for (const Case& c : cases) {
+        maskLastMoveTime = c.moved ? timetag() - static_cast<uint64_t>(c.secondsAgo * static_cast<double>(perSecond)) : 0;
+        EXPECT_EQ(autofitJustChangedPos() != 0, c.kept) << c.what;
+        const uint64_t before = counter.getTotalHits();
+        offset = offset == 0.0 ? 0.5 : 0.0;
+        r.wfm.setExplicitDimensionUserViewOffset(offset, 0, 0);
+        EXPECT_EQ(count(counter, r.wfm), !c.kept) << c.what;
+        EXPECT_EQ(counter.getTotalHits(), (c.kept ? before : 0) + hitsAt(offset)) << c.what;
+        // A new mask keeps the counts inside the window as well.
+        const uint64_t afterMove = counter.getTotalHits();
+        counter.setNewMask();
+        EXPECT_EQ(count(counter, r.wfm), !c.kept) << c.what << ", new mask";
+        EXPECT_EQ(counter.getTotalHits(), (c.kept ? afterMove : 0) + hitsAt(offset)) << c.what << ", new mask";
+    }
+    maskLastMoveTime = 0;
 }
 
 // Pixel maps of a 500 x 200 grid, row 0 at the bottom.

@@ -28,6 +28,7 @@
 #include "display/traces/dsy_draw.h"
 #include "display/traces/dsy_trace_pipeline.h"
 #include "mapper/up_data/up_data_sender.h"
+#include "masks/dsy_mask_count.h"
 #include "masks/standard_masks.h"
 #include "platform/tests/run_in_task.h"
 #include "waveform/wfm_facade.h"
@@ -288,6 +289,41 @@ TEST_F(MaskDisplayTest, SwitchingTheDisplayOffTakesTheTemplatesOutOfTheFrames)
     });
     EXPECT_NE(sDisplayTempl0, 0);
     ASSERT_TRUE(dsytest::eventually([] { return sem_count(semWfm) == 1; }));
+}
+
+TEST_F(MaskDisplayTest, HitsAreHighlightedOnlyWhileAskedForAndNotWhileEditing)
+{
+    ASSERT_NE(dsyMaskCountCreate(), nullptr);
+    DsyMaskDefine d = settings(MASKOC1, getStanMaskTimePerDiv(1));
+    takeIn(d, standardBlocks(1));
+    inTask([&] { dsyDrawRequestedMask(mask); });
+    ASSERT_EQ(dsyMaskCountHighlightHitsState(), 0);
+    // Each row: the editor and highlight settings taken in, the highlighting after
+    // them, and after the mask is drawn again (which tells the counter "new mask").
+    struct Step {
+        const char* what;
+        uint32_t editing, highlight;
+        uint8_t after, drawn;
+    } steps[] = {
+        {"highlight on", OFF, ON, 1, 1},
+        {"editor opened", ON, ON, 0, 0},
+        {"highlight off while editing", ON, OFF, 0, 0},
+        {"highlight on while editing", ON, ON, 0, 0},
+        {"editor closed", OFF, ON, 1, 1},
+        {"highlight off", OFF, OFF, 0, 0},
+        {"editor opened and closed without highlight", ON, OFF, 0, 0},
+        {"closed without highlight", OFF, OFF, 0, 0},
+    };
+    for (const Step& step : steps) {
+        d.editorWindowOpen = step.editing;
+        d.highlightHits = step.highlight;
+        inTask([&] { dsyDownmapMaskParameters(mask, &d); });
+        EXPECT_EQ(dsyMaskCountHighlightHitsState(), step.after) << step.what;
+        inTask([&] { mask->DrawMask(); });
+        EXPECT_EQ(dsyMaskCountHighlightHitsState(), step.drawn) << step.what << ", drawn";
+    }
+    d.highlightHits = OFF;
+    inTask([&] { dsyDownmapMaskParameters(mask, &d); });
 }
 
 TEST_F(MaskDisplayTest, AutofitSwitchedOnDrawsAStaticSourceAgain)
