@@ -42,3 +42,10 @@ def read_record(inst, source, check_length=True):
             "code": ymult if byt_nr < 4 else 0.0,
             "level": ymult * (256 if byt_nr == 2 else 1) if byt_nr < 4 else 0.0,
             "xincr": float(pre[9])}
+
+
+def resolution(answer):
+    """Half the unit of the answer's last digit: what its printing may round."""
+    mantissa, _, exponent = answer.upper().partition("E")
+    decimals = len(mantissa.split(".")[1]) if "." in mantissa else 0
+    return 0.5 * 10.0 ** (int(exponent or 0) - decimals)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "mathmeas/compiler/mathmeas_environment.h"
+#include "mathmeas/compiler/mathmeas_environment_manager.h"
 #include "measurements/meas_library.h"
 #include "meas_record_fixture.h"
 #include "run_in_task.h"
@@ -220,6 +221,35 @@ TEST_F(Integral, CycleIntegralsMeansAndTheirMissingCycle)
         EXPECT_TRUE(std::isnan(run(lib, name, q)));
         EXPECT_EQ(q, QUAL_NO_PERIOD) << name;
     }
+}
+
+// A pixel map sums its column means, the two end columns at half weight;
+// columns without hits are made up for by scaling to the full width, and the
+// sums then say samples were missing.
+TEST_F(Integral, PixelMapColumnsAreSamplesEmptyOnesScaledFor)
+{
+    constexpr int kRow = 120;
+    for (int every : {1, 2}) {
+        meastest::PixelMap map;
+        for (int c = 0; c < 500; c += every)
+            map.at(c, kRow) = 7;
+        MathMeas_Environment_Manager manager;
+        PixmapYT_Measurements lib(map.s.get(), manager.fetchCurrentEnvironment(), &manager, nullptr);
+        Qual q;
+        const double level = meastest::PixelMap::value(kRow), dt = 1e-9;
+        EXPECT_NEAR(run(lib, MEAS_AREA, q), level * 499 * dt, 1e-20) << every;
+        EXPECT_EQ(q, every == 1 ? QUAL_GOOD : QUAL_WARNING) << every;
+        EXPECT_NEAR(run(lib, MEAS_ENERGY, q), level * level * 499 * dt, 1e-20) << every;
+        EXPECT_NEAR(run(lib, MEAS_MEAN, q), level, 1e-12) << every;
+        EXPECT_NE(lib.fetchMeasQuals(MEAS_GATESUM), QUAL_NOTYETCOMPUTED) << "the pass keeps the gate's sums";
+    }
+    // No hits at all: nothing to sum.
+    meastest::PixelMap empty;
+    MathMeas_Environment_Manager manager;
+    PixmapYT_Measurements lib(empty.s.get(), manager.fetchCurrentEnvironment(), &manager, nullptr);
+    Qual q;
+    EXPECT_TRUE(std::isnan(run(lib, MEAS_AREA, q)));
+    EXPECT_TRUE(qualIsError(q)) << q;
 }
 
 TEST_F(Integral, AnUnknownIntegrandStopsTheTask)
