@@ -295,6 +295,8 @@ protected:
     // Area or energy over the gate or the cycle, stored as name.
     double gateIntegral(IntegrandCode code, MathMeas_MeasName name, Qual* qual);
     double cycleIntegral(IntegrandCode code, MathMeas_MeasName name, Qual* qual);
+    // The cycle those span and the cycle means divide by: its start and end
+    // positions and its period in seconds, each with its qualifier.
     void cycleOf(double& start, Qual& qStart, double& end, Qual& qEnd, double& period, Qual& qPeriod);
     // The record's value at a fractional sample position: the line through
     // the nearest non-null samples on each side.
@@ -302,7 +304,7 @@ protected:
     // Overshoot over the amplitude: (peak - level) in percent, positive
     // (max, high) or negative (low, min).
     double overshoot(bool positive, Qual* qual);
-    // The mean or RMS of the cycle.
+    // The RMS (ac false) or AC RMS of the cycle.
     double cycleRms(bool ac, Qual* qual);
     // The mask segments' counts on conv's record into head's proxies (new hits
     // added, or replacing the old ones), stored with their total.
