@@ -64,3 +64,10 @@ def run_step(steps, argv, done=None):
     if done is not None:
         print(done)
     return 0
+
+
+def resolution(answer):
+    """Half the unit of the answer's last digit: what its printing may round."""
+    mantissa, _, exponent = answer.upper().partition("E")
+    decimals = len(mantissa.split(".")[1]) if "." in mantissa else 0
+    return 0.5 * 10.0 ** (int(exponent or 0) - decimals)

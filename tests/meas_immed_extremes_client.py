@@ -13,19 +13,12 @@ Prints "ok ..." or "FAIL ..." and exits 1 on a failure.
 import sys
 
 import numpy
-from curve_client_lib import read_record, open_port, single_sequence
+from curve_client_lib import read_record, open_port, resolution, single_sequence
 
 
 def record(inst, source):
     r = read_record(inst, source)
     return numpy.array(r["volts"]), abs(r["ymult"])
-
-
-def resolution(answer):
-    """Half the unit of the answer's last digit: what its printing may round."""
-    mantissa, _, exponent = answer.upper().partition("E")
-    decimals = len(mantissa.split(".")[1]) if "." in mantissa else 0
-    return 0.5 * 10.0 ** (int(exponent or 0) - decimals)
 
 
 def main():

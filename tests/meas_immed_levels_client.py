@@ -22,16 +22,9 @@ Prints "ok ..." or "FAIL ..." and exits 1 on a failure.
 import sys
 
 import numpy
-from curve_client_lib import read_record, open_port, single_sequence
+from curve_client_lib import read_record, open_port, resolution, single_sequence
 
 HYSTERESIS = 0.1   # the environment's factor of (HIGH - LOW)
-
-
-def resolution(answer):
-    """Half the unit of the answer's last digit: what its printing may round."""
-    mantissa, _, exponent = answer.upper().partition("E")
-    decimals = len(mantissa.split(".")[1]) if "." in mantissa else 0
-    return 0.5 * 10.0 ** (int(exponent or 0) - decimals)
 
 
 def first_crossing(units, level, band, rising):

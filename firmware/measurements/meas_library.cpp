@@ -766,19 +766,6 @@ double Measurements::meas_max(Qual* qual)
     return max;
 }
 
-double Measurements::meas_peak2pk(Qual* qual)
-{
-    Qual low = fetchMeasQuals(MEAS_MIN), high = fetchMeasQuals(MEAS_MAX);
-    if (low == QUAL_NOTYETCOMPUTED || high == QUAL_NOTYETCOMPUTED) {
-        double min = 0.0, max = 0.0;
-        dominmax(min, max, low, high);
-    }
-    const double v = fetchMeasValues(MEAS_MAX) - fetchMeasValues(MEAS_MIN);
-    *qual = high == QUAL_CLIP_POSITIVE && low == QUAL_CLIP_NEGATIVE ? QUAL_CLIP_BOTH : subQFn(high, low);
-    store(MEAS_PEAKTOPEAK, v, *qual);
-    return v;
-}
-
 // ---- Operations whose algorithms are not in this library yet ----
 
 #define MEAS_UNAVAILABLE(op, name) \
@@ -786,17 +773,10 @@ double Measurements::meas_peak2pk(Qual* qual)
 #define MEAS_UNAVAILABLE2(op, name) \
     double Measurements::op(Measurements*, Qual* qual) { return unavailable(name, qual); }
 
-MEAS_UNAVAILABLE(meas_amplitude, MEAS_AMPLITUDE)
 MEAS_UNAVAILABLE(meas_startcycle, MEAS_STARTCYCLE)
 MEAS_UNAVAILABLE(meas_endcycle, MEAS_ENDCYCLE)
 MEAS_UNAVAILABLE(meas_rise, MEAS_RISE)
 MEAS_UNAVAILABLE(meas_fall, MEAS_FALL)
-MEAS_UNAVAILABLE(meas_area, MEAS_AREA)
-MEAS_UNAVAILABLE(meas_energy, MEAS_ENERGY)
-MEAS_UNAVAILABLE(meas_carea, MEAS_CAREA)
-MEAS_UNAVAILABLE(meas_cenergy, MEAS_CENERGY)
-MEAS_UNAVAILABLE(meas_povershoot, MEAS_POVERSHOOT)
-MEAS_UNAVAILABLE(meas_novershoot, MEAS_NOVERSHOOT)
 MEAS_UNAVAILABLE(meas_burstwidth, MEAS_BURSTWIDTH)
 MEAS_UNAVAILABLE(meas_pwidth, MEAS_PWIDTH)
 MEAS_UNAVAILABLE(meas_nwidth, MEAS_NWIDTH)
@@ -804,14 +784,6 @@ MEAS_UNAVAILABLE(meas_period, MEAS_PERIOD)
 MEAS_UNAVAILABLE(meas_frequency, MEAS_FREQUENCY)
 MEAS_UNAVAILABLE(meas_pduty, MEAS_PDUTY)
 MEAS_UNAVAILABLE(meas_nduty, MEAS_NDUTY)
-MEAS_UNAVAILABLE(meas_mean, MEAS_MEAN)
-MEAS_UNAVAILABLE(meas_rms, MEAS_RMS)
-MEAS_UNAVAILABLE(meas_acrms, MEAS_ACRMS)
-MEAS_UNAVAILABLE(meas_cmean, MEAS_CMEAN)
-MEAS_UNAVAILABLE(meas_crms, MEAS_CRMS)
-MEAS_UNAVAILABLE(meas_cacrms, MEAS_CACRMS)
-MEAS_UNAVAILABLE(meas_meandBm, MEAS_MEANDBM)
-MEAS_UNAVAILABLE(meas_aopt, MEAS_AOPT)
 MEAS_UNAVAILABLE(meas_ptopbase, MEAS_pTopMean)
 MEAS_UNAVAILABLE(meas_oma, MEAS_OMA)
 MEAS_UNAVAILABLE2(meas_delay, MEAS_DELAY)

@@ -19,6 +19,7 @@ struct MathMeas_Environment;
 class MathMeas_Environment_Manager;
 class MaskProxy;
 class WfmFacade;
+enum IntegrandCode : int32_t;
 
 constexpr int32_t MATHMEAS_MEAS_NAMES = MEAS_NAMES_END;   // MEAS_NONE to MEAS_HISTBINSIZE
 
@@ -149,6 +150,13 @@ public:
     virtual double meas_energy(Qual* qual);
     virtual double meas_carea(Qual* qual);
     virtual double meas_cenergy(Qual* qual);
+    // The integral of the value or its square between two fractional sample
+    // positions inside the gate, in units (squared) times seconds; mask: the
+    // sample kinds met.
+    virtual double integral(double from, double to, IntegrandCode code, int32_t* mask, Qual* qual);
+    // Plain sums of whole samples first..last (the gate's and the cycle's
+    // cached for the pass); mask: the kinds met, OR-ed in.
+    virtual void doSumStuff(int32_t first, int32_t last, double& sum, double& sumOfSquares, int32_t& mask);
     virtual double meas_povershoot(Qual* qual);
     virtual double meas_novershoot(Qual* qual);
     virtual double meas_burstwidth(Qual* qual);
@@ -284,6 +292,20 @@ protected:
                           double& upper);
     // The top (true) or base by the environment's high-low method.
     double levelOf(bool top, Qual* qual);
+    // Area or energy over the gate or the cycle, stored as name.
+    double gateIntegral(IntegrandCode code, MathMeas_MeasName name, Qual* qual);
+    double cycleIntegral(IntegrandCode code, MathMeas_MeasName name, Qual* qual);
+    // The cycle those span and the cycle means divide by: its start and end
+    // positions and its period in seconds, each with its qualifier.
+    void cycleOf(double& start, Qual& qStart, double& end, Qual& qEnd, double& period, Qual& qPeriod);
+    // The record's value at a fractional sample position: the line through
+    // the nearest non-null samples on each side.
+    double valueAtPosition(double x);
+    // Overshoot over the amplitude: (peak - level) in percent, positive
+    // (max, high) or negative (low, min).
+    double overshoot(bool positive, Qual* qual);
+    // The RMS (ac false) or AC RMS of the cycle.
+    double cycleRms(bool ac, Qual* qual);
     // The mask segments' counts on conv's record into head's proxies (new hits
     // added, or replacing the old ones), stored with their total.
     double countMaskSegments(MaskProxy& head, Conversions_Strategy* conv, bool accumulate);
@@ -356,6 +378,9 @@ public:
     // one accumulates its hits.
     int64_t meas_maskcount(MaskProxy& mask) override;
     using Measurements::meas_maskcount;
+    // Columns stand for samples: sums of the column means.
+    double integral(double from, double to, IntegrandCode code, int32_t* mask, Qual* qual) override;
+    void doSumStuff(int32_t first, int32_t last, double& sum, double& sumOfSquares, int32_t& mask) override;
     Pixmap_Conversions_Strategy* pixmapConversionGet() const { return pconvPixmap; }
 
 protected:

@@ -118,12 +118,17 @@ public:
     virtual double getUnitsAt(int32_t index, unsigned char accessMode, uint32_t recordIndex);
     virtual double samplesToUnits(double code);
     virtual double unitsToSamples(double units);
-    // The integration slots belong to the measurement algorithms.
-    virtual void adjustEndpts(IntegrandCode code, double start, double end, int32_t& first, int32_t& last,
-                              double& firstFraction, double& lastFraction, int32_t& count);
-    virtual void integrateX(int32_t first, int32_t last, int32_t step, double& sum, int32_t& count);
-    virtual void integrateXSq(int32_t first, int32_t last, int32_t step, double& sum, double& sumSq,
-                              int32_t& count);
+    // The integration slots belong to the measurement algorithms
+    // (measurements/mathmeas_integral). adjustEndpts moves first and last onto
+    // the non-null samples around from and to and gives the pieces between;
+    // integrateX and integrateXSq integrate the piecewise-linear record (null
+    // runs bridged) over whole samples, in units (squared) times samples; the
+    // masks gather the sample kinds met.
+    virtual void adjustEndpts(IntegrandCode code, double from, double to, int32_t& first, int32_t& last,
+                              double& partial, double& partialOfSquares, int32_t& mask);
+    virtual void integrateX(int32_t possibleKinds, int32_t first, int32_t last, double& sum, int32_t& mask);
+    virtual void integrateXSq(int32_t possibleKinds, int32_t first, int32_t last, double& sumOfSquares,
+                              double& valueSum, int32_t& mask);
     virtual int32_t dominmax(int32_t first, int32_t last, double& min, int32_t& minIndex, double& max,
                              int32_t& maxIndex) = 0;
     virtual double intrplatXing(int32_t index, double level, int32_t step, int32_t low, int32_t high, Qual& qual);
@@ -181,7 +186,8 @@ public:
     virtual bool is_oversampleAt(uint32_t index);
     virtual bool is_undersampleAt(uint32_t index);
     virtual bool is_validsampleAt(uint32_t index);
-    virtual double sliver(int32_t index, double fraction, int32_t step, IntegrandCode code);
+    // The integral from x to sample i1 of the line through samples i0 and i1.
+    virtual double sliver(int32_t i0, double x, int32_t i1, IntegrandCode code);
 
     // ---- Non-virtual members.
     double unitsPerSampleGet() const { return unitsPerSample; }

@@ -45,10 +45,12 @@ public:
     // mapping instead of the plain vector one.
     void refresh(WfmFacade* w) override;
     int32_t possibleFancyPoints() const override { return SC_UNDER | SC_OVER; }
-    void adjustEndpts(IntegrandCode code, double start, double end, int32_t& first, int32_t& last,
-                      double& firstFraction, double& lastFraction, int32_t& count) override;
-    void integrateX(int32_t first, int32_t last, int32_t step, double& sum, int32_t& count) override;
-    void integrateXSq(int32_t first, int32_t last, int32_t step, double& sum, double& sumSq, int32_t& count) override;
+    // A pixel map integrates through its library's column sums.
+    void adjustEndpts(IntegrandCode code, double from, double to, int32_t& first, int32_t& last, double& partial,
+                      double& partialOfSquares, int32_t& mask) override;
+    void integrateX(int32_t possibleKinds, int32_t first, int32_t last, double& sum, int32_t& mask) override;
+    void integrateXSq(int32_t possibleKinds, int32_t first, int32_t last, double& sumOfSquares, double& valueSum,
+                      int32_t& mask) override;
     int32_t getHorzSize() override;
     double getY_UnitsPerDL() override;
     double getYOffset() override;

@@ -14,6 +14,7 @@
 #include "mathmeas/conversions/mathmeas_conversions.h"
 #include "mathmeas/conversions/mathmeas_pixmap_conversions.h"
 #include "measurements/meas_library.h"
+#include "meas_record_fixture.h"
 #include "waveform/wfm_facade.h"
 
 namespace {
@@ -323,26 +324,7 @@ TEST_F(HistogramLevels, ClippedTopGivesTheUpperLimit)
 
 // Without a middle level the histogram positions carry its error; the ones
 // only an NRZ eye fills answer 14.
-// A 500 x 200 map of 64-bit counts, row 0 at the bottom; row r shows
-// (r - 99) * 0.01, column c the time c * 1e-9.
-class Map {
-public:
-    Map() : wfm(WFMDATA_PIXMAP, 1), cells(500 * 200, 0)
-    {
-        wfm.setPixMapBufferSizeValues(EXPLICIT_UINT64, 200, 500, 0);
-        wfm.setBegOfCurveStorage(cells.data(), 0, 0);
-        wfm.setImplicitDimensionScale(-0.01, 1, 0);
-        wfm.setImplicitDimensionOffset(1.0, 1, 0);
-        wfm.setImplicitDimensionScale(1e-9, 0, 0);
-        wfm.setImplicitDimensionOffset(0.0, 0, 0);
-        s.reset(MathMeas_Select_Conversion_Strategy(&wfm, 0, 0));
-    }
-    uint64_t& at(int column, int row) { return cells[static_cast<size_t>(column) * 200 + (199 - row)]; }
-    static double value(int row) { return (row - 99) * 0.01; }
-    WfmFacade wfm;
-    std::vector<uint64_t> cells;
-    std::unique_ptr<Conversions_Strategy> s;
-};
+using Map = meastest::PixelMap;
 
 // A pulse drawn into a pixel map: its top and base rows hold most of the
 // counts, a few lie on the edges between them.

@@ -446,18 +446,8 @@ TEST(ConversionsAllocation, CursorFollowsItsStrategyAfterRefresh)
     EXPECT_EQ(cursor.strategyGet(), s.get());
 }
 
-TEST(ConversionsStubs, BaseOperationsOfOtherPartsStop)
+TEST(ConversionsStubs, DoubleClassesAndTheNullUnits)
 {
-    Record r(EXPLICIT_INT16, 3);
-    Strategy s = select(&r.wfm);
-    double a = 0, b = 0;
-    int32_t first = 0, count = 0;
-    EXPECT_EQ(assertionsOf("Assertion failed: 0, file measurements/meas_strategy_slots",
-                           [&] { s->integrateX(0, 2, 1, a, count); }),
-              1);
-    EXPECT_EQ(assertionsOf("Assertion failed: 0, file measurements/meas_strategy_slots",
-                           [&] { s->adjustEndpts(IntegrandCode{}, 0, 1, first, first, a, b, count); }),
-              1);
     EXPECT_EQ(FancyPoints::dbl2SampleCode(std::ldexp(-1.0, 1023)), SC_UNDER);
     EXPECT_EQ(FancyPoints::dbl2SampleCode(1.0), SC_VALID);
     EXPECT_EQ(Conversions_Strategy::unitsToCode(kNaN), SC_NULL);
