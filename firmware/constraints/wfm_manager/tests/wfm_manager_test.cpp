@@ -230,6 +230,23 @@ TEST_F(WfmStates, ARecalledMeasurementHoldsWhatItReadsAndItsSwitchOffReleasesIt)
     EXPECT_EQ(measurement2(kOff), 0);
     EXPECT_EQ(counts(), channel1Only);
 
+    // A set-up with channel 1 off: the recall's second pass takes it off from the
+    // factory set-up's values of the first.
+    ASSERT_EQ(transaction({set(kSetupRecall, kSetup4)}), 0x1000);
+    ASSERT_EQ(transaction({set(kWfmState, kOn, 1)}), 0);
+    ASSERT_EQ(transaction({set(kWfmState, kOff, 0)}), 0);
+    ASSERT_EQ(transaction({set(kSetupSave, kSetup5)}), 0);
+    EXPECT_EQ(transaction({set(kSetupRecall, kSetup4)}), 0x1000);
+    EXPECT_EQ(counts(), channel1Only);
+    EXPECT_EQ(transaction({set(kSetupRecall, kSetup5)}), 0x1000);
+    std::vector<uint8_t> channel2Only(26, 0);
+    channel2Only[1] = 1;
+    EXPECT_EQ(counts(), channel2Only);
+    EXPECT_EQ(value<int16_t>(kActivation, 0), 0);
+    EXPECT_EQ(transaction({set(kWfmState, kOn, 0)}), 0);
+    EXPECT_EQ(transaction({set(kWfmState, kOff, 1)}), 0);
+    EXPECT_EQ(counts(), channel1Only);
+
     // The factory set-up (*RST, *RCL 0) switches the measurement off without a
     // change of its own: nothing of it stays held.
     EXPECT_EQ(transaction({set(kSetupRecall, kSetup5)}), 0x1000);
