@@ -75,5 +75,21 @@ sessionHas zizir '= ZIZIR;0' "the waveform database with 0 samples was not taken
 acquisitionsAdvanceBy 30
 noTaskStopped "the waveform database with a mask test of 0 samples"
 
+# A measurement saved on, switched off and recalled: the recall wrote its state
+# without counting what it holds, so XY (every measurement off) released it again
+# and stopped "tmgr" on a count below zero. Recalls over recalls and the factory
+# set-up (*RCL 0) then leave counts the measurement's switches can go on from.
+failWhere="a measurement saved on, switched off and recalled, then XY"
+sessionRun recallmeas w:'*RST' w:':MEASU:MEAS2:TYP FREQ' w:':MEASU:MEAS2:STATE ON' w:'*SAV 5' \
+  w:':MEASU:MEAS2:STATE OFF' w:'*RCL 5' q:':HEADer OFF;:MEASU:MEAS2:STATE?' \
+  w:':DIS:FORM XY' q:':HEADer OFF;:DIS:FORM?;:MEASU:MEAS2:STATE?' \
+  w:'*RCL 5' w:'*RCL 0' w:'*RCL 5' w:':MEASU:MEAS2:STATE OFF' w:':MEASU:MEAS2:STATE ON' \
+  q:':HEADer OFF;:DIS:FORM?;:MEASU:MEAS2:STATE?'
+sessionHas recallmeas '= 1' "the recalled measurement is not on"
+sessionHas recallmeas '= XY;0' "XY did not switch the recalled measurement off"
+sessionHas recallmeas '= YT;1' "the measurement did not switch on again after the recalls"
+acquisitionsAdvanceBy 30
+noTaskStopped "a measurement saved on, switched off and recalled, then XY"
+
 sessionEnd
 echo "PASS"

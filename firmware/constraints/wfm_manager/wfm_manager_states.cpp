@@ -200,8 +200,14 @@ int32_t wfmMgrSetMeasUserState(int32_t, void** args)
 // Outputs: wfmMgr_activationCounters, wfmMgr_activationState (26). Inputs:
 // wfmMgr_resourceTable, wfmMgr_state (12), measMgr_displayState (9),
 // histogram_state. A count a client or a lost update left wrong is rewritten.
+// Every re-evaluation pass runs it last, so a recall (whose set-up writes the
+// user and activation states without counting what they hold) ends with the
+// counts of what it recalled. Not in a pass another follows: that one counts its
+// changes from this pass's values, a rebuild here would count them twice.
 int32_t wfmMgrResourceVerify(int32_t, void** args)
 {
+    if (RecallInProgress && RecallPassFollows)
+        return 0;
     dbmsBlock* counters = ptr<dbmsBlock>(args, 2);
     int16_t* activation = ptr<int16_t>(args, 3);
     const dbmsBlock* table = ptr<const dbmsBlock>(args, 4);

@@ -14,6 +14,7 @@
 
 unsigned char RecallInProgress = 0;
 unsigned char PowerupRecallInProgress = 1;
+unsigned char RecallPassFollows = 0;
 int32_t CmgrLastFailedConstraint = -1;
 uint32_t CmgrInitialTriggeringParam = 0xFFFFFFFFu;
 int32_t CmgrInitialTriggeringElem = -1;
@@ -408,6 +409,7 @@ int32_t TmgrConstraintMgr::processConstraintQueue(int32_t)
 {
     int32_t m = 0;
     bool processed = false;
+    RecallPassFollows = 0;
     for (;;) {
         getNextPriority();
         if (currentPriority == -1) {
@@ -437,6 +439,7 @@ int32_t TmgrConstraintMgr::processConstraintQueue(int32_t)
                     m = r;
                 else if (r != 0)
                     SYS_ASSERT(illegalConstraintReturnVal);
+                RecallPassFollows = m == 0x1000 || m == 0x1001;
                 int32_t w = doDbmsSets(node);
                 if (w == 0) {
                     doForceSets(node);

@@ -56,6 +56,10 @@ struct ConstraintTriggerList {
 
 extern unsigned char RecallInProgress;
 extern unsigned char PowerupRecallInProgress;
+// Set once a constraint of the running pass has asked for another re-evaluation
+// pass (a recall that loads its set-up in this one): the next pass re-evaluates
+// what this one leaves.
+extern unsigned char RecallPassFollows;
 extern int32_t CmgrLastFailedConstraint;
 extern uint32_t CmgrInitialTriggeringParam;
 extern int32_t CmgrInitialTriggeringElem;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "constraints/math/tests/math_fixture.h"
@@ -161,6 +162,100 @@ TEST_F(WfmStates, ARecallTakesTheRecalledStatesAsTheyAre)
     ASSERT_EQ(transaction({set(kWfmState, kOn, 2)}), 0);
     EXPECT_EQ(transaction({set(kWfmState, kOff, 2)}), 1);
     EXPECT_EQ(errors, std::set<uint32_t>{34});
+}
+
+// A measurement saved on, switched off and recalled holds what it reads: its own
+// row and its source (channel 3, which is off). Switching every measurement off (XY) then releases exactly
+// that. A recall that follows another (its second pass counts from the first's
+// values) and the factory set-up leave the counts of what they recalled.
+TEST_F(WfmStates, ARecalledMeasurementHoldsWhatItReadsAndItsSwitchOffReleasesIt)
+{
+    constexpr uint32_t kSetupSave = 0x00504070, kSetupRecall = 0x00500070, kAllMeasDisplay = 0x01174070;
+    constexpr uint32_t kSetup4 = 0x00290004, kSetup5 = 0x00294004, kMeasFrequency = 0x00214084;
+    constexpr uint32_t kGpibOn = 0x00D14004;
+    constexpr int kMeas2Row = 13;
+    const auto counts = [this] {
+        dbmsBlock b{0, nullptr};
+        EXPECT_EQ(store->dbmsGetCurrentValue(36, kCounters, &b, -1), 0);
+        std::vector<uint8_t> out(26, 0);
+        if (b.data != nullptr)
+            std::copy(b.data, b.data + std::min<int32_t>(b.length, 26), out.begin());
+        std::free(b.data);
+        return out;
+    };
+    std::vector<uint8_t> channel1Only(26, 0);
+    channel1Only[0] = 1;
+    std::vector<uint8_t> measured = channel1Only;
+    measured[2] = 1;   // channel 3, off, read by measurement 2
+    measured[kMeas2Row] = 1;
+    // As :MEASUrement:MEAS2:STATE sets it.
+    const auto measurement2 = [&](uint32_t state) {
+        std::vector<Set> sets;
+        if (state == kOn)
+            sets.push_back(set(kAllMeasDisplay, kGpibOn));
+        sets.push_back(set(kMeasDisplay, state, 2));
+        return transaction(std::move(sets));
+    };
+
+    ASSERT_EQ(transaction({set(kSetupSave, kSetup4)}), 0);   // the factory set-up
+    ASSERT_EQ(transaction({set(kMeasType, kMeasFrequency, 2), set(kMeasSource1, kCh3, 2)}), 0);
+    ASSERT_EQ(measurement2(kOn), 0);
+    ASSERT_EQ(counts(), measured);
+    ASSERT_EQ(transaction({set(kSetupSave, kSetup5)}), 0);
+    ASSERT_EQ(measurement2(kOff), 0);
+    ASSERT_EQ(counts(), channel1Only);
+
+    EXPECT_EQ(transaction({set(kSetupRecall, kSetup5)}), 0x1000);
+    EXPECT_EQ(value<uint32_t>(kMeasDisplay, 2), kOn);
+    EXPECT_EQ(value<int16_t>(kActivation, kMeas2Row), 1);
+    EXPECT_EQ(counts(), measured);
+
+    EXPECT_EQ(transaction({set(kFormat, kXy)}), 0);
+    EXPECT_EQ(value<uint32_t>(kMeasDisplay, 2), kOff);
+    EXPECT_EQ(value<int16_t>(kActivation, kMeas2Row), 0);
+    // XY shows both pairs (channel 3 was in use) and nothing else holds them.
+    const std::vector<uint8_t> pairs = {1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(counts(), pairs);
+    for (int ch = 0; ch < 4; ++ch)
+        EXPECT_EQ(value<uint32_t>(kWfmState, ch), kOn) << ch;
+
+    // From the measured set-up to the factory one and back.
+    EXPECT_EQ(transaction({set(kSetupRecall, kSetup5)}), 0x1000);
+    EXPECT_EQ(transaction({set(kSetupRecall, kSetup4)}), 0x1000);
+    EXPECT_EQ(value<uint32_t>(kMeasDisplay, 2), kOff);
+    EXPECT_EQ(value<uint32_t>(kFormat), kYt);
+    EXPECT_EQ(counts(), channel1Only);
+    EXPECT_EQ(transaction({set(kSetupRecall, kSetup5)}), 0x1000);
+    EXPECT_EQ(counts(), measured);
+    EXPECT_EQ(measurement2(kOff), 0);
+    EXPECT_EQ(counts(), channel1Only);
+
+    // A set-up with channel 1 off: the recall's second pass takes it off from the
+    // factory set-up's values of the first.
+    ASSERT_EQ(transaction({set(kSetupRecall, kSetup4)}), 0x1000);
+    ASSERT_EQ(transaction({set(kWfmState, kOn, 1)}), 0);
+    ASSERT_EQ(transaction({set(kWfmState, kOff, 0)}), 0);
+    ASSERT_EQ(transaction({set(kSetupSave, kSetup5)}), 0);
+    EXPECT_EQ(transaction({set(kSetupRecall, kSetup4)}), 0x1000);
+    EXPECT_EQ(counts(), channel1Only);
+    EXPECT_EQ(transaction({set(kSetupRecall, kSetup5)}), 0x1000);
+    std::vector<uint8_t> channel2Only(26, 0);
+    channel2Only[1] = 1;
+    EXPECT_EQ(counts(), channel2Only);
+    EXPECT_EQ(value<int16_t>(kActivation, 0), 0);
+    EXPECT_EQ(transaction({set(kWfmState, kOn, 0)}), 0);
+    EXPECT_EQ(transaction({set(kWfmState, kOff, 1)}), 0);
+    EXPECT_EQ(counts(), channel1Only);
+
+    // The factory set-up (*RST, *RCL 0) switches the measurement off without a
+    // change of its own: nothing of it stays held.
+    EXPECT_EQ(transaction({set(kSetupRecall, kSetup5)}), 0x1000);
+    EXPECT_EQ(transaction({set(kFactoryInit, kStart)}), 0x1000);
+    EXPECT_EQ(value<uint32_t>(kMeasDisplay, 2), kOff);
+    EXPECT_EQ(counts(), channel1Only);
+    EXPECT_EQ(measurement2(kOn), 0);
+    EXPECT_EQ(measurement2(kOff), 0);
+    EXPECT_EQ(counts(), channel1Only);
 }
 
 // A reference without a waveform cannot be shown: switching it on is refused
