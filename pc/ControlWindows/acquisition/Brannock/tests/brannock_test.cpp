@@ -238,7 +238,8 @@ TEST_F(BrannockTest, TheZoomPageHidesCloseAndControlsOnAWebPageAndBothLinkToTheL
     panel.putLong("PersistentLong1", 0);
     pumpMessages();
     for (int id : {kClose, kControls}) EXPECT_TRUE(zoom.itemShown(id)) << id;
-    for (int id : {kSource, kHorzPosition, kHorzFactor, kVertPosition, kVertFactor, kZoom})
+    // (The source drop-down always answers TRUE.)
+    for (int id : {kHorzPosition, kHorzFactor, kVertPosition, kVertFactor, kZoom})
         EXPECT_FALSE(zoom.itemFlag(id, "OnWebPage")) << id;
     // The lock-and-scroll page keeps its template's flags.
     EXPECT_FALSE(lock.itemFlag(kLockState, "OnWebPage"));

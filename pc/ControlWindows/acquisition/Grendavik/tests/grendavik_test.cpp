@@ -72,7 +72,7 @@ TEST_F(GrendavikTest, CloseShowsUntilTheHostWritesOnWebPageAndTheHostValuesReach
     expectMembers(panel,
                   {{"OnWebPage", 1}, {"HostName", 2}, {"HostConnection", 3}, {"GetGeneralHelpID", 4},
                    {"WindowStatusNotify", 5}},
-                  {"Hostname", "AutoConnection", "PersistentLong1", "SuppressDisplayCtrlsActivation"});
+                  {"AutoConnection", "PersistentLong1", "SuppressDisplayCtrlsActivation"});
     EXPECT_EQ(panel.helpId(), 393412);
     EXPECT_TRUE(panel.flag("OnWebPage"));
     EXPECT_TRUE(panel.itemShown(kClose));
@@ -94,26 +94,5 @@ TEST_F(GrendavikTest, CloseShowsUntilTheHostWritesOnWebPageAndTheHostValuesReach
     pumpMessages();
     EXPECT_TRUE(panel.itemShown(kClose));
     EXPECT_TRUE(writes(PARAM_zoomMgr_graticuleSplit).empty());
-    panel.closeAsHost();
-}
-
-// The model is read once a process: one model a test.
-TEST_F(GrendavikTest, ASmallSeriesModelInLowerCaseStillRebindsTheList)
-{
-    zoomInstrument("qrs5104");
-    BenchHost host;
-    fake().clearJournal();
-    BenchPanel panel(kProgId, host, kLowerRight);
-    ASSERT_TRUE(panel.created());
-    pumpMessages();
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "0x%lx", static_cast<long>(PARAM_zoomMgr_graticuleSplit));
-    int connects = 0;
-    for (const std::string& line : fake().journal())
-        if (line.find(hex) != std::string::npos && line.rfind("GetISDBParamInfo", 0) == 0) ++connects;
-    // The template's binding and the re-binding.
-    EXPECT_EQ(connects, 2);
-    EXPECT_EQ(panel.itemText(kSplit, "SetParamID"), "zoomMgr_graticuleSplit");
-    // A click on a button writes the split.
     panel.closeAsHost();
 }

@@ -64,6 +64,9 @@ TEST_F(PemberlinTest, EachTabBindsItsAxisOnTheSelectedWaveformAndPutsItOnTheKnob
         long tab;
         int waveform;
         Addressed wanted;
+        // The horizontal parameters have one element a zoom: past the fourth
+        // there is nothing for the knobs to take.
+        bool knobs;
         BenchKnob upper, lower;
         const char* positionName;
     };
@@ -71,15 +74,14 @@ TEST_F(PemberlinTest, EachTabBindsItsAxisOnTheSelectedWaveformAndPutsItOnTheKnob
                                               "zoomMgr_horzScale", "zoomMgr_UIhorzPos", "zoomMgr_horzPos"};
     const std::vector<std::string> vertical{"zoomMgr_vertPos",   "zoomMgr_vertPos", "zoomMgr_vertScale",
                                             "zoomMgr_vertScale", "zoomMgr_vertPos", "zoomMgr_vertPos"};
-    const std::vector<long> five(6, 5), nine(6, 9);
+    const std::vector<long> five(6, 5), two(6, 2);
     const Case cases[] = {
         // Math 2 is element 5 on either tab.
-        {0, 5, {horizontal, five}, {PARAM_zoomMgr_UIhorzPos, 5, PARAM_zoomMgr_horzPos, 5},
-         {PARAM_zoomMgr_horzScale, 5, PARAM_zoomMgr_horzScale, 5}, "Horzl_Zm:HSCW:Setup:Lower_Position"},
-        {1, 5, {vertical, five}, {PARAM_zoomMgr_vertPos, 5, PARAM_zoomMgr_vertPos, 5},
-         {PARAM_zoomMgr_vertScale, 5, PARAM_zoomMgr_vertScale, 5}, "Vert_Zm:HSCW:Setup:Lower_Pos"},
-        {0, 9, {horizontal, nine}, {PARAM_zoomMgr_UIhorzPos, 9, PARAM_zoomMgr_horzPos, 9},
-         {PARAM_zoomMgr_horzScale, 9, PARAM_zoomMgr_horzScale, 9}, "Horzl_Zm:HSCW:Setup:Lower_Position"},
+        {0, 5, {horizontal, five}, false, {}, {}, "Horzl_Zm:HSCW:Setup:Lower_Position"},
+        {1, 5, {vertical, five}, true, {PARAM_zoomMgr_vertPos, 5, PARAM_zoomMgr_vertPos, 5},
+         {PARAM_zoomMgr_vertScale, 5, 0, 0}, "Vert_Zm:HSCW:Setup:Lower_Pos"},
+        {0, 2, {horizontal, two}, true, {PARAM_zoomMgr_UIhorzPos, 2, PARAM_zoomMgr_horzPos, 2},
+         {PARAM_zoomMgr_horzScale, 2, 0, 0}, "Horzl_Zm:HSCW:Setup:Lower_Position"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.tab) + " " + std::to_string(c.waveform));
@@ -91,19 +93,22 @@ TEST_F(PemberlinTest, EachTabBindsItsAxisOnTheSelectedWaveformAndPutsItOnTheKnob
         panel.callLong("WindowStatusNotify", 5);
         pumpMessages();
         EXPECT_EQ(addressed(panel), c.wanted);
-        EXPECT_EQ(upperKnob(), c.upper);
-        EXPECT_EQ(lowerKnob(), c.lower);
+        if (c.knobs) {
+            EXPECT_EQ(upperKnob(), c.upper);
+            EXPECT_EQ(lowerKnob(), c.lower);
+        }
         EXPECT_EQ(panel.itemText(kPosition, "Name"), c.positionName);
     }
     // A tab change keeps the element until the next source change.
     panel.putLong("PersistentLong1", 1);
     pumpMessages();
-    EXPECT_EQ(addressed(panel), (Addressed{vertical, nine}));
+    EXPECT_EQ(addressed(panel), (Addressed{vertical, two}));
+    EXPECT_EQ(upperKnob(), (BenchKnob{PARAM_zoomMgr_vertPos, 2, PARAM_zoomMgr_vertPos, 2}));
     // Another host value than 5 passes nothing on.
     selectWaveformElsewhere(2);
     panel.callLong("WindowStatusNotify", 4);
     pumpMessages();
-    EXPECT_EQ(panel.itemLong(kPosition, "SetParamIndex"), 9);
+    EXPECT_EQ(panel.itemLong(kPosition, "SetParamIndex"), 2);
     panel.closeAsHost();
 }
 

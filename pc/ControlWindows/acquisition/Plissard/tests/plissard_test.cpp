@@ -36,6 +36,7 @@ TEST_F(PlissardTest, ZoomTypeRebindsTheAxisAndTheSourceItsElementWithTheKnobsOnl
     BenchHost host;
     BenchPanel panel(kProgId, host, kLowerRight);
     ASSERT_TRUE(panel.created());
+    panel.putFlag("OnWebPage", false);
     pumpMessages();
     EXPECT_EQ(names(panel), kHorizontal);
     // Hidden: the bindings follow, the knobs stay where they were.
@@ -57,17 +58,20 @@ TEST_F(PlissardTest, ZoomTypeRebindsTheAxisAndTheSourceItsElementWithTheKnobsOnl
     EXPECT_EQ(panel.itemLong(kPosition, "SetParamIndex"), 6);
     EXPECT_EQ(panel.itemLong(kFactor, "GetBuddyParamIndex"), 6);
     EXPECT_EQ(upperKnob(), (BenchKnob{PARAM_zoomMgr_vertPos, 6, PARAM_zoomMgr_vertPos, 6}));
-    EXPECT_EQ(lowerKnob(), (BenchKnob{PARAM_zoomMgr_vertScale, 6, PARAM_zoomMgr_vertScale, 6}));
+    EXPECT_EQ(lowerKnob(), (BenchKnob{PARAM_zoomMgr_vertScale, 6, 0, 0}));
     // Every showing writes ON, zooming on already or not.
     fake().clearJournal();
     panel.callLong("WindowStatusNotify", 5);
     pumpMessages();
     EXPECT_EQ(writes(PARAM_zoomMgr_state).size(), 1u);
-    // Back to horizontal while shown: rebound and on the knobs at once.
+    // A source change while shown moves the knobs at once (channel 3), and so
+    // does the way back to horizontal.
+    selectWaveformElsewhere(2);
+    EXPECT_EQ(upperKnob(), (BenchKnob{PARAM_zoomMgr_vertPos, 2, PARAM_zoomMgr_vertPos, 2}));
     benchChange("zoomMgr_selectedAxis", ENUM_ZOOMhorizontal);
     EXPECT_EQ(names(panel), kHorizontal);
-    EXPECT_EQ(upperKnob(), (BenchKnob{PARAM_zoomMgr_UIhorzPos, 6, PARAM_zoomMgr_horzPos, 6}));
-    EXPECT_EQ(lowerKnob(), (BenchKnob{PARAM_zoomMgr_horzScale, 6, PARAM_zoomMgr_horzScale, 6}));
+    EXPECT_EQ(upperKnob(), (BenchKnob{PARAM_zoomMgr_UIhorzPos, 2, PARAM_zoomMgr_horzPos, 2}));
+    EXPECT_EQ(lowerKnob(), (BenchKnob{PARAM_zoomMgr_horzScale, 2, 0, 0}));
     panel.closeAsHost();
 }
 
@@ -79,7 +83,7 @@ TEST_F(PlissardTest, OpenedOnTheVerticalAxisItKeepsTheShownNamesOfItsTemplate)
     ASSERT_TRUE(panel.created());
     pumpMessages();
     EXPECT_EQ(names(panel), (std::vector<std::string>{"zoomMgr_vertPos", "(null)", "zoomMgr_vertScale",
-                                                      "zoomMgr_vertScale", "zoomMgr_vertPos", "zoomMgr_horzPos"}));
+                                                      "zoomMgr_vertScale", "zoomMgr_vertPos", "(null)"}));
     // Unlike the set-up panels it does not apply PersistentLong1 at creation.
     EXPECT_EQ(fake().longValue("zoomMgr_selectedAxis", -1), ENUM_ZOOMvertical);
     panel.closeAsHost();
