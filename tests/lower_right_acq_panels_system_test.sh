@@ -248,15 +248,16 @@ menu 3 m m Return
 waitPanel PEMBERLIN.PemberlinCtrl
 [ "${pr:-0}" -le 640 ] && [ "$((pr - pl))" -ge 500 ] || { pcScopeWindows; fail "the zoom set-up panel ($pl $pt $pr $pb) is not in the strip slot"; }
 setupRect="$pl $pt $pr $pb"
-tabStrip=$(needItem 223)
 capture
-[ "$(/usr/bin/python3 "$screenTool" tabs "$work/screen.ppm" $tabStrip | head -n 1)" = "2 0" ] || fail "the zoom set-up panel does not open on Horizontal Zoom"
+# selectedTab: the index of the drawn selected tab of the zoom set-up panel's strip in the last capture.
+selectedTab() { /usr/bin/python3 "$screenTool" tabs "$work/screen.ppm" $(needItem 223) | awk 'NR == 1 && $1 >= 2 { print $2 }'; }
+[ "$(selectedTab)" = 0 ] || fail "the zoom set-up panel does not open on Horizontal Zoom"
 zoomToggle=$(needItem 226)
 cp "$work/screen.ppm" "$work/zoom-off.ppm"
 pcClick $(centre "$zoomToggle")
 waitUntil "zooming never came on (it is $(shown "$zoomState"))" eval 'same "$(shown "$zoomState")" "$on"'
 capture
-cp "$work/screen.ppm" "$work/zoom-on.ppm"
+cp "$work/screen.ppm" "$work/zoom-on.ppm"; cp "$work/screen.ppm" /tmp/i219_on.ppm  # TEMP
 [ "$(differing "$work/zoom-off.ppm" "$work/zoom-on.ppm" $zoomToggle)" -gt 20 ] || fail "the Zoom switch looks the same on as off"
 typeInto 213 10
 waitUntil "the horizontal factor of element $element never became 10 (it is $(shown "$horzScale" "$element"))" \
@@ -272,7 +273,8 @@ pcClick $(centre "$(needItem 205)")
 waitPanel PEMBERLIN.PemberlinCtrl
 [ "$pl $pt $pr $pb" = "$setupRect" ] || fail "the zoom set-up panel came back at $pl $pt $pr $pb, not at $setupRect"
 capture
-[ "$(/usr/bin/python3 "$screenTool" tabs "$work/screen.ppm" $(needItem 223) | head -n 1)" = "2 0" ] || fail "Setup did not reopen Horizontal Zoom"
+[ "$(selectedTab)" = 0 ] || fail "Setup did not reopen Horizontal Zoom"
+cp "$work/screen.ppm" /tmp/i219_re.ppm; cp "$work/zoom-off.ppm" /tmp/i219_off.ppm  # TEMP
 [ "$(differing "$work/zoom-on.ppm" "$work/screen.ppm" $(needItem 226))" = 0 ] || fail "the reopened Zoom switch does not show zooming on"
 
 echo "holdoff $(shown "$requested") by $(shown "$holdoffBy"), frame count $(shown "$count"), channel 1's frames $(shown "$numFrames" 0), zoom $(shown "$zoomState") factor $(shown "$horzScale" "$element")"

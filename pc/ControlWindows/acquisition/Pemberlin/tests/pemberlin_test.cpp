@@ -190,6 +190,8 @@ TEST_F(PemberlinTest, MembersHelpWebPageFormAndHostNames)
                   {"PersistentLong2"});
     EXPECT_EQ(panel.helpId(), 393311);
     EXPECT_EQ(panel.text("Text"), "CPemberlinCtrl");
+    for (auto [id, text] : {std::pair{kReset, "Reset"}, {kControls, "Controls"}, {kClose, "Close"}})
+        EXPECT_EQ(panel.itemText(id, "Text"), text) << id;
     EXPECT_TRUE(panel.flag("OnWebPage"));
     EXPECT_FALSE(panel.flag("AutoConnection"));
     for (int id : {kClose, kControls}) EXPECT_FALSE(panel.itemShown(id)) << id;
