@@ -252,13 +252,17 @@ capture
 # selectedTab: the index of the drawn selected tab of the zoom set-up panel's strip in the last capture.
 selectedTab() { /usr/bin/python3 "$screenTool" tabs "$work/screen.ppm" $(needItem 223) | awk 'NR == 1 && $1 >= 2 { print $2 }'; }
 [ "$(selectedTab)" = 0 ] || fail "the zoom set-up panel does not open on Horizontal Zoom"
+# white RECT: the share of white in the rectangle: the Zoom switch shows "On" on
+# a white face, "Off" on a grey one.
+white() { /usr/bin/python3 "$screenTool" share "$work/screen.ppm" $1 255,255,255; }
 zoomToggle=$(needItem 226)
-cp "$work/screen.ppm" "$work/zoom-off.ppm"
+whiteOff=$(white "$zoomToggle")
 pcClick $(centre "$zoomToggle")
 waitUntil "zooming never came on (it is $(shown "$zoomState"))" eval 'same "$(shown "$zoomState")" "$on"'
 capture
-cp "$work/screen.ppm" "$work/zoom-on.ppm"; cp "$work/screen.ppm" /tmp/i219_on.ppm  # TEMP
-[ "$(differing "$work/zoom-off.ppm" "$work/zoom-on.ppm" $zoomToggle)" -gt 20 ] || fail "the Zoom switch looks the same on as off"
+whiteOn=$(white "$zoomToggle")
+/usr/bin/python3 -c "import sys; sys.exit(0 if float('$whiteOn') > 0.06 > float('$whiteOff') else 1)" ||
+  fail "the Zoom switch is not drawn on after the click (white share $whiteOff off, $whiteOn on)"
 typeInto 213 10
 waitUntil "the horizontal factor of element $element never became 10 (it is $(shown "$horzScale" "$element"))" \
   eval '[ "$(printf "%d" "$(shown "$horzScale" "$element")" 2>/dev/null)" = 10 ]'
@@ -274,8 +278,9 @@ waitPanel PEMBERLIN.PemberlinCtrl
 [ "$pl $pt $pr $pb" = "$setupRect" ] || fail "the zoom set-up panel came back at $pl $pt $pr $pb, not at $setupRect"
 capture
 [ "$(selectedTab)" = 0 ] || fail "Setup did not reopen Horizontal Zoom"
-cp "$work/screen.ppm" /tmp/i219_re.ppm; cp "$work/zoom-off.ppm" /tmp/i219_off.ppm  # TEMP
-[ "$(differing "$work/zoom-on.ppm" "$work/screen.ppm" $(needItem 226))" = 0 ] || fail "the reopened Zoom switch does not show zooming on"
+whiteAgain=$(white "$(needItem 226)")
+/usr/bin/python3 -c "import sys; sys.exit(0 if float('$whiteAgain') > 0.06 else 1)" ||
+  fail "the reopened Zoom switch does not show zooming on (white share $whiteAgain)"
 
 echo "holdoff $(shown "$requested") by $(shown "$holdoffBy"), frame count $(shown "$count"), channel 1's frames $(shown "$numFrames" 0), zoom $(shown "$zoomState") factor $(shown "$horzScale" "$element")"
 kill -0 "$pcPid_scope" 2>/dev/null || fail "MvlScope ended"

@@ -197,10 +197,8 @@ public:
 protected:
     CPanelDlg* MakeDialog(const RECT& client) override { return new CBrannockDlg(*this, client); }
     CBrannockDlg* Panel() const { return static_cast<CBrannockDlg*>(m_dlg); }
-    void OnHostNameChanged() override
-    {
-        if (DialogOpen() && m_hostName.IsEmpty()) m_dlg->ApplyHostName(m_hostName);
-    }
+    // An empty name is handed on as well.
+    bool AppliesEmptyHostName() const override { return true; }
     LONG GetGeneralHelpID() { return kHelp; }
     void WindowStatusNotify(LONG) {}
     void SuppressDisplayCtrlsActivation(short suppress)

@@ -208,10 +208,8 @@ public:
 protected:
     CPanelDlg* MakeDialog(const RECT& client) override { return new CFaldimerDlg(*this, client); }
     CFaldimerDlg* Panel() const { return static_cast<CFaldimerDlg*>(m_dlg); }
-    void OnHostNameChanged() override
-    {
-        if (DialogOpen() && m_hostName.IsEmpty()) m_dlg->ApplyHostName(m_hostName);
-    }
+    // An empty name is handed on as well.
+    bool AppliesEmptyHostName() const override { return true; }
     LONG GetGeneralHelpID() { return kHelp; }
     void WindowStatusNotify(LONG show)
     {

@@ -120,10 +120,7 @@ protected:
     CPanelDlg* MakeDialog(const RECT& client) override { return new CPemberlinDlg(*this, client); }
     CPemberlinDlg* Panel() const { return static_cast<CPemberlinDlg*>(m_dlg); }
     // An empty name is handed on as well.
-    void OnHostNameChanged() override
-    {
-        if (DialogOpen() && m_hostName.IsEmpty()) m_dlg->ApplyHostName(m_hostName);
-    }
+    bool AppliesEmptyHostName() const override { return true; }
     LONG GetGeneralHelpID() { return kHelp; }
     void WindowStatusNotify(LONG show)
     {
