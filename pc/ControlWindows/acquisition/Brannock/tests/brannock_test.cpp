@@ -5,6 +5,8 @@
 #include "zoom_bench.h"
 
 #include "binding_bench.h"
+#include "gdi/surface.h"
+#include "user/paint.h"
 
 namespace {
 
@@ -254,5 +256,33 @@ TEST_F(BrannockTest, TheZoomPageHidesCloseAndControlsOnAWebPageAndBothLinkToTheL
     EXPECT_EQ(lock.itemText(kLockState, "HostName"), "");
     panel.putText("Hostname", "");
     EXPECT_EQ(zoom.itemText(kZoom, "HostName"), "");
+    panel.closeAsHost();
+}
+
+TEST_F(BrannockTest, TheZoomPageFramesItsHiddenGroupBox)
+{
+    zoomInstrument(kLargeModel, 0);
+    BenchHost host;
+    BenchPanel panel(kProgId, host, kStrip);
+    ASSERT_TRUE(panel.created());
+    panel.openAsHost();
+    pumpMessages();
+    const BenchPage zoom(panel, kTitle);
+    ::UpdateWindow(zoom.page);
+    auto cap = win32::captureWindow(zoom.page);
+    ASSERT_TRUE(cap);
+    const std::uint32_t line = win32::gdi::toPixel(RGB(54, 108, 161));
+    EXPECT_FALSE(zoom.itemShown(247));
+    RECT r;
+    ::GetWindowRect(zoom.item(247), &r);
+    POINT tl{r.left, r.top}, br{r.right, r.bottom};
+    ::ScreenToClient(zoom.page, &tl);
+    ::ScreenToClient(zoom.page, &br);
+    const int mx = (tl.x + br.x) / 2, my = (tl.y + br.y) / 2;
+    EXPECT_EQ(cap->at(mx, tl.y), line);
+    EXPECT_EQ(cap->at(mx, br.y - 1), line);
+    EXPECT_EQ(cap->at(tl.x, my), line);
+    EXPECT_EQ(cap->at(br.x - 1, my), line);
+    EXPECT_NE(cap->at(mx, tl.y + 1), line);
     panel.closeAsHost();
 }

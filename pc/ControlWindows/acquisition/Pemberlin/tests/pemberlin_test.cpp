@@ -7,6 +7,8 @@
 #include <chrono>
 
 #include "binding_bench.h"
+#include "gdi/surface.h"
+#include "user/paint.h"
 
 namespace {
 
@@ -264,5 +266,24 @@ TEST_F(PemberlinTest, TheSmallSeriesShowsTheGraticuleSplitInBothListsAndTheShort
     pumpMessages();
     EXPECT_EQ(panel.itemText(kPosition, "Name"), "Horz Lower Position");
     EXPECT_EQ(panel.itemText(kFactor, "Name"), "Horz Lower Scale");
+    panel.closeAsHost();
+}
+
+TEST_F(PemberlinTest, TheSeparatorRunsDownTheLeftEdgeOfItsHiddenMarker)
+{
+    zoomInstrument(kLargeModel, 0);
+    BenchHost host;
+    BenchPanel panel(kProgId, host, kStrip);
+    ASSERT_TRUE(panel.created());
+    panel.openAsHost();
+    pumpMessages();
+    ::UpdateWindow(panel.dialog());
+    auto cap = win32::captureWindow(panel.dialog());
+    ASSERT_TRUE(cap);
+    const std::uint32_t line = win32::gdi::toPixel(RGB(54, 108, 161));
+    EXPECT_FALSE(panel.itemShown(236));
+    const RECT m = panel.itemRect(236);
+    for (int y : {m.top, (m.top + m.bottom) / 2}) EXPECT_EQ(cap->at(m.left, y), line) << y;
+    EXPECT_NE(cap->at(m.left + 1, (m.top + m.bottom) / 2), line);
     panel.closeAsHost();
 }
