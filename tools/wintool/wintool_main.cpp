@@ -10,6 +10,8 @@
 //                                   and status 1 after the wait)
 //   wintool post CLASS MESSAGE WPARAM LPARAM  posts the registered message MESSAGE (a name)
 //                                   with the two numbers to the window of CLASS ("posted")
+//   wintool command CLASS ID        posts WM_COMMAND ID (no control) to the window of
+//                                   CLASS, as a menu entry or an accelerator sends it ("posted")
 //   wintool posthandle HWND MESSAGE WPARAM LPARAM  the same to the window of that handle
 //                                   (a number)
 //   wintool procs                   the runtime's process list, one "PID NAME.exe" a line
@@ -130,6 +132,15 @@ int main(int argc, char** argv)
         const UINT message = RegisterWindowMessageA(argv[3]);
         const long long wParam = std::strtoll(argv[4], nullptr, 0), lParam = std::strtoll(argv[5], nullptr, 0);
         if (!message || !PostMessageA(w, message, static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam))) {
+            std::printf("not posted\n");
+            return 1;
+        }
+        std::printf("posted\n");
+        return 0;
+    }
+    if (cmd == "command" && argc == 4) {
+        const WPARAM id = static_cast<WPARAM>(std::strtoul(argv[3], nullptr, 0));
+        if (!PostMessageA(w, WM_COMMAND, id, 0)) {
             std::printf("not posted\n");
             return 1;
         }

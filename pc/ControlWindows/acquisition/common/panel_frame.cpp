@@ -293,8 +293,8 @@ void CPanelCtrl::SetOnWebPage(BOOL v)
 void CPanelCtrl::SetHostname(LPCSTR v)
 {
     m_hostName = v ? v : "";
-    // An empty name leaves the widgets on the host they have.
-    if (DialogOpen() && !m_hostName.IsEmpty()) m_dlg->ApplyHostName(m_hostName);
+    // An empty name leaves the widgets on the host they have, unless the panel hands it on.
+    if (DialogOpen() && (!m_hostName.IsEmpty() || AppliesEmptyHostName())) m_dlg->ApplyHostName(m_hostName);
     OnHostNameChanged();
     SetModifiedFlag();
 }

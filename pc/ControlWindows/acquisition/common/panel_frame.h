@@ -110,6 +110,8 @@ protected:
     virtual bool AnswersHelp() const { return true; }
     // Called after the frame's part of a Hostname put (the dialog may be absent).
     virtual void OnHostNameChanged() {}
+    // True for the panels that hand an empty host name on as well.
+    virtual bool AppliesEmptyHostName() const { return false; }
 
     // The version 1.0 exchange of AutoConnection, "HostName" and OnWebPage with
     // the panel's own defaults; a load while the dialog exists hands OnWebPage

@@ -260,8 +260,13 @@ protected:
     {
         if (!GetEnabled() || !m_face.PtInRect(point)) return;
         SetCapture();
-        SetFocus();
+        // Pressed before the focus moves: the former holder's work (a value it
+        // writes) may run the queued button-up, which must find the press.
         m_pressed = true;
+        const HWND self = m_hWnd;
+        SetFocus();
+        // The click may have closed the window holding the button meanwhile.
+        if (!::IsWindow(self)) return;
         InvalidateControl();
     }
     void OnLButtonDown(UINT, CPoint point) { Press(point); }

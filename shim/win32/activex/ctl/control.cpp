@@ -484,6 +484,12 @@ HRESULT COleControl::Com::Load(IPropertyBag* bag, IUnknown*)
     CPropExchange names;
     names.m_loading = false;
     c.DoPropExchange(&names);
+    // The stock text as well, which no control saves.
+    if (!names.Find("Text")) {
+        VARIANT none;
+        VariantInit(&none);
+        names.Put("Text", none);
+    }
     for (auto& [name, v] : names.m_values) {
         std::u16string w = win32::widen(name);
         VARIANT got;
@@ -645,7 +651,14 @@ void COleControl::ExchangeVersion(CPropExchange* pPX, DWORD dwVersionDefault, BO
     }
 }
 
-void COleControl::ExchangeStockProps(CPropExchange*) {}
+// The stock text a template or a loaded bag holds ("Text"); absent, the control
+// keeps its own. Nothing is added to what a control saves.
+void COleControl::ExchangeStockProps(CPropExchange* pPX)
+{
+    if (!pPX->IsLoading()) return;
+    CString text = m_strText;
+    if (PX_String(pPX, "Text", text, m_strText)) m_strText = text;
+}
 
 void COleControl::InvalidateControl(LPCRECT lpRect, BOOL bErase)
 {
