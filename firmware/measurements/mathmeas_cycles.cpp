@@ -72,34 +72,26 @@ double Measurements::meas_burstwidth(Qual* qual)
                             kMinBurstSamples, qual);
 }
 
-double Measurements::meas_pwidth(Qual* qual)
+double Measurements::pulseWidth(bool positive, Qual* qual)
 {
     // The second crossing first: it settles the first crossing's polarity.
     Qual q2 = QUAL_NOTYETCOMPUTED, qo = QUAL_NOTYETCOMPUTED;
     const double second = obtain(MEAS_MCROSS2, q2);
-    const bool fallsFirst = getCross1Polarity() == '-';
-    const double other = obtain(fallsFirst ? MEAS_MCROSS3 : MEAS_MCROSS1, qo);
-    const double start = fallsFirst ? second : other, end = fallsFirst ? other : second;
-    const Qual qs = fallsFirst ? q2 : qo, qe = fallsFirst ? qo : q2;
+    // The pulse starts at the second crossing when the first has the other slope.
+    const bool late = getCross1Polarity() == (positive ? '-' : '+');
+    const double other = obtain(late ? MEAS_MCROSS3 : MEAS_MCROSS1, qo);
+    const double start = late ? second : other, end = late ? other : second;
+    const Qual qs = late ? q2 : qo, qe = late ? qo : q2;
     store(MEAS_WIDTH_START_INDEX, start, qs);
     store(MEAS_WIDTH_END_INDEX, end, qe);
-    return crossingInterval(MEAS_PWIDTH, start, qs, end, qe, QUAL_NO_POSITIVE_CROSS, QUAL_NO_NEGATIVE_CROSS, false,
-                            kMinWidthSamples, qual);
+    const Qual noRise = QUAL_NO_POSITIVE_CROSS, noFall = QUAL_NO_NEGATIVE_CROSS;
+    return crossingInterval(positive ? MEAS_PWIDTH : MEAS_NWIDTH, start, qs, end, qe, positive ? noRise : noFall,
+                            positive ? noFall : noRise, false, kMinWidthSamples, qual);
 }
 
-double Measurements::meas_nwidth(Qual* qual)
-{
-    Qual q2 = QUAL_NOTYETCOMPUTED, qo = QUAL_NOTYETCOMPUTED;
-    const double second = obtain(MEAS_MCROSS2, q2);
-    const bool risesFirst = getCross1Polarity() == '+';
-    const double other = obtain(risesFirst ? MEAS_MCROSS3 : MEAS_MCROSS1, qo);
-    const double start = risesFirst ? second : other, end = risesFirst ? other : second;
-    const Qual qs = risesFirst ? q2 : qo, qe = risesFirst ? qo : q2;
-    store(MEAS_WIDTH_START_INDEX, start, qs);
-    store(MEAS_WIDTH_END_INDEX, end, qe);
-    return crossingInterval(MEAS_NWIDTH, start, qs, end, qe, QUAL_NO_NEGATIVE_CROSS, QUAL_NO_POSITIVE_CROSS, false,
-                            kMinWidthSamples, qual);
-}
+double Measurements::meas_pwidth(Qual* qual) { return pulseWidth(true, qual); }
+
+double Measurements::meas_nwidth(Qual* qual) { return pulseWidth(false, qual); }
 
 double Measurements::meas_frequency(Qual* qual)
 {
@@ -124,7 +116,6 @@ double Measurements::duty(bool positive, Qual* qual)
     Qual q = mpyQPPFn(qw, qf);
     if (cycleQualValid(q) && qf == QUAL_UPPER_BOUND)
         q = QUAL_NEED_3_EDGES;
-    // The pulse starts at the second crossing when the first has the other slope.
     const bool late = getCross1Polarity() == (positive ? '-' : '+');
     Qual qs = QUAL_NOTYETCOMPUTED, qe = QUAL_NOTYETCOMPUTED;
     const double start = obtain(late ? MEAS_MCROSS2 : MEAS_MCROSS1, qs);

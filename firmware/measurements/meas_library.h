@@ -308,6 +308,9 @@ protected:
                             Qual startMissing, Qual endMissing, bool endFirst, double minimum, Qual* qual);
     // The edge of rise (true) or fall with its two reference crossings stored.
     double transition(bool rising, Qual* qual);
+    // The positive (true) or negative pulse width between its mid crossings,
+    // its bounds stored for the annotations.
+    double pulseWidth(bool positive, Qual* qual);
     // A duty cycle from its width and the frequency, with the pulse bounds
     // stored for the annotations.
     double duty(bool positive, Qual* qual);

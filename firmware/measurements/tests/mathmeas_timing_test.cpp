@@ -287,50 +287,48 @@ TEST_F(Timing, SquareWaveCycles)
 // Missing crossings, each reported with the measurement's own code.
 TEST_F(Timing, MissingCrossings)
 {
+    struct Case {
+        MathMeas_MeasName name;
+        double value;   // NaN: none
+        Qual qual;
+    };
+    const auto check = [this](Measurements& lib, std::initializer_list<Case> cases) {
+        for (const Case& c : cases) {
+            Qual q;
+            const double v = run(lib, c.name, q);
+            if (std::isnan(c.value))
+                EXPECT_TRUE(std::isnan(v)) << c.name;
+            else
+                EXPECT_NEAR(v, c.value, 1e-21) << c.name;
+            EXPECT_EQ(q, c.qual) << c.name;
+        }
+    };
+    // One pulse: two crossings.
+    Rec<float> one(pulseAt(60, 20, 40, 0.0f));
+    Lib pulse(one, env);
+    check(pulse, {{MEAS_PERIOD, kNaN, QUAL_NO_PERIOD},
+                  {MEAS_FREQUENCY, kNaN, QUAL_NO_PERIOD},
+                  {MEAS_PWIDTH, 20 * kNs, QUAL_GOOD},
+                  {MEAS_NWIDTH, kNaN, QUAL_NO_POSITIVE_CROSS},
+                  {MEAS_PDUTY, kNaN, QUAL_NO_PERIOD}});
     Qual q;
-    {
-        // One pulse: two crossings.
-        Rec<float> r(pulseAt(60, 20, 40, 0.0f));
-        Lib lib(r, env);
-        EXPECT_TRUE(std::isnan(run(lib, MEAS_PERIOD, q)));
-        EXPECT_EQ(q, QUAL_NO_PERIOD);
-        EXPECT_TRUE(std::isnan(run(lib, MEAS_FREQUENCY, q)));
-        EXPECT_EQ(q, QUAL_NO_PERIOD);
-        EXPECT_NEAR(run(lib, MEAS_PWIDTH, q), 20 * kNs, 1e-12 * kNs);
-        EXPECT_EQ(q, QUAL_GOOD);
-        EXPECT_TRUE(std::isnan(run(lib, MEAS_NWIDTH, q)));
-        EXPECT_EQ(q, QUAL_NO_POSITIVE_CROSS);
-        EXPECT_TRUE(std::isnan(run(lib, MEAS_PDUTY, q)));
-        EXPECT_EQ(q, QUAL_NO_PERIOD);
-        EXPECT_TRUE(std::isnan(run(lib, MEAS_ENDCYCLE, q)));
-        EXPECT_GE(q, QUAL_NO_WAVEFORM);
-    }
-    {
-        // The negative pulse of a record starting high.
-        Rec<float> neg(pulseAt(60, 20, 40, 1.0f));
-        Lib lib(neg, env);
-        EXPECT_NEAR(run(lib, MEAS_NWIDTH, q), 20 * kNs, 1e-12 * kNs);
-        EXPECT_TRUE(std::isnan(run(lib, MEAS_PWIDTH, q)));
-        EXPECT_EQ(q, QUAL_NO_NEGATIVE_CROSS);
-    }
-    {
-        // No mid crossing (a constant of two levels never crossing 50 %).
-        Rec<float> r(piecewise({{0.0f, 30}, {0.2f, 30}, {0.0f, 30}}, 3));
-        env.setReferenceMethod(HL_REF_ABSOLUTE);
-        env.setMAbs(0.5f);
-        env.setHAbs(0.9f);
-        env.setLAbs(0.1f);
-        Lib lib(r, env);
-        EXPECT_TRUE(std::isnan(run(lib, MEAS_PERIOD, q)));
-        EXPECT_EQ(q, QUAL_NO_MIDREF_CROSS);
-        EXPECT_TRUE(std::isnan(run(lib, MEAS_BURSTWIDTH, q)));
-        EXPECT_EQ(q, QUAL_NO_CROSS_TARGET);
-        EXPECT_TRUE(std::isnan(run(lib, MEAS_PWIDTH, q)));
-        EXPECT_EQ(q, QUAL_NO_POSITIVE_CROSS);
-        EXPECT_TRUE(std::isnan(run(lib, MEAS_NWIDTH, q)));
-        EXPECT_EQ(q, QUAL_NO_NEGATIVE_CROSS);
-        env.setReferenceMethod(HL_REF_PERCENT);
-    }
+    EXPECT_TRUE(std::isnan(run(pulse, MEAS_ENDCYCLE, q)));
+    EXPECT_GE(q, QUAL_NO_WAVEFORM);
+    // The negative pulse of a record starting high.
+    Rec<float> neg(pulseAt(60, 20, 40, 1.0f));
+    Lib low(neg, env);
+    check(low, {{MEAS_NWIDTH, 20 * kNs, QUAL_GOOD}, {MEAS_PWIDTH, kNaN, QUAL_NO_NEGATIVE_CROSS}});
+    // No mid crossing: the record never reaches the middle level.
+    Rec<float> flat(piecewise({{0.0f, 30}, {0.2f, 30}, {0.0f, 30}}, 3));
+    env.setReferenceMethod(HL_REF_ABSOLUTE);
+    env.setMAbs(0.5f);
+    env.setHAbs(0.9f);
+    env.setLAbs(0.1f);
+    Lib none(flat, env);
+    check(none, {{MEAS_PERIOD, kNaN, QUAL_NO_MIDREF_CROSS},
+                 {MEAS_BURSTWIDTH, kNaN, QUAL_NO_CROSS_TARGET},
+                 {MEAS_PWIDTH, kNaN, QUAL_NO_POSITIVE_CROSS},
+                 {MEAS_NWIDTH, kNaN, QUAL_NO_NEGATIVE_CROSS}});
 }
 
 // Spans under the minimum keep their value with the low-resolution warning;
