@@ -2,7 +2,7 @@
 """The immediate measurement's period and frequency of channel 1 as a remote user
 reads them over the GPIB port's socket through PyVISA, on the simulated board's
 sine of 1 us at 0.5 V a division and 1 us a division, signal type pulse:
-- while acquiring: FREQuency 1 MHz and PERIod 1 us, each within 1 %;
+- while acquiring (two acquisitions at these settings made): FREQuency 1 MHz and PERIod 1 us, each within 1 %;
 - with acquisitions stopped after one single sequence: PERIod and FREQuency equal
   numpy's on the :CURVe? record within 0.5 %: HIGH and LOW read from the instrument,
   the mid level between them, the first mid crossing of either slope armed beyond
@@ -57,6 +57,12 @@ def main():
                    ":MEASUrement:IMMed:SOUrce1 CH1;:MEASUrement:IMMed:SOUrce1:SIGType PULse;"
                    ":MEASUrement:IMMed:REFLevel:METHod PERCent;:ACQuire:STOPAfter RUNSTop;:ACQuire:STATE RUN")
         inst.query("*OPC?")
+        # The count restarts with the settings: the second acquisition is wholly at them.
+        deadline = time.monotonic() + 60
+        while int(float(inst.query(":ACQuire:NUMACq?").strip())) < 2:
+            if time.monotonic() > deadline:
+                raise RuntimeError("no acquisition at the new settings")
+            time.sleep(0.05)
 
         def measure(kind):
             inst.write(":MEASUrement:IMMed:TYPe %s" % kind)
