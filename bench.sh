@@ -45,7 +45,7 @@ cmake --build "$MVL_BENCH_BUILD_DIR" --target benchmarks -j "$(nproc)"
 table=$(mktemp)
 trap 'rm -f "$table"' EXIT
 status=0
-for program in bench_paramdb bench_tmgr bench_boot bench_remote bench_board bench_fft bench_masks; do
+for program in bench_paramdb bench_tmgr bench_boot bench_remote bench_board bench_fft bench_masks bench_meas; do
   echo "== $program"
   MVL_BENCH_TABLE=$table timeout "$limit" "$MVL_BENCH_BUILD_DIR/bench/$program" "${run_args[@]}" "$@" ||
     { echo "$program failed (status $?)"; status=1; }

@@ -773,17 +773,6 @@ double Measurements::meas_max(Qual* qual)
 #define MEAS_UNAVAILABLE2(op, name) \
     double Measurements::op(Measurements*, Qual* qual) { return unavailable(name, qual); }
 
-MEAS_UNAVAILABLE(meas_startcycle, MEAS_STARTCYCLE)
-MEAS_UNAVAILABLE(meas_endcycle, MEAS_ENDCYCLE)
-MEAS_UNAVAILABLE(meas_rise, MEAS_RISE)
-MEAS_UNAVAILABLE(meas_fall, MEAS_FALL)
-MEAS_UNAVAILABLE(meas_burstwidth, MEAS_BURSTWIDTH)
-MEAS_UNAVAILABLE(meas_pwidth, MEAS_PWIDTH)
-MEAS_UNAVAILABLE(meas_nwidth, MEAS_NWIDTH)
-MEAS_UNAVAILABLE(meas_period, MEAS_PERIOD)
-MEAS_UNAVAILABLE(meas_frequency, MEAS_FREQUENCY)
-MEAS_UNAVAILABLE(meas_pduty, MEAS_PDUTY)
-MEAS_UNAVAILABLE(meas_nduty, MEAS_NDUTY)
 MEAS_UNAVAILABLE(meas_ptopbase, MEAS_pTopMean)
 MEAS_UNAVAILABLE(meas_oma, MEAS_OMA)
 MEAS_UNAVAILABLE2(meas_delay, MEAS_DELAY)

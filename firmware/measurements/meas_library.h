@@ -217,6 +217,9 @@ public:
     // when this pass has none yet.
     virtual void doHistogramStuff(unsigned char force);
     virtual void doHistogramStuff(Mathmeas_Histogram& histogram);
+    // The record's vertical value at a fractional sample position: the line
+    // through the nearest non-null samples on either side.
+    virtual double valueat(double position);
     // One reference level by the method, stored as name.
     virtual double doref(MathMeas_MeasName name, uint32_t method, double absolute, double relative, Qual* qual);
     // The count a histogram peak must reach to be trusted.
@@ -230,6 +233,14 @@ public:
                              Qual levelQual, Qual* qual);
     // Half-width of the band a crossing must traverse, in vertical units.
     virtual double getHysteresis(Qual& q);
+
+    // One rising (falling) edge between the two reference levels, the band of
+    // the search running from one to the other; the positions where it crosses
+    // each level and the search's qualifier.
+    void dorise(double start, double end, int32_t direction, double lowLevel, Qual lowQual, double highLevel,
+                Qual highQual, double& lowPosition, Qual& qual, double& highPosition, Qual& searchQual);
+    void dofall(double start, double end, int32_t direction, double highLevel, Qual highQual, double lowLevel,
+                Qual lowQual, double& highPosition, Qual& qual, double& lowPosition, Qual& searchQual);
 
     double genpcross(double level, double start, double end, int32_t direction, Qual levelQual, Qual* qual);
     double genncross(double level, double start, double end, int32_t direction, Qual levelQual, Qual* qual);
@@ -309,6 +320,22 @@ protected:
     // The mask segments' counts on conv's record into head's proxies (new hits
     // added, or replacing the old ones), stored with their total.
     double countMaskSegments(MaskProxy& head, Conversions_Strategy* conv, bool accumulate);
+    // Seconds per sample of the strategy's record.
+    double horzScale();
+    // The time from the start crossing to the end crossing, stored as name:
+    // NaN with the first failing test's qualifier when a crossing is missing
+    // (endFirst: the end is tested first), the low-resolution warning under
+    // minimum samples.
+    double crossingInterval(MathMeas_MeasName name, double start, Qual startQual, double end, Qual endQual,
+                            Qual startMissing, Qual endMissing, bool endFirst, double minimum, Qual* qual);
+    // The edge of rise (true) or fall with its two reference crossings stored.
+    double transition(bool rising, Qual* qual);
+    // The positive (true) or negative pulse width between its mid crossings,
+    // its bounds stored for the annotations.
+    double pulseWidth(bool positive, Qual* qual);
+    // A duty cycle from its width and the frequency, with the pulse bounds
+    // stored for the annotations.
+    double duty(bool positive, Qual* qual);
 
     unsigned char bSharedEnvironment;
     MathMeas_Environment* penvEnvironment;
@@ -381,6 +408,8 @@ public:
     // Columns stand for samples: sums of the column means.
     double integral(double from, double to, IntegrandCode code, int32_t* mask, Qual* qual) override;
     void doSumStuff(int32_t first, int32_t last, double& sum, double& sumOfSquares, int32_t& mask) override;
+    // The hit-weighted mean level of the column at position.
+    double valueat(double position) override;
     Pixmap_Conversions_Strategy* pixmapConversionGet() const { return pconvPixmap; }
 
 protected:
