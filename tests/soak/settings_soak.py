@@ -26,7 +26,9 @@ messages. Every --check-every messages it checks:
     with a number) and the warnings are fine. *ESR? may not show QYE, nor DDE
     without its event. --check-tables checks that every row is served: of a few
     commands made for it, sent alone, one at least is taken without a command
-    error of the parser (100-119, 113 included) nor an undefined event;
+    error of the parser (100-119, 113 included) nor an undefined event, and
+    none gets a query error that no slow answer explains (*ESR? is read with
+    the events after each);
   - acquisitions advance: when two checks in a row found the acquisition running
     with a channel on and :ACQuire:NUMACq? did not grow, *RST (channel 1 on,
     auto trigger, running) must make it grow within --advance-seconds (30); the
@@ -1108,28 +1110,47 @@ class Soak:
                 since = 0
         self.check(final=True)
 
+    def refused(self, command):
+        """The command errors a command sent alone gets, or a fault that is none.
+        *ESR? is read with the events, as the checks read it: a bit latched by an
+        event read here would otherwise be left for the next check, which no longer
+        finds the event that explains it."""
+        self.send(command, "query" if expects_answer(command) else "set")
+        if not expects_answer(command):
+            self.gpib.query("*OPC?", 60)
+        asserted, self.printed_to = self.board.printed_since(self.printed_to, r"Assertion failed|assert failed")
+        if asserted:
+            raise SoakFailure("after %s the board printed: %s" % (command, asserted[0]))
+        esr = int(last_number(self.gpib.query("*ESR?")))
+        interrupted, self.interrupted = self.interrupted, 0
+        # The header not found or its arguments not read: 100-119 (113 too here,
+        # where no service form is sent alone by chance: every variant would
+        # have to be one) or an event the instrument does not define.
+        bad, query_errors = [], []
+        excused = 0
+        for code, text in self.events():
+            if code == 410 and interrupted > 0:
+                interrupted -= 1   # a slow answer the soak's *IDN? interrupted
+                excused += 1
+                self.counts["slow answers"] += 1
+            elif 410 <= code <= 440:
+                query_errors.append('%d,"%s"' % (code, text))
+            elif code not in self.cmds.events or 100 <= code <= 119:
+                bad.append('%d,"%s"' % (code, text))
+        # A query error no slow answer explains is the instrument's, whatever the
+        # other variants of the row get.
+        if esr & 0x04 and not query_errors and not excused:
+            query_errors.append("*ESR? %d shows a query error with no event for it" % esr)
+        if query_errors:
+            raise SoakFailure("after %s: %s" % (command, "; ".join(query_errors)))
+        return bad
+
     def check_tables(self):
         """Every set row once, alone, followed by the events: no command error."""
         rnd = random.Random(self.args.seed)
         self.boot()
         faults = []
-
-        def refused(command):
-            """The command errors the command alone gets, or a fault that is none."""
-            self.send(command, "query" if expects_answer(command) else "set")
-            if not expects_answer(command):
-                self.gpib.query("*OPC?", 60)
-            asserted, self.printed_to = self.board.printed_since(self.printed_to, r"Assertion failed|assert failed")
-            if asserted:
-                raise SoakFailure("after %s the board printed: %s" % (command, asserted[0]))
-            # The header not found or its arguments not read: 100-119 (113 too here,
-            # where no service form is sent alone by chance: every variant would
-            # have to be one) or an event the instrument does not define.
-            bad = []
-            for code, text in self.events():
-                if code not in self.cmds.events or 100 <= code <= 119:
-                    bad.append('%d,"%s"' % (code, text))
-            return bad
+        refused = self.refused
 
         for rows, make in ((self.cmds.sets, self.cmds.set_command), (self.cmds.queries, self.cmds.query_command)):
             for row in rows:

@@ -146,6 +146,75 @@ class StatusCheck(unittest.TestCase):
             self.assertIn(why, str(failure.exception))
 
 
+class TablePass(unittest.TestCase):
+    """The table pass reads the events after every command; the final check must
+    not then meet a latched *ESR? bit whose event the pass already read."""
+
+    class Instrument:
+        """*ESR? latches bits until read, :ALLEv? hands the queue over. A slow
+        query's answer is still pending when the soak's *IDN? comes: 410."""
+        IDN = "MVL,X,0,1"
+
+        def __init__(self, stray_answer=False):
+            self.esr, self.queue, self.lines, self.pending = 0, [], [], False
+            self.stray_answer = stray_answer
+
+        def event(self, code, text, bit):
+            self.esr |= bit
+            self.queue.append('%d,"%s"' % (code, text))
+
+        def write(self, message):
+            if self.pending:
+                self.pending = False
+                self.event(410, "Query INTERRUPTED", 0x04)
+            if message == ":SLOW?":
+                self.pending = True
+            elif message == ":FAST?":
+                self.lines.append("1")
+                self.pending = self.stray_answer   # a second answer line nobody asked for
+            elif message == "*IDN?":
+                self.lines.append(self.IDN)
+            elif message == "*ESR?":
+                self.lines.append(str(self.esr))
+                self.esr = 0
+            elif message == ":ALLEv?":
+                self.lines.append(",".join(self.queue) or '0,"No events to report - queue empty"')
+                self.queue = []
+            elif message == "*OPC?":
+                self.lines.append("1")
+
+        def read_line(self, *_):
+            if not self.lines:
+                raise soak.NoAnswer("no answer")
+            return self.lines.pop(0)
+
+        def query(self, message, *_):
+            self.write(message)
+            return self.read_line()
+
+    def soak_on(self, instrument):
+        s = soak.Soak.__new__(soak.Soak)
+        s.gpib, s.board, s.printed_to = instrument, StatusCheck.Board(), 0
+        s.interrupted, s.counts, s.sent, s.history = 0, __import__("collections").Counter(), 0, []
+        s.args = type("Args", (), {"log": None, "answer_wait": 0})()
+        s.idn = instrument.IDN
+        s.cmds = type("Cmds", (), {"events": soak.read_event_table(SOURCE)})()
+        s.check_acquisitions = lambda final: None
+        return s
+
+    def test_a_slow_answer_read_in_the_pass_leaves_the_check_clean(self):
+        s = self.soak_on(self.Instrument())
+        self.assertEqual(s.refused(":SLOW?"), [])
+        self.assertEqual(s.counts["slow answers"], 1)
+        s.check()
+
+    def test_a_query_error_no_slow_answer_explains_fails_the_pass(self):
+        s = self.soak_on(self.Instrument(stray_answer=True))
+        with self.assertRaises(soak.SoakFailure) as failure:
+            s.refused(":FAST?")
+        self.assertIn('410,"Query INTERRUPTED"', str(failure.exception))
+
+
 class TheCommandSet(unittest.TestCase):
     def test_every_group_has_sets_and_queries(self):
         cmds = soak.CommandSet(SOURCE)
