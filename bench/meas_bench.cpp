@@ -1,7 +1,7 @@
-// Timing measurements of one pass over a 10,000-point noisy square wave (int16 and
+// Measurements of one pass over a 10,000-point noisy square wave (int16 and
 // float64, without and with 1 % null samples): the results list started afresh,
-// then period, frequency, rise, fall and positive width through the library's
-// cache, against one min/max scan of the same record.
+// then period, frequency, rise, fall, amplitude, mean, RMS and positive width
+// through the library's cache, against one min/max scan of the same record.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -88,7 +88,8 @@ void MeasTimingPass(benchmark::State& state)
     MathMeas_Environment env;
     env.setHysteresis(0.1f);
     Measurements lib(r.conversion.get(), &env, nullptr, nullptr, 1);
-    const MathMeas_MeasName names[] = {MEAS_PERIOD, MEAS_FREQUENCY, MEAS_RISE, MEAS_FALL, MEAS_PWIDTH};
+    const MathMeas_MeasName names[] = {MEAS_PERIOD,    MEAS_FREQUENCY, MEAS_RISE, MEAS_FALL,
+                                       MEAS_AMPLITUDE, MEAS_MEAN,      MEAS_RMS,  MEAS_PWIDTH};
     double period = 0.0;
     Qual periodQual = QUAL_NOTYETCOMPUTED;
     for (auto _ : state) {

@@ -44,36 +44,6 @@ double Measurements::meas_peak2pk(Qual* qual)
     return v;
 }
 
-double Measurements::valueAtPosition(double x)
-{
-    if (pconvConversion == nullptr)
-        return 0.0;
-    const int32_t last = pconvConversion->getRecordLength() - 1;
-    const auto isNull = [this](int32_t i) { return pconvConversion->is_nullsampleAt(static_cast<uint32_t>(i)); };
-    auto i0 = static_cast<int32_t>(std::floor(x)), i1 = static_cast<int32_t>(std::ceil(x));
-    if (i0 > last)
-        i0 = last;
-    while (i0 >= 0 && isNull(i0))
-        --i0;
-    if (i1 < 0)
-        i1 = 0;
-    while (i1 <= last && isNull(i1))
-        ++i1;
-    const bool has0 = i0 >= 0, has1 = i1 <= last;
-    if (has0 && has1) {
-        const double u0 = pconvConversion->getUnitsAt(static_cast<uint32_t>(i0));
-        if (i1 == i0)
-            return u0;
-        const double u1 = pconvConversion->getUnitsAt(static_cast<uint32_t>(i1));
-        return u0 + (u1 - u0) * (x - i0) / (i1 - i0);
-    }
-    if (has1)
-        return pconvConversion->getUnitsAt(static_cast<uint32_t>(i1));
-    if (has0)
-        return pconvConversion->getUnitsAt(static_cast<uint32_t>(i0));
-    return 0.0;
-}
-
 double Measurements::meas_mean(Qual* qual)
 {
     Qual qs = QUAL_NOTYETCOMPUTED, qe = QUAL_NOTYETCOMPUTED, q = QUAL_NOTYETCOMPUTED;
@@ -82,7 +52,7 @@ double Measurements::meas_mean(Qual* qual)
     const double span = (end - start) * dt;
     double v = dblNAN();
     if (span == 0.0) {
-        v = valueAtPosition(start);
+        v = valueat(start);
         q = QUAL_GOOD;
     } else {
         const double area = obtain(MEAS_AREA, q);
@@ -103,7 +73,7 @@ double Measurements::meas_cmean(Qual* qual)
     if (!amplitudeQualCarries(qp)) {
         q = QUAL_NO_PERIOD;
     } else if (period == 0.0) {
-        v = valueAtPosition(start);
+        v = valueat(start);
         q = qs;
     } else {
         const double area = obtain(MEAS_CAREA, q);

@@ -401,21 +401,11 @@ void Pixmap_Measurements::doSumStuff(int32_t first, int32_t last, double& sum, d
 
 // ---- The cycle the cycle integrals and means span ----
 
-// The first and the third mid crossing (one period, the same slope) and the
-// period between them; the timing family's own cycle bounds and period take
-// this over.
+// The cycle bounds and the period through the results cache, so the cycle
+// family shares the crossings and the period the timing family found.
 void Measurements::cycleOf(double& start, Qual& qStart, double& end, Qual& qEnd, double& period, Qual& qPeriod)
 {
-    start = obtain(MEAS_MCROSS1, qStart);
-    end = obtain(MEAS_MCROSS3, qEnd);
-    if (!integralQualCarries(qStart)) {
-        period = dblNAN();
-        qPeriod = QUAL_NO_MIDREF_CROSS;
-    } else if (!integralQualCarries(qEnd)) {
-        period = dblNAN();
-        qPeriod = QUAL_NO_PERIOD;
-    } else {
-        period = (end - start) * (pconvConversion != nullptr ? pconvConversion->getSampleInterval() : 0.0);
-        qPeriod = subQFn(qEnd, qStart);
-    }
+    start = obtain(MEAS_STARTCYCLE, qStart);
+    end = obtain(MEAS_ENDCYCLE, qEnd);
+    period = obtain(MEAS_PERIOD, qPeriod);
 }

@@ -307,11 +307,9 @@ protected:
     double gateIntegral(IntegrandCode code, MathMeas_MeasName name, Qual* qual);
     double cycleIntegral(IntegrandCode code, MathMeas_MeasName name, Qual* qual);
     // The cycle those span and the cycle means divide by: its start and end
-    // positions and its period in seconds, each with its qualifier.
+    // positions and its period in seconds, each with its qualifier, from
+    // the results cache.
     void cycleOf(double& start, Qual& qStart, double& end, Qual& qEnd, double& period, Qual& qPeriod);
-    // The record's value at a fractional sample position: the line through
-    // the nearest non-null samples on each side.
-    double valueAtPosition(double x);
     // Overshoot over the amplitude: (peak - level) in percent, positive
     // (max, high) or negative (low, min).
     double overshoot(bool positive, Qual* qual);

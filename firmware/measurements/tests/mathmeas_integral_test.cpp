@@ -243,6 +243,20 @@ TEST_F(Integral, PixelMapColumnsAreSamplesEmptyOnesScaledFor)
         EXPECT_NEAR(run(lib, MEAS_MEAN, q), level, 1e-12) << every;
         EXPECT_NE(lib.fetchMeasQuals(MEAS_GATESUM), QUAL_NOTYETCOMPUTED) << "the pass keeps the gate's sums";
     }
+    // A one-column gate: the mean is that column's hit-weighted level.
+    {
+        meastest::PixelMap map;
+        map.at(40, kRow) = 3;
+        map.at(40, 80) = 1;
+        MathMeas_Environment_Manager manager;
+        PixmapYT_Measurements lib(map.s.get(), manager.fetchCurrentEnvironment(), &manager, nullptr);
+        lib.setMeasurement(MEAS_STARTGATE, 40.0, QUAL_GOOD);
+        lib.setMeasurement(MEAS_ENDGATE, 40.0, QUAL_GOOD);
+        Qual q;
+        const double expected = (3 * meastest::PixelMap::value(kRow) + meastest::PixelMap::value(80)) / 4;
+        EXPECT_NEAR(run(lib, MEAS_MEAN, q), expected, 1e-12);
+        EXPECT_EQ(q, QUAL_GOOD);
+    }
     // No hits at all: nothing to sum.
     meastest::PixelMap empty;
     MathMeas_Environment_Manager manager;
