@@ -72,7 +72,7 @@ runClient() {
   local name=$1 state="" line
   shift
   /usr/bin/python3 "$(dirname "$0")/mask_test_client.py" "$MVL_GPIB_PORT" "$@" >"$work/$name.out" 2>&1 && return
-  for line in "dsySimPixelAt 3, 250, 200" "sDisplayTempl0" "dsyWaitForHWUnHang" "dsyDumpIntrStats"; do
+  for line in "dsySimPixelAt 3, 250, 200" "sDisplayTempl0" "dsyWaitForHWUnHang" "dsyWaitForHWEarly" "dsyWaitForHWEarlyBusy" "dsyDumpIntrStats"; do
     ask "$line"
     state+=$'\n'"$line: $answer"
   done

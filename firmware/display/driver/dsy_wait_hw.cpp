@@ -14,6 +14,8 @@ volatile int32_t dsyWaitForHWReduce = 0;
 volatile int32_t dsyWaitForHWUnHang = 0;
 int32_t dsyUnHangRetries = 4;
 volatile int32_t dsyUnHangEnginesStopped = 0;
+volatile int32_t dsyWaitForHWEarly = 0;
+volatile int32_t dsyWaitForHWEarlyBusy = 0;
 
 namespace {
 
@@ -22,6 +24,7 @@ namespace {
 constexpr uint32_t kTraceBusy = 0x01, kRasterBusy = 0x02, kCcdBusy = 0x38;
 constexpr uint32_t kRasterSteady = 0x22;
 constexpr uint32_t kCcdAbort = 0;
+constexpr uint32_t kCopyOrClearBusy = 0x18, kDecayBusy = 0x20;
 
 WDOG_ID dsyWaitForHWWatchDog = nullptr;
 volatile int32_t periodsLeft = 0;
@@ -89,6 +92,16 @@ void dsyWaitForHW()
     vx_sem_wait(semWfm);
     vx_sem_post(semWfm);
     wdCancel(dsyWaitForHWWatchDog);
+    // The token is meant to come back with the engine's completion: a copy or
+    // clear still running here was released by a post that was not its own.
+    const uint32_t busy = dsyRegRead(DSY_PTASTWfmActive);
+    // The fast raster mode shows the decay bit all the time.
+    if ((busy & kCopyOrClearBusy) || ((busy & kDecayBusy) && !(busy & kRasterBusy))) {
+        dsyWaitForHWEarly = dsyWaitForHWEarly + 1;
+        dsyWaitForHWEarlyBusy = static_cast<int32_t>(busy);
+        SYS_logMsg("dsyWaitForHW: returned with the copy/clear/decay engine busy (0x%x), unhangs %d.\n", busy,
+                   dsyWaitForHWUnHang);
+    }
     if (sem_count(semWfm) >= 2) {
         vx_sem_wait(semWfm);
         dsyWaitForHWReduce = dsyWaitForHWReduce + 1;
@@ -104,3 +117,5 @@ SHELL_VAR(dsyUnHangRetries);
 SHELL_VAR(dsyWaitForHWUnHang);
 SHELL_VAR(dsyWaitForHWReduce);
 SHELL_VAR(dsyUnHangEnginesStopped);
+SHELL_VAR(dsyWaitForHWEarly);
+SHELL_VAR(dsyWaitForHWEarlyBusy);

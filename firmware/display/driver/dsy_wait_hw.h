@@ -11,6 +11,10 @@ extern volatile int32_t dsyWaitForHWUnHang;   // waits the watchdog ended
 // it stops the engine (4 at load).
 extern int32_t dsyUnHangRetries;
 extern volatile int32_t dsyUnHangEnginesStopped;
+// Waits that returned while a copy, clear or decay copy was still running (last
+// busy bits).
+extern volatile int32_t dsyWaitForHWEarly;
+extern volatile int32_t dsyWaitForHWEarlyBusy;
 
 constexpr int DSY_UNHANG_TICKS = 60;
 

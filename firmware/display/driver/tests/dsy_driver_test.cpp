@@ -649,6 +649,41 @@ TEST(DsyWaitForHw, AStuckEngineIsWaitedForBoundedThenStoppedAndLogged)
     vxsimClockManual(false);
 }
 
+// A post that is not the clear's own completion lets the wait return while the
+// clear still runs: counted and logged, so that a drawing that follows can be
+// told apart from one the clear overwrote.
+TEST(DsyWaitForHw, AWaitReleasedByAForeignPostWhileAClearRunsIsCountedAndLogged)
+{
+    startDriver();
+    dsySimSetEngineTime(300000);
+    logs->clear();
+    const int32_t early = dsyWaitForHWEarly;
+    uint16_t busyAfterWait = 0;
+    ASSERT_TRUE(runs([&] {
+        dsyDisStartClear(DSYCP_ST_CLEAR, DSYCL_REF);
+        vx_sem_post(semWfm);
+        dsyWaitForHW();
+        busyAfterWait = dsySimBusy();
+    }));
+    EXPECT_NE(0, busyAfterWait & 0x10) << "the clear had ended before the wait returned";
+    EXPECT_EQ(early + 1, dsyWaitForHWEarly);
+    EXPECT_NE(0, dsyWaitForHWEarlyBusy & 0x10);
+    EXPECT_EQ(1, logs->count("dsyWaitForHW: returned with the copy/clear/decay engine busy"));
+    ASSERT_TRUE(eventually([] { return dsySimBusy() == 0; }));
+    // The clear's own completion is the token too many.
+    ASSERT_TRUE(eventually([] { return sem_count(semWfm) == 2; }));
+    ASSERT_EQ(0, vx_sem_trywait(semWfm));
+    dsySimSetEngineTime(2000);
+
+    // A wait on a clear that ends by its own interrupt counts nothing.
+    ASSERT_TRUE(runs([] {
+        dsyDisStartClear(DSYCP_ST_CLEAR, DSYCL_REF);
+        dsyWaitForHW();
+    }));
+    EXPECT_EQ(early + 1, dsyWaitForHWEarly);
+    EXPECT_EQ(1, sem_count(semWfm));
+}
+
 // ---- Start-up ----
 
 TEST(DsyStartUp, TheInterruptWordIsFirstWrittenByTheDriverAndThePlanesAreCleared)
