@@ -14,12 +14,13 @@
 # connector with multiple frames off; a click on the multiple-frames toggle
 # overlays them, shows Start Frame and # of Frames and paints the green
 # connector at its pixels; a frame count and then a number typed into
-# # of Frames with Enter are the instrument's. Horiz/Acq > Zoom Setup opens
-# "PEMBERLIN.PemberlinCtrl" in the strip slot on Horizontal Zoom: a click on the
-# Zoom switch turns zooming on (drawn on), a factor typed with Enter is the
-# selected waveform's zoom factor; Controls puts "PLISSARD.PlissardCtrl.1" in
-# its place; the graticule size panel's Setup opens the set-up panel again, on
-# Horizontal Zoom with the switch drawn on.
+# # of Frames with Enter are the instrument's. Horiz/Acq > Zoom Setup opens the
+# multi-zoom set-up panel "BRANNOCK.BrannockCtrl" in the strip slot on Zoom 1:
+# a click on its Display switch shows zoom 1 (drawn on), a factor typed with
+# Enter is zoom 1's horizontal factor; Controls puts the multi-zoom lower-right
+# panel "FALDIMER.FaldimerCtrl" in its place; the graticule size panel's Setup
+# opens the set-up panel again in the same place, on Zoom 1 with the switch
+# drawn on.
 # Usage: lower_right_acq_panels_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR BUILD_REGISTRY MVLSCOPE FRONTPANEL WINTOOL DBDEF
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4 registry=$5 scope=$6 panel=$7 wintool=$8 dbdef=$9
@@ -232,57 +233,51 @@ waitUntil "the frame count never became 10 (it is $(shown "$count"))" eval '[ "$
 typeInto 211 4
 waitUntil "channel 1's number of frames never became 4 (it is $(shown "$numFrames" 0))" eval '[ "$(printf "%d" "$(shown "$numFrames" 0)" 2>/dev/null)" = 4 ]'
 
-# --- Zoom: Horiz/Acq > Zoom Setup, the switch and a factor, Controls, the graticule size panel's Setup. ---
-zoomState=$(paramId zoomMgr_state) horzScale=$(paramId zoomMgr_horzScale) on=$(enumId ON)
-# The panels address the selected waveform's element.
-selected=$(shown "$(paramId wfmMgr_lastSelectedWFM)")
-element=
-i=0
-for w in WFMch1 WFMch2 WFMch3 WFMch4 WFMmath1 WFMmath2 WFMmath3 WFMmath4 WFMref1 WFMref2 WFMref3 WFMref4; do
-  same "$selected" "$(enumId $w)" && element=$i
-  i=$((i + 1))
-done
-[ -n "$element" ] || fail "the selected waveform $selected is none of the twelve"
-same "$(shown "$zoomState")" "$on" && fail "zooming is on already"
+# --- Zoom: Horiz/Acq > Zoom Setup, zoom 1's switch and factor, Controls, the graticule size panel's Setup. ---
+# The multi-zoom panels address zoom 1's elements on its tab.
+multiState=$(paramId zoomMgr_multiState) horzScale=$(paramId zoomMgr_horzScale) on=$(enumId ON)
+zoom=0
+same "$(shown "$multiState" "$zoom")" "$on" && fail "zoom 1 shows already"
+[ "$(printf '%d' "$(shown "$horzScale" "$zoom")" 2>/dev/null)" = 10 ] && fail "zoom 1's factor is 10 already"
 menu 3 m m Return
-waitPanel PEMBERLIN.PemberlinCtrl
+waitPanel BRANNOCK.BrannockCtrl
 [ "${pr:-0}" -le 640 ] && [ "$((pr - pl))" -ge 500 ] || { pcScopeWindows; fail "the zoom set-up panel ($pl $pt $pr $pb) is not in the strip slot"; }
 setupRect="$pl $pt $pr $pb"
 capture
 # selectedTab: the index of the drawn selected tab of the zoom set-up panel's strip in the last capture.
 selectedTab() { /usr/bin/python3 "$screenTool" tabs "$work/screen.ppm" $(needItem 223) | awk 'NR == 1 && $1 >= 2 { print $2 }'; }
-[ "$(selectedTab)" = 0 ] || fail "the zoom set-up panel does not open on Horizontal Zoom"
-# white RECT: the share of white in the rectangle: the Zoom switch shows "On" on
-# a white face, "Off" on a grey one.
+[ "$(selectedTab)" = 0 ] || fail "the zoom set-up panel does not open on Zoom 1"
+# white RECT: the share of white in the rectangle: the Display switch shows "On"
+# on a white face, "Off" on a grey one.
 white() { /usr/bin/python3 "$screenTool" share "$work/screen.ppm" $1 255,255,255; }
-zoomToggle=$(needItem 226)
-whiteOff=$(white "$zoomToggle")
-pcClick $(centre "$zoomToggle")
-waitUntil "zooming never came on (it is $(shown "$zoomState"))" eval 'same "$(shown "$zoomState")" "$on"'
+displayToggle=$(needItem 226)
+whiteOff=$(white "$displayToggle")
+pcClick $(centre "$displayToggle")
+waitUntil "zoom 1 never came to show (it is $(shown "$multiState" "$zoom"))" eval 'same "$(shown "$multiState" "$zoom")" "$on"'
 capture
-whiteOn=$(white "$zoomToggle")
+whiteOn=$(white "$displayToggle")
 /usr/bin/python3 -c "import sys; sys.exit(0 if float('$whiteOn') > 0.06 > float('$whiteOff') else 1)" ||
-  fail "the Zoom switch is not drawn on after the click (white share $whiteOff off, $whiteOn on)"
+  fail "the Display switch is not drawn on after the click (white share $whiteOff off, $whiteOn on)"
 typeInto 213 10
-waitUntil "the horizontal factor of element $element never became 10 (it is $(shown "$horzScale" "$element"))" \
-  eval '[ "$(printf "%d" "$(shown "$horzScale" "$element")" 2>/dev/null)" = 10 ]'
+waitUntil "zoom 1's horizontal factor never became 10 (it is $(shown "$horzScale" "$zoom"))" \
+  eval '[ "$(printf "%d" "$(shown "$horzScale" "$zoom")" 2>/dev/null)" = 10 ]'
 pcClick $(centre "$(needItem 220)")
-waitPanel PLISSARD.PlissardCtrl.1
-[ -z "$(panelOf PEMBERLIN.PemberlinCtrl)" ] || fail "the zoom set-up panel stayed beside its lower-right panel"
+waitPanel FALDIMER.FaldimerCtrl
+[ -z "$(panelOf BRANNOCK.BrannockCtrl)" ] || fail "the zoom set-up panel stayed beside its lower-right panel"
 echo "zoom lower-right panel at $pl $pt $pr $pb (the set-up panel was at $setupRect)"
 # The graticule size panel has no menu entry: its command, as the main program's table opens it.
 [ "$("$wintool" command "$frameClass" 40222)" = posted ] || fail "the graticule size panel's command was not posted"
 waitPanel GRENDAVIK.GrendavikCtrl.1
 pcClick $(centre "$(needItem 205)")
-waitPanel PEMBERLIN.PemberlinCtrl
+waitPanel BRANNOCK.BrannockCtrl
 [ "$pl $pt $pr $pb" = "$setupRect" ] || fail "the zoom set-up panel came back at $pl $pt $pr $pb, not at $setupRect"
 capture
-[ "$(selectedTab)" = 0 ] || fail "Setup did not reopen Horizontal Zoom"
+[ "$(selectedTab)" = 0 ] || fail "Setup did not reopen Zoom 1"
 whiteAgain=$(white "$(needItem 226)")
 /usr/bin/python3 -c "import sys; sys.exit(0 if float('$whiteAgain') > 0.06 else 1)" ||
-  fail "the reopened Zoom switch does not show zooming on (white share $whiteAgain)"
+  fail "the reopened Display switch does not show zoom 1 on (white share $whiteAgain)"
 
-echo "holdoff $(shown "$requested") by $(shown "$holdoffBy"), frame count $(shown "$count"), channel 1's frames $(shown "$numFrames" 0), zoom $(shown "$zoomState") factor $(shown "$horzScale" "$element")"
+echo "holdoff $(shown "$requested") by $(shown "$holdoffBy"), frame count $(shown "$count"), channel 1's frames $(shown "$numFrames" 0), zoom 1 $(shown "$multiState" "$zoom") factor $(shown "$horzScale" "$zoom")"
 kill -0 "$pcPid_scope" 2>/dev/null || fail "MvlScope ended"
 [ "$("$wintool" close "$frameClass" 120)" = closed ] || fail "the main window did not close"
 waitUntil "MvlScope did not end" eval '! kill -0 $pcPid_scope 2>/dev/null'
