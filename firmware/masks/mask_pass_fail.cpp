@@ -35,6 +35,7 @@ constexpr uint32_t ACQstop = 0x00664004u;
 constexpr uint32_t DBMStrue = 0x008B4004u;
 constexpr uint32_t MASKpolarityBoth = 0x00CD8004u, MASKpolarityNegative = 0x00CDC004u,
                    MASKpolarityPositive = 0x00CE0004u;
+constexpr uint32_t START = 0x002B4004u;
 constexpr uint32_t MASKdelay = 0x013D8004u, MASKpassing = 0x00E00084u, MASKfailing = 0x013DC004u,
                    MASKpass = 0x00DFC084u, MASKfail = 0x00DF4084u;
 
@@ -101,8 +102,13 @@ void sendStatus(MapperUpDataSender& s)
 {
     if (theMaskTestData.running.load()) {
         s.sendLong(maskCount_testStatus, static_cast<int32_t>(theMaskTestData.testFailed ? MASKfailing : MASKpassing));
-    } else if (maskTestKernel.committedStatus() != OFF) {
-        s.sendLong(maskCount_testStatus, static_cast<int32_t>(theMaskTestData.testFailed ? MASKfail : MASKpass));
+    } else {
+        // A test switched on whose starter has not run yet (or still waits out its
+        // delay) has no result: a pass sent now would end it for every reader.
+        const uint32_t committed = maskTestKernel.committedStatus();
+        if (committed != OFF && committed != START && committed != MASKdelay)
+            s.sendLong(maskCount_testStatus,
+                       static_cast<int32_t>(theMaskTestData.testFailed ? MASKfail : MASKpass));
     }
 }
 

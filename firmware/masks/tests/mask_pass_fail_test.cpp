@@ -217,6 +217,24 @@ TEST_F(MaskPassFail, ATestOfTenWithThresholdThreeFailsFromTheThird)
     EXPECT_EQ(Recorder::values(Recorder::drain(), maskCount_testStatus), std::vector<int64_t>{MASKfail});
 }
 
+TEST_F(MaskPassFail, AResetBeforeTheStarterRunsPublishesNoResult)
+{
+    // Switched on (START) or waiting out the delay: no result yet. After a test
+    // the reset publishes the result again.
+    const struct {
+        uint32_t committed;
+        std::vector<int64_t> status;
+    } cases[] = {{0x002B4004u, {}}, {static_cast<uint32_t>(MASKdelay), {}},
+                 {static_cast<uint32_t>(MASKpassing), {MASKpass}}, {OFF, {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.committed);
+        FakeKernel::committed = c.committed;
+        Recorder::forget();
+        ASSERT_TRUE(fwtest::runInTask([] { maskTest_upMapTestDataReset(); }));
+        EXPECT_EQ(Recorder::values(Recorder::drain(), maskCount_testStatus), c.status);
+    }
+}
+
 TEST_F(MaskPassFail, ThePretestDelaySleepsItsTicksFirst)
 {
     for (float delay : {2.0f, 0.0f, 0.3f}) {
