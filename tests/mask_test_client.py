@@ -9,6 +9,9 @@ Usage: mask_test_client.py PORT STEP
           samples with a value on the 500 columns, counted here from its preamble
           and points. Prints "hits N", "top VOLTS" (the highest sample) and
           "div VOLTS" (channel 1's scale).
+  above   one segment a division and more above channel 1's highest sample (read from
+          a single sequence at 1 V/div, the user mask's own scale); prints "top VOLTS"
+          and "bottom VOLTS" (the segment's lower edge)
   test EXPECT  channel 1 as the source, 20 waveforms a test, threshold 3: the test
           ends with EXPECT (FAILED or PASSED) and acquisitions stopped; prints
           "waveforms N", "failures N", "violations N", "tests N", "hits N"
@@ -127,6 +130,23 @@ def whole(inst):
     print("div %s" % inst.query(":CH1:SCAle?").strip())
 
 
+def above(inst):
+    # At the user mask's 1 V/div the input's sine spans about a division and a
+    # half, so a segment above it stays on the screen.
+    inst.write(":MASK:TESt:STATE OFF;:MASK:COUNt:STATE OFF;:SELect:REF1 OFF;:MASK:SOUrce CH1;"
+               ":CH1:SCAle 1;:CH1:POSition 0;:CH1:OFFSet 0")
+    check(inst.query("*OPC?").strip() == "1", "the channel settings were not taken")
+    single_sequence(inst)
+    record = read_record(inst, "CH1")
+    scale = float(inst.query(":CH1:SCAle?"))
+    top = max(record["volts"])
+    bottom = top + scale
+    check(bottom + scale < DIVISIONS / 2 * scale, "channel 1 reaches %g V at %g V/div: no room above it" % (top, scale))
+    segment(inst, [-BEYOND, bottom, -BEYOND, BEYOND, BEYOND, BEYOND, BEYOND, bottom])
+    print("top %.6g" % top)
+    print("bottom %.6g" % bottom)
+
+
 def test(inst, expect):
     inst.write(":MASK:SOUrce CH1;:SELect:REF1 OFF;:MASK:COUNt:STATE ON;:ACQuire:STOPAfter RUNSTop;"
                ":ACQuire:STATE RUN")
@@ -144,4 +164,4 @@ def test(inst, expect):
 
 
 if __name__ == "__main__":
-    sys.exit(run_step({"whole": whole, "test": test}, sys.argv))
+    sys.exit(run_step({"whole": whole, "above": above, "test": test}, sys.argv))

@@ -9,7 +9,8 @@
 # REF1 and counted against one segment over the whole screen gives as many hits as
 # REF1 has samples with a value on the screen, each save counted from zero; a test
 # of 20 waveforms on channel 1 against that segment fails at every acquisition and
-# ends FAILED with acquisitions stopped.
+# ends FAILED with acquisitions stopped; against a segment a division above channel
+# 1's highest sample it ends PASSED with no failure and no hit.
 # Usage: mask_test_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4
@@ -91,6 +92,13 @@ runClient failing test FAILED
 [ "$(result failing failures)" = 20 ] || fail "the failed test: $(cat "$work/failing.out")"
 [ "$(result failing violations)" = 1 ] || fail "the failed test: $(cat "$work/failing.out")"
 [ "$(result failing tests)" = 1 ] || fail "the failed test: $(cat "$work/failing.out")"
+
+# The same test against a segment above the signal: no acquisition adds hits.
+runClient above above
+runClient passing test PASSED
+[ "$(result passing waveforms)" = 20 ] || fail "the passed test: $(cat "$work/passing.out")"
+[ "$(result passing failures)" = 0 ] || fail "the passed test: $(cat "$work/passing.out")"
+[ "$(result passing hits)" = 0 ] || fail "the passed test: $(cat "$work/passing.out")"
 
 ask "maskTest_printWfmAcqCnt 0"
 waitPrinted "AcqCounter == 0x" "maskTest_printWfmAcqCnt printed nothing"
