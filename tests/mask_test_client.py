@@ -10,8 +10,9 @@ Usage: mask_test_client.py PORT STEP
           and points. Prints "hits N", "top VOLTS" (the highest sample) and
           "div VOLTS" (channel 1's scale).
   above   one segment a division and more above channel 1's highest sample (read from
-          a single sequence at 1 V/div, the user mask's own scale); prints "top VOLTS"
-          and "bottom VOLTS" (the segment's lower edge)
+          a single sequence at 1 V/div, the user mask's own scale); the record
+          saved into REF1 counts no hit there. Prints "top VOLTS" and "bottom VOLTS"
+          (the segment's lower edge)
   test EXPECT  channel 1 as the source, 20 waveforms a test, threshold 3: the test
           ends with EXPECT (FAILED or PASSED) and acquisitions stopped; prints
           "waveforms N", "failures N", "violations N", "tests N", "hits N"
@@ -143,6 +144,13 @@ def above(inst):
     bottom = top + scale
     check(bottom + scale < DIVISIONS / 2 * scale, "channel 1 reaches %g V at %g V/div: no room above it" % (top, scale))
     segment(inst, [-BEYOND, bottom, -BEYOND, BEYOND, BEYOND, BEYOND, BEYOND, bottom])
+    # The record saved into REF1 (shown) and counted there: nothing inside.
+    inst.write(":SELect:REF1 ON;:SAVe:WAVEform CH1,REF1")
+    check(inst.query("*OPC?").strip() == "1", "the save into REF1 did not complete")
+    inst.write(":MASK:SOUrce REF1;:MASK:COUNt:STATE ON")
+    check(inst.query("*OPC?").strip() == "1", "the count settings were not taken")
+    time.sleep(1.5)
+    check(hits(inst) == (0, 0), "REF1 counted %s hits in a segment above it" % (hits(inst),))
     print("top %.6g" % top)
     print("bottom %.6g" % bottom)
 
