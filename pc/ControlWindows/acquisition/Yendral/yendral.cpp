@@ -140,9 +140,10 @@ END_EVENTSINK_MAP()
 void CYendralDlg::FollowSelection()
 {
     CParamBinding selected("wfmMgr_lastSelectedWFM", m_ctrl.GetHostname());
-    // Without the parameter the tabs and displays stay as they are.
-    if (!selected.m_param) return;
-    const long wfm = selected.GetLongValue(-1);
+    // Without the parameter, or without a value of it, the tabs and displays
+    // stay as they are: an unread selection is not channel 1.
+    long wfm = 0;
+    if (!ReadServedLong(&selected, wfm)) return;
     struct Row {
         long id, tab, selection;
     };

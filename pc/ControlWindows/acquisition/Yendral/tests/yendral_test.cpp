@@ -137,6 +137,66 @@ TEST_F(YendralTest, EachKindOfSourceBindsItsOwnParameters)
     panel.closeAsHost();
 }
 
+TEST_F(YendralTest, WithoutTheLastSelectedWaveformTheCreationBindingStays)
+{
+    startInstrument(ENUM_WFMmath2);
+    fake().setAbsent("wfmMgr_lastSelectedWFM");
+    setReals("signalPathMgr_UIposition", 0.0);
+    setReals("signalPathMgr_position", 0.0);
+    BenchHost host;
+    BenchPanel panel(kProgId, host, kLowerRight);
+    ASSERT_TRUE(panel.created());
+    panel.openAsHost();
+    pumpMessages();
+    fake().setAbsent("wfmMgr_lastSelectedWFM", false);
+    // Before any pick Position writes the requested position and shows the
+    // channel's position.
+    EXPECT_EQ(binding(panel, kPosition),
+              (Binding{"signalPathMgr_UIposition", "signalPathMgr_position", "signalPathMgr_gainReq",
+                       "signalPathMgr_gain", 0, 0, 0, 0}));
+    EXPECT_EQ(binding(panel, kScale),
+              (Binding{"signalPathMgr_gainReq", "signalPathMgr_gain", "signalPathMgr_UIposition",
+                       "signalPathMgr_position", 0, 0, 0, 0}));
+    type(panel, kPosition, 1.5);
+    EXPECT_EQ(reals("signalPathMgr_UIposition"), (std::vector<double>{1.5, 0.0, 0.0, 0.0}));
+    EXPECT_EQ(reals("signalPathMgr_position"), (std::vector<double>{0.0, 0.0, 0.0, 0.0}));
+    panel.closeAsHost();
+}
+
+TEST_F(YendralTest, APickDuringASourceChangeIsIgnored)
+{
+    startInstrument(ENUM_WFMch1);
+    BenchHost host;
+    BenchPanel panel(kProgId, host, kLowerRight);
+    ASSERT_TRUE(panel.created());
+    panel.openAsHost();
+    pumpMessages();
+    // The change to math 2 registers its displays' parameters with the server;
+    // counted first, so that the pick below comes inside its last registration.
+    int calls = 0;
+    fake().whileCalling("AddISDBParamNotification", [&] { ++calls; });
+    panel.putItemLong(kSource, "ChanSelection", 5);
+    const int registrations = calls;
+    ASSERT_GT(registrations, 0);
+    panel.putItemLong(kSource, "ChanSelection", 0);
+    pumpMessages();
+    // A pick of channel 4 reaching the tabs then, as a message run while a call
+    // to the server waits would.
+    calls = 0;
+    fake().whileCalling("AddISDBParamNotification", [&] {
+        if (++calls == registrations) panel.putItemLong(kSource, "ChanSelection", 3);
+    });
+    panel.putItemLong(kSource, "ChanSelection", 5);
+    fake().whileCalling("AddISDBParamNotification", nullptr);
+    pumpMessages();
+    ASSERT_GE(calls, registrations);
+    EXPECT_EQ(binding(panel, kPosition),
+              (Binding{"mathMgr_UIvertPosition", "mathMgr_vertPosition", "mathMgr_vertScale", "", 1, 1, 1, -1}));
+    EXPECT_EQ(binding(panel, kScale),
+              (Binding{"mathMgr_vertScale", "", "mathMgr_UIvertPosition", "mathMgr_vertPosition", 1, -1, 1, 1}));
+    panel.closeAsHost();
+}
+
 TEST_F(YendralTest, EveryHostNotificationReadsTheLastSelectedWaveformAgain)
 {
     startInstrument(ENUM_WFMch3);
