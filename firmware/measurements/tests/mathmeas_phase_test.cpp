@@ -187,6 +187,38 @@ TEST(TwoSourceMeasurements, ErrorsOfEachSource)
     }
 }
 
+// The inputs' qualifiers: phase takes the first warning among them, gain the
+// quotient's (an error amplitude of either record carries its error).
+TEST(TwoSourceMeasurements, QualifiersOfTheInputsPassThrough)
+{
+    Qual q;
+    {
+        SCOPED_TRACE("a period under 16 samples: the frequency's low-resolution warning");
+        Sine a(1.0, 3.3, 1.0, 0.0, 12.0), b(1.0, 6.3, 1.0, 0.0, 12.0);
+        Source m(a), o(b);
+        Qual qf = QUAL_NOTYETCOMPUTED;
+        m.lib->calcMeasurement(MEAS_FREQUENCY, &qf, nullptr);
+        ASSERT_EQ(qf, QUAL_LOW_RESOLUTION);
+        EXPECT_NEAR(measure(m, o, MEAS_PHASE, q), 90.0, 0.5);
+        EXPECT_EQ(q, QUAL_LOW_RESOLUTION);
+    }
+    {
+        SCOPED_TRACE("a record of nulls on either side");
+        Sine a(1.0, kFirst), nulls(1.0, kFirst);
+        for (double& s : nulls.samples)
+            s = std::nan("");
+        Source m(a), o(nulls);
+        Qual qa = QUAL_NOTYETCOMPUTED;
+        o.lib->calcMeasurement(MEAS_AMPLITUDE, &qa, nullptr);
+        ASSERT_TRUE(qualIsError(qa)) << qa;
+        EXPECT_TRUE(std::isnan(measure(m, o, MEAS_GAIN, q)));
+        EXPECT_EQ(q, qa);
+        Source m2(nulls), o2(a);
+        EXPECT_TRUE(std::isnan(measure(m2, o2, MEAS_GAIN, q)));
+        EXPECT_EQ(q, qa);
+    }
+}
+
 // Records of different horizontal scales 2 samples apart: no resolution test.
 TEST(TwoSourceMeasurements, DifferentScalesHaveNoResolutionTest)
 {
