@@ -770,14 +770,9 @@ double Measurements::meas_max(Qual* qual)
 
 #define MEAS_UNAVAILABLE(op, name) \
     double Measurements::op(Qual* qual) { return unavailable(name, qual); }
-#define MEAS_UNAVAILABLE2(op, name) \
-    double Measurements::op(Measurements*, Qual* qual) { return unavailable(name, qual); }
 
 MEAS_UNAVAILABLE(meas_ptopbase, MEAS_pTopMean)
 MEAS_UNAVAILABLE(meas_oma, MEAS_OMA)
-MEAS_UNAVAILABLE2(meas_delay, MEAS_DELAY)
-MEAS_UNAVAILABLE2(meas_gain, MEAS_GAIN)
-MEAS_UNAVAILABLE2(meas_phase, MEAS_PHASE)
 
 // ---- Measurements of eye, histogram and pixel-map libraries only ----
 

@@ -382,9 +382,26 @@ public:
     ~Histogram_Measurements() override = default;
     const MeasurementSet& getMeasurementSet() const override;
     WfmFacade* histogramGet() const { return pwfHistogram; }
+    // One pass over the bins stores every result of the class; answers the hits.
+    double meas_hits(Qual* qual) override;
+    double meas_min(Qual* qual) override;
+    double meas_max(Qual* qual) override;
+    double meas_peak2pk(Qual* qual) override;
+    double meas_mean(Qual* qual) override;
+    double meas_waveforms(Qual* qual) override;
+    double meas_median(Qual* qual) override;
+    double meas_peakHits(Qual* qual) override;
+    double meas_sigma1(Qual* qual) override;
+    double meas_sigma2(Qual* qual) override;
+    double meas_sigma3(Qual* qual) override;
+    double meas_stdDev(Qual* qual) override;
 
 protected:
     WfmFacade* pwfHistogram;
+
+private:
+    // name's stored result, the pass over the bins run first when it has not.
+    double answer(MathMeas_MeasName name, Qual* qual);
 };
 
 class Pixmap_Measurements : public Measurements {

@@ -138,7 +138,7 @@ int32_t dsyTxTimeToColumn(int32_t trace, int32_t zoom, double seconds)
                                 (kDivisions - d) / 2.0 * kColumnsPerDiv);
 }
 
-double dsyTxColumnToTime(int32_t trace, int32_t zoom, int32_t column)
+double dsyTxColumnToTime(int32_t trace, int32_t zoom, double column)
 {
     const DsyTxEntry e = dsyTxGetEntry(trace, zoom);
     return (column - e.colOffset) * e.secPerColumn;

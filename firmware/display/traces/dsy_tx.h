@@ -69,7 +69,8 @@ void dsyUpdateGratTxfm();
 // ---- Conversions (trace index, zoom number, value); rows and columns are
 // truncated toward zero ----
 int32_t dsyTxTimeToColumn(int32_t trace, int32_t zoom, double seconds);
-double dsyTxColumnToTime(int32_t trace, int32_t zoom, int32_t column);
+// The column may be fractional (a histogram's mean position).
+double dsyTxColumnToTime(int32_t trace, int32_t zoom, double column);
 int32_t dsyTxPctToColumn(int32_t trace, int32_t zoom, double percent);
 int32_t dsyTxPctToScreenColumn(int32_t trace, int32_t zoom, double fraction);
 // The trigger's screen position in percent, from the trace's main entry.

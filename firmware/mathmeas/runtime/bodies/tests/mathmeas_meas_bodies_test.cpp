@@ -231,6 +231,12 @@ TEST_F(MeasBodies, ExtremesOfAFloatRecordWithAnOverRangeSampleGradeOnlyTheMaximu
 TEST_F(MeasBodies, DelayMeasuresTheOperandPushedLastAgainstTheEarlierOne)
 {
     FloatRecord ch1({0, 1, 2, 3}), ch2({5, 6, 7, 8});
+    // The second source's settings, which the instrument takes from the
+    // measurement's record: a search of either slope, forwards.
+    MathMeas_RTL_ParamsPerSource second{};
+    second.direction = 1;
+    second.polarity = '?';
+    manager->fetchCurrentEnvironment()->setSource2Cache(second);
     makeBlock({source(0), source(1), ptcbMathMeasDualTraceMeasurement->create(126),
                new Inspect(NONTHREADED_CODE, &seen)});
     run(0, {&ch1.wfm, &ch2.wfm});
