@@ -582,7 +582,14 @@ int32_t maskCopyToUserMask(int32_t, void** args)
     auto user = [&](int32_t s) -> dbmsBlock& { return *static_cast<dbmsBlock*>(args[10 + s]); };
     const auto* current = static_cast<const dbmsBlock*>(args[36]);
     const double maskScaleH = *static_cast<const double*>(args[35]);
-    const double maskScaleV = dbDirty->getFloat(maskPre_vertScale, dbErrorAssert, 0.0f);
+    // The standard's own vertical scale: a mask without one (an optical eye) is
+    // sized on the source's. Its database copy cannot hold that 0 (it keeps its
+    // lowest value instead), so the table answers.
+    double maskScaleV = dbDirty->getFloat(maskPre_vertScale, dbErrorAssert, 0.0f);
+    if (maskEnumIdForAutoset != 0) {
+        const float own = field<float>(maskEnumIdForAutoset, stanFieldVertScale);
+        maskScaleV = own > 0.0f ? own : 0.0;
+    }
     double vs, vp, vo, hs, hr, hd;
     if (!initMaskXforms(current, maskScaleV, maskScaleH) || !getMaskScales(&vs, &vp, &vo, &hs, &hr, &hd))
         return 1;
