@@ -171,7 +171,8 @@ bool getMaskScales(double* vScale, double* vPosition, double* vOffset, double* h
         if (kMaskSources[i] == source)
             found = i;
     if (found < 0) {
-        SYS_logMsg("mask source 0x%08X has no vertical scale, the edit is refused\n", static_cast<_Vx_usr_arg_t>(source));
+        SYS_logMsg("mask source 0x%08X has no vertical scale, the edit is refused\n",
+                   static_cast<_Vx_usr_arg_t>(source));
         return false;
     }
     WfmSlotType kind = WFM_SLOT_NONE;
