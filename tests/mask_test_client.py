@@ -96,7 +96,9 @@ def whole(inst):
     # The user mask (its selection sets the instrument up) before the record is taken.
     segment(inst, [-BEYOND, BEYOND, BEYOND, BEYOND, BEYOND, -BEYOND, -BEYOND, -BEYOND])
     # The user mask's time base is slow: some periods of the input a screen instead.
-    inst.write(":HORizontal:MAIn:SCAle 1E-6")
+    # Its vertical scale is channel 1's when the editor made it (0.1 V/div at
+    # power-up): 1 V/div keeps the whole record on the screen.
+    inst.write(":HORizontal:MAIn:SCAle 1E-6;:CH1:SCAle 1")
     # Without highlighting, a test or autofit the display applies no trace to the mask.
     inst.write(":MASK:SOUrce REF1;:MASK:DISplay ON;:MASK:HIGHLIGHTHits ON;:MASK:COUNt:STATE ON")
     check(inst.query("*OPC?").strip() == "1", "the count settings were not taken")

@@ -11,7 +11,7 @@ void maskRealText(double value, char* buffer, size_t size)
     std::snprintf(buffer, size, "%.7E", value);   // a buffer too small for the standard text
 }
 
-int fWMaskNR3GPIB(FILE* file, const char* header, const char* terminator, double value)
+int fWMaskNR3GPIB(FILE* file, const char* header, double value, const char* terminator)
 {
     char text[64];
     maskRealText(value, text, sizeof text);

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 // "%s %s%s": header, the value as engineering text, terminator. The fprintf result.
-int fWMaskNR3GPIB(FILE* file, const char* header, const char* terminator, double value);
+int fWMaskNR3GPIB(FILE* file, const char* header, double value, const char* terminator);
 // "%s %ld%s": header, the value in decimal, terminator.
 int fWMaskNR1GPIB(FILE* file, const char* header, long value, const char* terminator);
 // The engineering text of fWMaskNR3GPIB into buffer (32 bytes at least).

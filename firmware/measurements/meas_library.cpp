@@ -526,16 +526,6 @@ double Measurements::meas_none(Qual* qual) { return meas_stub(MEAS_NONE, qual); 
 
 // ---- Results ----
 
-void Measurements::setWfmHeaderMeasurement(WfmFacade* header)
-{
-    const double v = fetchMeasValues(mnTargetLabel);
-    if (header != nullptr) {
-        header->setMeasurementValue(v);
-        header->setMeasurementValidity(fetchMeasQuals(mnTargetLabel));
-    }
-    record(MeasurementsCall::WRITE_HEADER, mnTargetLabel, nullptr, header, v);
-}
-
 void Measurements::setMeasurement(double v, MathMeas_MeasName name)
 {
     setMeasValues(name, v);

@@ -107,6 +107,8 @@ public:
     virtual Measurements* doMeasurement(MathMeas_MeasName name, Measurements* second);
     virtual double calcMeasurement(MathMeas_MeasName name, Qual* qual, Measurements* second);
     virtual double execMeasurement(MathMeas_MeasName name, Qual* qual, Measurements* second);
+    // The target label's value and qualifier into header with the running
+    // statistics and the annotations, and a new acquisition counter.
     virtual void setWfmHeaderMeasurement(WfmFacade* header);
     virtual void setMeasurement(double value, MathMeas_MeasName name);
     virtual void setMeasurement(MathMeas_MeasName name, double value, Qual qual);
@@ -241,6 +243,13 @@ public:
                 Qual highQual, double& lowPosition, Qual& qual, double& highPosition, Qual& searchQual);
     void dofall(double start, double end, int32_t direction, double highLevel, Qual highQual, double lowLevel,
                 Qual lowQual, double& highPosition, Qual& qual, double& lowPosition, Qual& searchQual);
+
+    // The annotations of the target label into fMeasIndVals when header's slot
+    // is the one indicated.
+    void setWfmHeaderAnnotations(WfmFacade* header);
+    // fMeasIndVals[index] = the value of name in the list of source (0, 1), a
+    // sample position as a time; NaN when not enabled or not computed.
+    void copyAnnoToGlobal(MathMeas_MeasName name, short index, long source, unsigned char enable);
 
     double genpcross(double level, double start, double end, int32_t direction, Qual levelQual, Qual* qual);
     double genncross(double level, double start, double end, int32_t direction, Qual levelQual, Qual* qual);

@@ -32,12 +32,6 @@ void toCurrentMask(void** args, int32_t userFirst, int32_t preFirst, int16_t* po
         pointCounts[s - 1] = static_cast<int16_t>(maskSegmentCount(blockArg(args, userFirst, s - 1)));
 }
 
-void newUserSegment(dbmsBlock& block)
-{
-    double hs, hp, hd, vs, vp, vo;
-    getMaskScales(&hs, &hp, &hd, &vs, &vp, &vo);
-    createNewUserSegment(block, hs, vs);
-}
 
 }  // namespace
 
@@ -84,13 +78,14 @@ int32_t maskEditModeChange(int32_t, void** args)
         }
     }
     if (*segment == 0) {
-        double hs, hp, hd, vs, vp, vo;
-        getMaskScales(&hs, &hp, &hd, &vs, &vp, &vo);
+        // A source without scales refuses the edit (the transaction changes nothing).
+        double vs, vp, vo, hs, hr, hd;
+        if (!getMaskScales(&vs, &vp, &vo, &hs, &hr, &hd) || !createNewUserSegment(&blockArg(args, 30, 0)))
+            return 1;
         *static_cast<double*>(args[26]) = hs;
         *static_cast<double*>(args[27]) = hs;
         *static_cast<float*>(args[28]) = static_cast<float>(vs);
         *static_cast<float*>(args[29]) = static_cast<float>(vs);
-        createNewUserSegment(blockArg(args, 30, 0), hs, vs);
         copyMaskSegment(blockArg(args, 30, 0), blockArg(args, 10, 0));
         *segment = 1;
         *vertex = 4;
@@ -115,7 +110,8 @@ int32_t maskEditAddVertex(int32_t, void** args)
     dbmsBlock& seg = blockArg(args, 4, s - 1);
     const int32_t count = maskSegmentCount(seg);
     if (count == 0) {
-        newUserSegment(seg);
+        if (!createNewUserSegment(&seg))
+            return 1;
         *vertex = 1;
     } else if (count < kMaskMaxVertices) {
         float x1, y1, x2, y2;
@@ -197,12 +193,13 @@ int32_t maskEditDeleteSegment(int32_t, void** args)
     int32_t total = 0;
     for (int32_t i = 0; i < kMaskSegments; ++i)
         total += maskSegmentCount(blockArg(args, 5, i));
-    zeroMaskSegmentPointCount(seg);
+    emptyMaskSegment(seg);
     if (selection == MASKuser)
         toCurrentMask(args, 5, 21, nullptr, s);
     pointCounts[s - 1] = 0;
     if (total == count) {
-        newUserSegment(blockArg(args, 5, 0));
+        if (!createNewUserSegment(&blockArg(args, 5, 0)))
+            return 1;
         toCurrentMask(args, 5, 21, pointCounts, 1);
         *segment = 1;
         *vertex = 1;

@@ -58,19 +58,19 @@ bool writeFile(FILE* f, void** args)
     const auto& label = *static_cast<const dbmsNString*>(args[10]);
     const auto* user = static_cast<const dbmsBlock*>(args[19]);
     bool ok = true;
-    ok = fWMaskNR3GPIB(f, ":MASK:USER:AMP", ";", *static_cast<const float*>(args[4])) > 0 && ok;
+    ok = fWMaskNR3GPIB(f, ":MASK:USER:AMP", *static_cast<const float*>(args[4]), ";") > 0 && ok;
     ok = fWMaskNR1GPIB(f, ":MASK:USER:PATTERNBITS", *static_cast<const int16_t*>(args[5]), ";") > 0 && ok;
     ok = fWMaskNR1GPIB(f, ":MASK:USER:PRESAMPBITS", *static_cast<const int16_t*>(args[6]), ";") > 0 && ok;
-    ok = fWMaskNR3GPIB(f, ":MASK:USER:WID", ";", *static_cast<const double*>(args[7])) > 0 && ok;
-    ok = fWMaskNR3GPIB(f, ":MASK:USER:HSCA", ";", *static_cast<const double*>(args[8])) > 0 && ok;
-    ok = fWMaskNR3GPIB(f, ":MASK:USER:HTRIGPOS", ";", *static_cast<const float*>(args[9])) > 0 && ok;
+    ok = fWMaskNR3GPIB(f, ":MASK:USER:WID", *static_cast<const double*>(args[7]), ";") > 0 && ok;
+    ok = fWMaskNR3GPIB(f, ":MASK:USER:HSCA", *static_cast<const double*>(args[8]), ";") > 0 && ok;
+    ok = fWMaskNR3GPIB(f, ":MASK:USER:HTRIGPOS", *static_cast<const float*>(args[9]), ";") > 0 && ok;
     ok = std::fprintf(f, "%s %s%s", ":MASK:USER:LAB", quoted(label).c_str(), ";") > 0 && ok;
-    ok = fWMaskNR3GPIB(f, ":MASK:USER:TRIGTOSAMP", ";", *static_cast<const double*>(args[11])) > 0 && ok;
+    ok = fWMaskNR3GPIB(f, ":MASK:USER:TRIGTOSAMP", *static_cast<const double*>(args[11]), ";") > 0 && ok;
     ok = fWMaskNR1GPIB(f, ":MASK:USER:RECO", *static_cast<const int32_t*>(args[12]), ";") > 0 && ok;
-    ok = fWMaskNR3GPIB(f, ":MASK:USER:VSCA", ";", *static_cast<const float*>(args[13])) > 0 && ok;
-    ok = fWMaskNR3GPIB(f, ":MASK:USER:VPOS", ";", *static_cast<const float*>(args[14])) > 0 && ok;
-    ok = fWMaskNR3GPIB(f, ":MASK:USER:VOFFS", ";", *static_cast<const float*>(args[15])) > 0 && ok;
-    ok = fWMaskNR3GPIB(f, ":MASK:USER:BITR", ";", *static_cast<const double*>(args[16])) > 0 && ok;
+    ok = fWMaskNR3GPIB(f, ":MASK:USER:VSCA", *static_cast<const float*>(args[13]), ";") > 0 && ok;
+    ok = fWMaskNR3GPIB(f, ":MASK:USER:VPOS", *static_cast<const float*>(args[14]), ";") > 0 && ok;
+    ok = fWMaskNR3GPIB(f, ":MASK:USER:VOFFS", *static_cast<const float*>(args[15]), ";") > 0 && ok;
+    ok = fWMaskNR3GPIB(f, ":MASK:USER:BITR", *static_cast<const double*>(args[16]), ";") > 0 && ok;
     ok = std::fprintf(f, "%s %s%s", ":MASK:USER:SERIALTRIG",
                       mnemonic(maskUser_commTrigger, *static_cast<const uint32_t*>(args[17])), ";") > 0 && ok;
     for (int32_t s = 0; s < kMaskSegments; ++s) {
@@ -149,7 +149,7 @@ int32_t maskEditRecallUserMask(int32_t, void** args)
             return 1;
         }
         for (int32_t s = 0; s < kMaskSegments; ++s)
-            zeroMaskSegmentPointCount(*static_cast<dbmsBlock*>(args[4 + s]));
+            emptyMaskSegment(*static_cast<dbmsBlock*>(args[4 + s]));
         label->fillWith("User Mask");
         std::string path(name.chars, static_cast<size_t>(name.numChars < 0 ? 0 : name.numChars));
         // The command-file task runs only files on the instrument's disks; any

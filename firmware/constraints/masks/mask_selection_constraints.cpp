@@ -342,7 +342,7 @@ int32_t maskSetSelectionAfterHorzVert(int32_t, void** args)
         return 0;
     if (*selection == MASKnone) {
         for (int32_t s = 0; s < kMaskSegments; ++s) {
-            zeroMaskSegmentPointCount(segment(s));
+            emptyMaskSegment(segment(s));
             pointCounts[s] = 0;
             forces[s] = 1;
         }
@@ -380,7 +380,7 @@ int32_t maskSetSelectionAfterHorzVert(int32_t, void** args)
             if (s < kStanMaskMaxSegments && arrays[s] != nullptr)
                 loadStandardSegment(arrays[s], segment(s));
             else
-                zeroMaskSegmentPointCount(segment(s));
+                emptyMaskSegment(segment(s));
             pointCounts[s] = static_cast<int16_t>(maskSegmentCount(segment(s)));
         }
         if (!recall) {
@@ -566,38 +566,54 @@ int32_t maskInvert(int32_t, void** args)
     return 0;
 }
 
-// See the argument list in the definition (maskCopyToUserMask).
+constexpr uint32_t maskPre_vertScale = 0x018E805Cu;
+
+// See the argument list in the definition (maskCopyToUserMask). A mask source
+// without scales, or a mask scale of 0, refuses the copy: nothing changes.
 int32_t maskCopyToUserMask(int32_t, void** args)
 {
     auto* command = static_cast<uint32_t*>(args[2]);
     if (*static_cast<const uint32_t*>(args[37]) == ON || *command == DONE)
         return 0;
-    *command = DONE;
-    if (*static_cast<const uint32_t*>(args[29]) == MASKuser)
+    if (*static_cast<const uint32_t*>(args[29]) == MASKuser) {
+        *command = DONE;
         return 0;
+    }
+    auto user = [&](int32_t s) -> dbmsBlock& { return *static_cast<dbmsBlock*>(args[10 + s]); };
+    const auto* current = static_cast<const dbmsBlock*>(args[36]);
+    const double maskScaleH = *static_cast<const double*>(args[35]);
+    // The standard's own vertical scale: a mask without one (an optical eye) is
+    // sized on the source's. Its database copy cannot hold that 0 (it keeps its
+    // lowest value instead), so the table answers.
+    double maskScaleV = dbDirty->getFloat(maskPre_vertScale, dbErrorAssert, 0.0f);
+    if (maskEnumIdForAutoset != 0) {
+        const float own = field<float>(maskEnumIdForAutoset, stanFieldVertScale);
+        maskScaleV = own > 0.0f ? own : 0.0;
+    }
+    double vs, vp, vo, hs, hr, hd;
+    if (!initMaskXforms(current, maskScaleV, maskScaleH) || !getMaskScales(&vs, &vp, &vo, &hs, &hr, &hd))
+        return 1;
+    *command = DONE;
     *static_cast<uint32_t*>(args[28]) = standardMaskId(maskEnumIdForAutoset);
     *static_cast<float*>(args[3]) = *static_cast<const float*>(args[30]);
     *static_cast<double*>(args[4]) = *static_cast<const double*>(args[31]);
     *static_cast<int16_t*>(args[5]) = *static_cast<const int16_t*>(args[32]);
     *static_cast<int16_t*>(args[6]) = *static_cast<const int16_t*>(args[33]);
     *static_cast<double*>(args[7]) = *static_cast<const double*>(args[34]);
-    *static_cast<double*>(args[8]) = *static_cast<const double*>(args[35]);
+    *static_cast<double*>(args[8]) = maskScaleH;
     const uint32_t mainType = dbDirty->getEnum(trigMgr_mainTriggerType, dbErrorAssert, TRIGedge);
     *static_cast<uint32_t*>(args[9]) =
         mainType == TRIGedge ? MASKcodeEDGE : dbDirty->getEnum(trigMgr_commCode, dbErrorAssert, MASKcodeNRZ);
-    const auto* current = static_cast<const dbmsBlock*>(args[36]);
-    double hs, hp, hd, vs, vp, vo;
-    getMaskScales(&hs, &hp, &hd, &vs, &vp, &vo);
-    initMaskXforms(maskEnumIdForAutoset, *static_cast<const double*>(args[31]), vs);
     *static_cast<float*>(args[26]) = static_cast<float>(vs);
     static_cast<dbmsNString*>(args[27])->fillWith("User Mask");
     for (int32_t s = 0; s < kMaskSegments; ++s) {
-        dbmsBlock& seg = *static_cast<dbmsBlock*>(args[10 + s]);
-        copyMaskSegment(current[s], seg);
+        copyMaskSegment(current[s], user(s));
+        dbmsBlock& seg = user(s);
         for (int32_t v = 1; v <= maskSegmentCount(seg); ++v) {
             float x, y;
             maskSegmentVertex(seg, v, &x, &y);
-            setMaskSegmentVertex(seg, v, convertNXToTime(x), convertNYToVolts(y));
+            setMaskSegmentVertex(seg, v, static_cast<float>(convertNXToTime(x)),
+                                 static_cast<float>(convertNYToVolts(y)));
         }
     }
     return 0;

@@ -29,10 +29,12 @@
 #include "display/traces/dsy_trace_pipeline.h"
 #include "mapper/up_data/up_data_sender.h"
 #include "masks/dsy_mask_count.h"
+#include "masks/mask_segments.h"
 #include "masks/standard_masks.h"
 #include "platform/tests/run_in_task.h"
 #include "waveform/wfm_facade.h"
 #include "waveform/wfm_record_types.h"
+#include "mask_scales_view.h"
 
 namespace {
 
@@ -245,6 +247,69 @@ TEST_F(MaskDisplayTest, UserMaskInSecondsAndVoltsKeepsItsOwnTimeBase)
     s.actHorzScale = 2e-6;
     inTask([&] { dsyDownmapMaskParameters(mask, &s); });
     EXPECT_EQ(mask->HorzScaleInEffect(), 2e-6);
+}
+
+// A standard mask copied into the user mask under a delayed time base lands on
+// the columns and rows the standard was drawn at (the user mask shown at the
+// delayed reference), as the same copy without the delay does.
+TEST_F(MaskDisplayTest, AStandardCopiedUnderADelayStaysWhereItWasDrawn)
+{
+    using namespace masktest;
+    const double tdiv = 1e-6;
+    ScalesView view;
+    ScalesView::Installed installed(view);
+    view.put(maskCount_source, masktest::WFMch1);
+    view.put(signalPathMgr_gain, 1.0);
+    view.put(horzCmdr_mainTDiv, tdiv);
+    view.put(tposMgr_mainDelayMode, kOn);
+    view.put(tposMgr_mainDelayHRef, 30.0);
+    view.put(tposMgr_mainHRef, 70.0);
+    view.put(horzCmdr_mainDTPos, 5e-6);
+
+    const std::vector<DsyMaskBoundaryBlock> standard = standardBlocks(1);
+    takeIn(settings(MASKOC1, tdiv), standard);
+    std::vector<std::pair<double, double>> drawn;   // column, row of each finite vertex
+    std::vector<std::pair<float, float>> normalized;
+    const float* const* arrays = nullptr;
+    rd_stan_mask_field(1, stanFieldSegments, &arrays);
+    std::vector<std::vector<uint8_t>> bytes(kMaskSegments, std::vector<uint8_t>(kMaskSegmentBytes));
+    dbmsBlock blocks[kMaskSegments];
+    for (int s = 0; s < kMaskSegments; ++s) {
+        blocks[s] = {4, bytes[s].data()};
+        setMaskSegmentCount(blocks[s], 0);
+    }
+    for (int32_t s = 0; s < kStanMaskMaxSegments && arrays[s] != nullptr; ++s) {
+        loadStandardSegment(arrays[s], blocks[s]);
+        for (int32_t k = 0; k < static_cast<int32_t>(arrays[s][0]); ++k) {
+            const float x = arrays[s][2 + 2 * k], y = arrays[s][3 + 2 * k];
+            if (std::fabs(x) < 1e6f && std::fabs(y) < 1e6f) {
+                normalized.emplace_back(x, y);
+                drawn.emplace_back(column(x), row(y));
+            }
+        }
+    }
+    ASSERT_GE(normalized.size(), 6u);
+
+    ASSERT_TRUE(initMaskXforms(blocks, 1.0, tdiv));
+    DsyMaskDefine d = settings(MASKuser, tdiv);
+    d.preHorzPosition = 0.3f;
+    d.preVertScale = 1.0f;
+    std::vector<std::pair<float, float>> user;
+    for (const auto& v : normalized)
+        user.emplace_back(static_cast<float>(convertNXToTime(v.first)), static_cast<float>(convertNYToVolts(v.second)));
+    takeIn(d, {blockOf(user)});
+    // The user transform puts the centre time at column 250, the standard one
+    // its centre at 249: one column apart at any delay.
+    for (size_t i = 0; i < user.size(); ++i) {
+        EXPECT_NEAR(column(user[i].first) - 1.0, drawn[i].first, 1e-3) << i;
+        EXPECT_NEAR(row(user[i].second), drawn[i].second, 0.01) << i;
+    }
+    // The same copy without the delay: the same times.
+    view.put(tposMgr_mainDelayMode, kOff);
+    view.put(tposMgr_mainHRef, 30.0);
+    ASSERT_TRUE(initMaskXforms(blocks, 1.0, tdiv));
+    for (size_t i = 0; i < user.size(); ++i)
+        EXPECT_EQ(static_cast<float>(convertNXToTime(normalized[i].first)), user[i].first) << i;
 }
 
 TEST_F(MaskDisplayTest, SixteenEmptyBlocksRemoveTheMaskFewerMakeANewOne)
