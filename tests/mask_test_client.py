@@ -10,7 +10,7 @@ Usage: mask_test_client.py PORT STEP
           and points. Prints "hits N", "top VOLTS" (the highest sample) and
           "div VOLTS" (channel 1's scale).
   above   one segment a division and more above channel 1's highest sample (read from
-          a single sequence at 1 V/div, the user mask's own scale); the record
+          a single sequence at 1 V/div); the record
           saved into REF1 counts no hit there. Prints "top VOLTS" and "bottom VOLTS"
           (the segment's lower edge)
   test EXPECT  channel 1 as the source, 20 waveforms a test, threshold 3: the test
@@ -134,7 +134,7 @@ def whole(inst):
 
 
 def above(inst):
-    # At the user mask's 1 V/div the input's sine spans about a division and a
+    # At 1 V/div the input's sine spans about a division and a
     # half, so a segment above it stays on the screen.
     inst.write(":MASK:TESt:STATE OFF;:MASK:COUNt:STATE OFF;:SELect:REF1 OFF;:MASK:SOUrce CH1;"
                ":CH1:SCAle 1;:CH1:POSition 0;:CH1:OFFSet 0")
