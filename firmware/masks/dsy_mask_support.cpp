@@ -326,23 +326,32 @@ void dsyClearMaskViolationHighlights(const WfmFacade* wfm, const DsyTraceSetup* 
 
 // ---- Autofit ----
 
-void dsySetAutofitPixel(int16_t h, int16_t v)
+namespace {
+
+// Row and bit of a tried shift; a shift outside the map is an assertion.
+void autofitPixel(int16_t h, int16_t v, int32_t& sVPix, int32_t& sHPix)
 {
-    const int32_t sVPix = v + 50, sHPix = h + 50;
+    sVPix = v + 50;
+    sHPix = h + 50;
     if (!((sVPix >= 0) && (sVPix < AUTOFIT_MAX_RANGE)))
         __assert("Assertion failed: (sVPix >= 0) && (sVPix < AUTOFIT_MAX_RANGE), file sdtDsyMaskSup\n");
     if (!((sHPix >= 0) && ((sHPix / 8) < AUTOFIT_MAX_BIT_RANGE)))
         __assert("Assertion failed: (sHPix >=0) && ((sHPix/8) < AUTOFIT_MAX_BIT_RANGE), file sdtDsyMaskSup\n");
+}
+
+}  // namespace
+
+void dsySetAutofitPixel(int16_t h, int16_t v)
+{
+    int32_t sVPix = 0, sHPix = 0;
+    autofitPixel(h, v, sVPix, sHPix);
     ucPixel[sVPix][sHPix / 8] = static_cast<uint8_t>(ucPixel[sVPix][sHPix / 8] | (0x80u >> (sHPix % 8)));
 }
 
 bool dsyIsAutofitPixeSet(int16_t h, int16_t v)
 {
-    const int32_t sVPix = v + 50, sHPix = h + 50;
-    if (!((sVPix >= 0) && (sVPix < AUTOFIT_MAX_RANGE)))
-        __assert("Assertion failed: (sVPix >= 0) && (sVPix < AUTOFIT_MAX_RANGE), file sdtDsyMaskSup\n");
-    if (!((sHPix >= 0) && ((sHPix / 8) < AUTOFIT_MAX_BIT_RANGE)))
-        __assert("Assertion failed: (sHPix >=0) && ((sHPix/8) < AUTOFIT_MAX_BIT_RANGE), file sdtDsyMaskSup\n");
+    int32_t sVPix = 0, sHPix = 0;
+    autofitPixel(h, v, sVPix, sHPix);
     return (ucPixel[sVPix][sHPix / 8] & (0x80u >> (sHPix % 8))) != 0;
 }
 
