@@ -314,6 +314,35 @@ TEST_F(MaskSupport, ABestShiftWithHitsMovesAndStillTouches)
     EXPECT_EQ(usTmpl0HitDetected, 1);
 }
 
+// A trace inside a narrow box only in its last ten columns before the box's right
+// edge: the mask shifted left clears it, and the waveform moves right by that many
+// columns through the horizontal reference (a fifth of a percent a column).
+TEST_F(MaskSupport, AHorizontalFitMovesTheHorizontalReference)
+{
+    define.autoFitHorz = 100.0f;   // 50 columns
+    define.autoFitVert = 0.0f;
+    takeIn(Box{4.0f, 1.0f, 6.0f, 3.0f});   // columns 200 to 300
+    Waveform ch1 = makeWaveform(1, 500);
+    flat(ch1, 0.0);
+    for (uint32_t k = 290; k < 300; ++k)
+        ch1.samples<int16_t>()[k] = static_cast<int16_t>(2.0 * 6400);
+    DsyTraceSetup setup{};
+    setup.wfmDataType = WFMDATA_VECTOR;
+    int16_t h = 0;
+    double v = 0.0;
+    ASSERT_TRUE(inTask([&] {
+        DsyTxEntry entry = dsyTxGetEntry(0, 0);
+        dsyAutofitTrace(ch1.get(), &setup, &entry, &h, &v);
+    }));
+    const std::vector<Batch> sent = Recorder::drain();
+    EXPECT_TRUE(sendsOf(sent, signalPathMgr_position).empty()) << "no vertical range, no vertical move";
+    const std::vector<Sent> ref = sendsOf(sent, tposMgr_mainHRef);
+    ASSERT_EQ(ref.size(), 1u);
+    EXPECT_NEAR(h, 10, 1) << "the ten columns, give or take the edge's own";
+    EXPECT_NEAR(asDouble(ref[0].value), wfmGetHorizontalReference(ch1.get(), 0, 0) + h / 5.0, 1e-9);
+    EXPECT_EQ(v, 0.0);
+}
+
 // Reaches past the tried-shifts map are clamped, not an assertion.
 TEST_F(MaskSupport, RangesBeyondFiftyRowsOrColumnsAreClamped)
 {
