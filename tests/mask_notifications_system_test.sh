@@ -5,7 +5,8 @@
 # 1. The test leaves one report and one waveform file of one date-time name (the
 # board's own date), the report in its lines and counts, the waveform file a
 # reference file the instrument recalls, and event 2601 in the remote queue; the
-# shell's switch of the failure notifications prints its usage.
+# shell's switch of the failure notifications prints its usage. After the test,
+# autofit moves channel 1 by whole rows out of a mask above 0 V and then leaves it.
 # Usage: mask_notifications_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4
@@ -70,6 +71,27 @@ PY
 # The waveform file is a reference file the instrument takes back.
 sessionRun recall w:':HEADer OFF;*CLS' w:":RECAll:WAVEform \"C:/MaskFails/$saved\",REF1" q:'*OPC?' e:':EVMsg?'
 grep -q '^= 0,' "$work/recall.out" || fail "the saved waveform was not recalled: $(cat "$work/recall.out")"
+
+# Autofit: a mask over everything above 0 V, which the trace touches. The
+# application that touches it moves channel 1 down by the rows of the best shift:
+# a whole number of rows (0.02 div each), at most the reach of 20 % of a division
+# (10 of its 50 rows). Counting off: a run would start the test again (its end
+# stopped the acquisitions).
+sessionRun fit w:':HEADer OFF' w:':MASK:SEG1:POINTS -1E6,0,-1E6,1E6,1E6,1E6,1E6,0' \
+  w:':MASK:COUNt:STATE OFF;:MASK:AUTOAdjust:HDELTA 0;:MASK:AUTOAdjust:VDELTA 20;:MASK:AUTOAdjust ON' \
+  w:':ACQuire:STATE RUN' q:'*OPC?'
+positionMoved() {
+  $sessionClient "$MVL_GPIB_PORT" 'w::HEADer OFF' 'q::CH1:POSition?' >"$work/pos.out" 2>&1 &&
+    /usr/bin/python3 -c 'import sys; sys.exit(0 if float(sys.argv[1]) < 0 else 1)' "$(sessionAnswer pos 1)"
+}
+waitUntil "autofit did not move channel 1" positionMoved
+sessionRun fitoff w:':HEADer OFF;:MASK:AUTOAdjust OFF' q:'*OPC?' e:':EVMsg?'
+/usr/bin/python3 - "$(sessionAnswer pos 1)" <<'PY' || fail "autofit's move is not whole rows within its reach: $(cat "$work/pos.out")"
+import sys
+rows = -float(sys.argv[1]) * 50
+assert 1 - 1e-3 <= rows and abs(rows - round(rows)) < 1e-3, "not whole rows down: %g" % rows
+PY
+grep -q '^= 0,' "$work/fitoff.out" || fail "autofit left an error event: $(cat "$work/fitoff.out")"
 
 # The shell's switch: 0 prints the usage.
 echo "maskTest_setNotificationsOnFailure 0" >&3

@@ -6,15 +6,18 @@
 #include "display/driver/dsy_glyph_mgr.h"
 #include "display/driver/dsy_graticule.h"
 #include "display/driver/dsy_intr.h"
+#include "display/driver/dsy_mask_hits.h"
 #include "display/driver/dsy_palette.h"
 #include "display/dsy_color_sources.h"
 #include "display/dsy_draw.h"
 #include "display/dsy_exec_settings.h"
+#include "display/markers/dsy_markers.h"
 #include "display/dsy_net_mgr.h"
 #include "display/dsy_sync.h"
 #include "display/records/dsy_global_modes_record.h"
 #include "display/records/dsy_items.h"
 #include "display/records/dsy_user_palette_record.h"
+#include "masks/mask_display.h"
 #include "platform/sys_assert.h"
 
 DsyGlyphGrat gratGlyph{DSY_GL_GRAT, DSY_GRAT_OFF, 0, 0};
@@ -63,8 +66,10 @@ void dsyUpdatePalette()
     const int16_t palette = dsyGetPalette();
     dsySetWaveformPalette(palette, 100, 100);
     UpdateMathRefColors(palette);
-    // The mask-hit colour follows the mask source's slot; no mask is shown on this
-    // instrument yet, so there is no source to recolour.
+    // The new palette's tables carry no hit colour: the mask source's comes back.
+    const int32_t slot = ptrMask != nullptr ? ChannelToSlotId(static_cast<uint32_t>(dsyMaskSource(ptrMask))) : -1;
+    if (slot >= 0)
+        dsyAssignMaskHitColor(slot + 1);
     iDsyNeedPalupdate = iDsyNeedPalupdate + 1;
 }
 

@@ -1,6 +1,7 @@
 // The display's working records and the settings syncs still in their least form:
 // each copies its item's received record into the display's working record and
-// records its call; the mask syncs then hand their record to the mask display (the cursor and gate syncs are in dsy_cursors.cpp and
+// records its call (the mask syncs are in masks/dsy_mask_support.cpp and
+// masks/mask_test_sync.cpp, the cursor and gate syncs in dsy_cursors.cpp and
 // dsy_gates.cpp, the zoom syncs in dsy_zoom_box.cpp). The trace-data, global-modes and trigger-level syncs and the
 // end of a batch are in dsy_settings_sync.cpp, the acquisition-mode sync in
 // dsy_timers.cpp. The vertical-limit and annotation syncs copy their record and
@@ -17,7 +18,6 @@
 #include "display/meas_ind_update.h"
 #include "display/dsy_zoom_box.h"
 #include "display/records/dsy_items.h"
-#include "masks/mask_display.h"
 #include "platform/sys_assert.h"
 #include "shellSym.h"
 
@@ -60,27 +60,6 @@ void dsyCopyToWorking(int32_t identifier, const void* received)
     std::memcpy(working, received, static_cast<size_t>(dsyItemSize(identifier)));
 }
 
-void dsySyncMaskParams(int32_t identifier, void* received)
-{
-    dsyRecordCall("dsySyncMaskParams", identifier);
-    dsyCopyToWorking(identifier, received);
-    // The mask display is made when the mask settings first arrive.
-    if (ptrMask == nullptr)
-        ptrMask = GetMaskDisplay();
-    dsyDownmapMaskParameters(ptrMask, static_cast<const DsyMaskDefine*>(dsyWorkingRecord(identifier)));
-}
-void dsySyncMaskVertices(int32_t identifier, void* received)
-{
-    dsyRecordCall("dsySyncMaskVertices", identifier);
-    dsyCopyToWorking(identifier, received);
-    dsyDownmapMaskVertices(ptrMask, identifier - DSY_MASK_BND_BLK_FIRST_ITEM,
-                           static_cast<const DsyMaskBoundaryBlock*>(dsyWorkingRecord(identifier)));
-}
-void dsySyncAutosetStat(int32_t identifier, void* received)
-{
-    dsyRecordCall("dsySyncAutosetStat", identifier);
-    dsyCopyToWorking(identifier, received);
-}
 void dsySyncTraceVLimit(int32_t identifier, void* received)
 {
     dsyRecordCall("dsySyncTraceVLimit", identifier);

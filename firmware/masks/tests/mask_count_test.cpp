@@ -23,67 +23,19 @@
 #include "display/records/dsy_zoom_records.h"
 #include "masks/mask_display.h"
 #include "masks/mask_pass_fail.h"
+#include "masks/tests/user_mask_blocks.h"
 #include "platform/time/time_tag.h"
 #include "platform/tests/run_in_task.h"
 #include "waveform/wfm_facade.h"
 
 namespace {
 
+using masktest::blockOf;
+using masktest::Box;
+using masktest::userSettings;
+
 constexpr uint32_t ON = 0x00268004u, OFF = 0x00264004u;
-constexpr uint32_t MASKuser = 0x00828084u;
-constexpr uint32_t Pos = 0x00CE0004u, DBMStrue = 0x008B4004u, WFMch1 = 0x00448004u;
 constexpr int32_t kHitsOnTheSource = 0x01858058, kHitsPerSegment = 0x01860058;
-
-void putBE(uint8_t* p, uint32_t v)
-{
-    p[0] = static_cast<uint8_t>(v >> 24);
-    p[1] = static_cast<uint8_t>(v >> 16);
-    p[2] = static_cast<uint8_t>(v >> 8);
-    p[3] = static_cast<uint8_t>(v);
-}
-
-struct Box {
-    float x0, y0, x1, y1;   // seconds and volts of the user mask (1 s and 1 V a division)
-};
-
-DsyMaskBoundaryBlock blockOf(const std::vector<std::pair<float, float>>& vertices)
-{
-    DsyMaskBoundaryBlock b{};
-    putBE(b.bytes, static_cast<uint32_t>(vertices.size()));
-    for (size_t v = 0; v < vertices.size(); ++v) {
-        uint32_t x, y;
-        std::memcpy(&x, &vertices[v].first, 4);
-        std::memcpy(&y, &vertices[v].second, 4);
-        putBE(b.bytes + 4 + 8 * v, x);
-        putBE(b.bytes + 8 + 8 * v, y);
-    }
-    return b;
-}
-
-DsyMaskBoundaryBlock blockOf(const Box& r)
-{
-    return blockOf({{r.x0, r.y0}, {r.x0, r.y1}, {r.x1, r.y1}, {r.x1, r.y0}});
-}
-
-DsyMaskDefine userSettings(uint32_t highlight)
-{
-    DsyMaskDefine d{};
-    d.source = WFMch1;
-    d.selection = MASKuser;
-    d.displayMask = ON;
-    d.marginMode = OFF;
-    d.invertMask = Pos;
-    d.invertAllowed = DBMStrue;
-    d.lockToWfm = OFF;
-    d.autoFitMode = OFF;
-    d.preHorzScale = 1.0;
-    d.actHorzScale = 1.0;
-    d.preVertScale = 1.0f;
-    d.highlightHits = highlight;
-    d.editorWindowOpen = OFF;
-    d.filterOption = OFF;
-    return d;
-}
 
 // A float record in volts over the screen's ten seconds, shown at 1 V a division
 // about 0 V.

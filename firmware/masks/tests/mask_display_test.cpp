@@ -31,6 +31,7 @@
 #include "masks/dsy_mask_count.h"
 #include "masks/mask_segments.h"
 #include "masks/standard_masks.h"
+#include "masks/tests/user_mask_blocks.h"
 #include "platform/tests/run_in_task.h"
 #include "waveform/wfm_facade.h"
 #include "waveform/wfm_record_types.h"
@@ -44,27 +45,9 @@ constexpr uint32_t Pos = 0x00CE0004u, Neg = 0x00CDC004u;
 constexpr uint32_t DBMStrue = 0x008B4004u, DBMSfalse = 0x008B0004u;
 constexpr uint32_t WFMch1 = 0x00448004u;
 
-void putBE(uint8_t* p, uint32_t v)
-{
-    p[0] = static_cast<uint8_t>(v >> 24);
-    p[1] = static_cast<uint8_t>(v >> 16);
-    p[2] = static_cast<uint8_t>(v >> 8);
-    p[3] = static_cast<uint8_t>(v);
-}
-
-DsyMaskBoundaryBlock blockOf(const std::vector<std::pair<float, float>>& vertices)
-{
-    DsyMaskBoundaryBlock b{};
-    putBE(b.bytes, static_cast<uint32_t>(vertices.size()));
-    for (size_t v = 0; v < vertices.size(); ++v) {
-        uint32_t x, y;
-        std::memcpy(&x, &vertices[v].first, 4);
-        std::memcpy(&y, &vertices[v].second, 4);
-        putBE(b.bytes + 4 + 8 * v, x);
-        putBE(b.bytes + 8 + 8 * v, y);
-    }
-    return b;
-}
+using masktest::blockOf;
+using masktest::putBE;
+using Vertices = std::vector<std::pair<float, float>>;
 
 // The blocks of a standard mask's segments, as the map layer hands them over.
 std::vector<DsyMaskBoundaryBlock> standardBlocks(int32_t id)
@@ -128,7 +111,7 @@ protected:
     {
         inTask([&] {
             dsyDownmapMaskParameters(mask, &d);
-            const DsyMaskBoundaryBlock empty = blockOf({});
+            const DsyMaskBoundaryBlock empty = blockOf(Vertices{});
             for (int s = 0; s < total; ++s)
                 dsyDownmapMaskVertices(mask, s, s < static_cast<int>(blocks.size()) ? &blocks[s] : &empty);
             dsyDrawRequestedMask(mask);
