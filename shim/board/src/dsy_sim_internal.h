@@ -267,7 +267,14 @@ struct SornelSteps {
 };
 void sornelLoadCounts(Controller& c, UINT32 lowest, UINT32 highest);
 // One hit of the pass in progress at a waveform-plane pixel (index row x 500 + column).
-void sornelAdd(Controller& c, size_t pixel, int slew);
+inline void sornelAdd(Controller& c, size_t pixel, int slew)
+{
+    UINT32& count = c.sornelCounts[pixel];
+    const UINT8 weight = c.sornelWeights[slew & 0xFF];
+    if (count == 0 && weight != 0)
+        c.sornelHits.push_back(static_cast<UINT32>(pixel));
+    count = std::min(kSornelCountMax, count + weight);
+}
 // Ends the pass: each hit pixel's step (break points as the map holds them now)
 // goes to `put(column, row, step)`, its count back to 0, and the minimum and maximum
 // count of the hit pixels (0, 0 when none) into SORNELMin/Max.

@@ -62,13 +62,6 @@ SornelSteps::SornelSteps(const Controller& c)
 
 int sornelStep(const Controller& c, UINT32 count) { return SornelSteps(c).of(count); }
 
-void sornelAdd(Controller& c, size_t pixel, int slew)
-{
-    UINT32& count = c.sornelCounts[pixel];
-    if (count == 0 && c.sornelWeights[slew & 0xFF] != 0)
-        c.sornelHits.push_back(static_cast<UINT32>(pixel));
-    count = std::min(kSornelCountMax, count + c.sornelWeights[slew & 0xFF]);
-}
 
 void sornelLoadCounts(Controller& c, UINT32 lowest, UINT32 highest)
 {
