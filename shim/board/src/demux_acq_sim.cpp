@@ -1597,7 +1597,15 @@ void openDma(Side& s, int k)
     showDmaEmpty(s, k);
 }
 
-uint16_t nextDmaWord(Side& s, int k)
+// A run of words channel A takes under the lock: no store can come between them,
+// so each window's conversion bit is read once and its empty bit set after the run,
+// to what it would have read after the window's last word.
+struct FeedRun {
+    int convert[4] = {-1, -1, -1, -1};
+    unsigned fed = 0;   // windows that gave words
+};
+
+uint16_t nextDmaWord(Side& s, int k, FeedRun* run = nullptr)
 {
     DmaWindow& d = s.dma[k];
     uint16_t w;
@@ -1611,7 +1619,9 @@ uint16_t nextDmaWord(Side& s, int k)
         // conversion clips the extremes of every byte: the converter's lowest code
         // (0x80 stored) reads as the under-range level, not as the null sample.
         const bool lowFirst = acqboard::dspWordFromPort(k, d.next & ~1u);
-        const bool convert = fieldValue(k, kConvEn) != 0;
+        if (run && run->convert[k] < 0)
+            run->convert[k] = fieldValue(k, kConvEn) != 0 ? 1 : 0;
+        const bool convert = run ? run->convert[k] == 1 : fieldValue(k, kConvEn) != 0;
         const uint32_t byte = ((d.next & 1) != lowFirst) ? pair & 0xFF : pair >> 8;
         w = static_cast<uint16_t>(byte << 8);
         if (convert && byte == 0x80)
@@ -1627,7 +1637,10 @@ uint16_t nextDmaWord(Side& s, int k)
     }
     --d.left;
     ++s.transferWord;
-    showDmaEmpty(s, k);
+    if (run)
+        run->fed |= 1u << k;
+    else
+        showDmaEmpty(s, k);
     return w;
 }
 
@@ -1664,18 +1677,22 @@ void feedChannelA(std::vector<UINT8>& bytes, size_t most)
     }
     if (k < 0 || s.dmaBusyStuck)
         return;
+    FeedRun run;
     for (size_t n = most / 2; n > 0; --n) {
         // Interleaved windows take turns word by word.
         const int from = windowFeeding(s);
         if (from < 0)
             break;
         // Words as the processor reads them, in its own byte order.
-        const uint16_t w = nextDmaWord(s, from);
+        const uint16_t w = nextDmaWord(s, from, &run);
         UINT8 b[2];
         std::memcpy(b, &w, 2);
         bytes.push_back(b[0]);
         bytes.push_back(b[1]);
     }
+    for (int j = 0; j < 4; ++j)
+        if (run.fed & (1u << j))
+            showDmaEmpty(s, j);
 }
 
 bool wakePai = false;   // a window opened under the lock; told after it

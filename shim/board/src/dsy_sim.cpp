@@ -15,6 +15,7 @@
 #include "intLib.h"
 #include "tickLib.h"
 #include "vxsim.h"
+#include "vxsimBoardTime.h"
 
 namespace dsysim {
 
@@ -223,6 +224,26 @@ bool raiseOwedInterval(Controller& c)
     return true;
 }
 
+// Under the lock: when the thread has work again unless a write or the back door
+// tells it sooner: the clear/copy/decay job's end, the next tick, the owed interval's
+// turn. A write that acknowledges an interval or starts a job wakes it (registers).
+std::chrono::steady_clock::time_point nextDue(const Controller& c)
+{
+    auto due = std::chrono::steady_clock::time_point::max();
+    if (c.job.command != 0 && !c.stuck)
+        due = c.job.due;
+    if (!c.vtiRunning)
+        return due;
+    std::chrono::steady_clock::time_point tick;
+    // The test clock moves without telling this thread: look at it every millisecond.
+    if (!vxsimTickHostTime(c.lastTick + 1, &tick))
+        tick = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
+    due = std::min(due, tick);
+    if (c.vtisOwed != 0 && !(c.pending & DSY_SIM_VTI) && !(c.lost & DSY_SIM_VTI))
+        due = std::min(due, c.lastVtiRaised + kVtiSpacing);
+    return due;
+}
+
 [[noreturn]] void run()
 {
     Controller& c = controller();
@@ -249,10 +270,11 @@ bool raiseOwedInterval(Controller& c)
             lk.lock();
             continue;
         }
-        if (c.vtiRunning || (c.job.command != 0 && !c.stuck))
-            c.wake.wait_for(lk, std::chrono::milliseconds(1));
-        else
+        const auto wakeAt = nextDue(c);
+        if (wakeAt == std::chrono::steady_clock::time_point::max())
             c.wake.wait(lk);
+        else
+            c.wake.wait_until(lk, wakeAt);
     }
 }
 
@@ -278,7 +300,9 @@ BoardsimDevice registers()
                     UINT16 held = word == kInterrupt ? static_cast<UINT16>(c.mask) : c.regs[word];
                     const UINT16 merged = static_cast<UINT16>(acqboard::laneWrite(held, offset, size, value));
                     line = storeWord(c, word, merged);
-                    c.wake.notify_all();
+                    // Only these change what the interval thread waits for.
+                    if (word == kInterrupt || word == kClearCopy)
+                        c.wake.notify_all();
                 }
                 if (line)
                     lineChanged();

@@ -2,8 +2,10 @@
 // and its screen writer (dsy_sim.h). One lock guards it; the controller never calls
 // the PAI while holding it.
 #pragma once
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <iterator>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -191,10 +193,12 @@ struct Controller {
     std::vector<unsigned> pxaRuns;   // pixel-port writes per run (dsySimTakePixelPortRuns)
     bool pxaRunOpen = false;
     // Intensity accumulation: map table halves, weight table, hit counts of the
-    // pass in progress (one per waveform-plane pixel).
+    // pass in progress (one per waveform-plane pixel) and the pixels it hit, so that
+    // the end of a pass visits those only.
     UINT16 sornelMap[kSornelMapHalves] = {};
     UINT8 sornelWeights[kSornelWeights] = {};
     std::vector<UINT32> sornelCounts;
+    std::vector<UINT32> sornelHits;   // indices into sornelCounts, each once
     // Block transfer: tile registers, the HOST transfer in progress, the log.
     UINT16 tiles[kTiles][kTileRows] = {};
     BlitJob blit;
@@ -250,7 +254,45 @@ bool blitData(Controller& c, UINT16 value);
 void tileData(Controller& c, UINT16 value);
 bool blitBusy(const Controller& c);
 int sornelStep(const Controller& c, UINT32 count);
+// The map table's 15 break points, read once for a whole pass and kept in ascending
+// order: the number a count reaches does not depend on the table's order.
+struct SornelSteps {
+    UINT32 points[kSornelMapHalves / 2];
+    explicit SornelSteps(const Controller& c);
+    // The number of break points the count reaches.
+    int of(UINT32 count) const
+    {
+        return static_cast<int>(std::upper_bound(std::begin(points), std::end(points), count) - std::begin(points));
+    }
+};
 void sornelLoadCounts(Controller& c, UINT32 lowest, UINT32 highest);
+// One hit of the pass in progress at a waveform-plane pixel (index row x 500 + column).
+inline void sornelAdd(Controller& c, size_t pixel, int slew)
+{
+    UINT32& count = c.sornelCounts[pixel];
+    const UINT8 weight = c.sornelWeights[slew & 0xFF];
+    if (count == 0 && weight != 0)
+        c.sornelHits.push_back(static_cast<UINT32>(pixel));
+    count = std::min(kSornelCountMax, count + weight);
+}
+// Ends the pass: each hit pixel's step (break points as the map holds them now)
+// goes to `put(column, row, step)`, its count back to 0, and the minimum and maximum
+// count of the hit pixels (0, 0 when none) into SORNELMin/Max.
+template <typename Put>
+void sornelEndPass(Controller& c, Put put)
+{
+    const SornelSteps steps(c);
+    UINT32 lowest = kSornelCountMax, highest = 0;
+    for (UINT32 k : c.sornelHits) {
+        UINT32& count = c.sornelCounts[k];
+        lowest = std::min(lowest, count);
+        highest = std::max(highest, count);
+        put(static_cast<int>(k % kWfmColumns), static_cast<int>(k / kWfmColumns), steps.of(count));
+        count = 0;
+    }
+    sornelLoadCounts(c, c.sornelHits.empty() ? 0 : lowest, highest);
+    c.sornelHits.clear();
+}
 // Trace engine (dsy_sim_trace.cpp), under the lock; true when the line may change.
 void tracePowerOn(Controller& c);
 bool traceControl(Controller& c, UINT16 value);

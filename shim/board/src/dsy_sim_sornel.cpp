@@ -20,6 +20,7 @@ void sornelPowerOn(Controller& c)
     std::fill(std::begin(c.sornelMap), std::end(c.sornelMap), 0);
     std::fill(std::begin(c.sornelWeights), std::end(c.sornelWeights), 0);
     c.sornelCounts.assign(static_cast<size_t>(kWfmColumns) * kWfmRows, 0);
+    c.sornelHits.clear();
 }
 
 void sornelMapWrite(Controller& c, UINT16 value)
@@ -52,14 +53,15 @@ UINT32 breakPoint(const Controller& c, int k)
 
 }  // namespace
 
-int sornelStep(const Controller& c, UINT32 count)
+SornelSteps::SornelSteps(const Controller& c)
 {
-    int step = 0;
     for (int k = 0; k < kSornelMapHalves / 2; ++k)
-        if (count >= breakPoint(c, k))
-            ++step;
-    return step;
+        points[k] = breakPoint(c, k);
+    std::sort(std::begin(points), std::end(points));
 }
+
+int sornelStep(const Controller& c, UINT32 count) { return SornelSteps(c).of(count); }
+
 
 void sornelLoadCounts(Controller& c, UINT32 lowest, UINT32 highest)
 {
@@ -91,8 +93,7 @@ void dsySimSornelHit(int column, int row, int slew)
     dsysim::underLock([=](Controller& c) {
         if (column < 0 || row < 0 || column >= dsysim::kWfmColumns || row >= dsysim::kWfmRows)
             return;
-        UINT32& count = c.sornelCounts[static_cast<size_t>(row) * dsysim::kWfmColumns + column];
-        count = std::min(dsysim::kSornelCountMax, count + c.sornelWeights[slew & 0xFF]);
+        dsysim::sornelAdd(c, static_cast<size_t>(row) * dsysim::kWfmColumns + column, slew);
     });
 }
 
@@ -126,20 +127,9 @@ void dsySimSornelEndPass(int colourSet)
 {
     dsysim::underLock([=](Controller& c) {
         dsysim::Plane& update = c.planes[c.displayed == DSY_SIM_WFM0 ? DSY_SIM_WFM1 : DSY_SIM_WFM0];
-        UINT32 lowest = dsysim::kSornelCountMax, highest = 0;
-        bool hit = false;
-        for (int row = 0; row < dsysim::kWfmRows; ++row)
-            for (int col = 0; col < dsysim::kWfmColumns; ++col) {
-                UINT32& count = c.sornelCounts[static_cast<size_t>(row) * dsysim::kWfmColumns + col];
-                if (count == 0)
-                    continue;
-                hit = true;
-                lowest = std::min(lowest, count);
-                highest = std::max(highest, count);
-                update.set(col, row, static_cast<UINT8>((colourSet & 0xF) << 4 | dsysim::sornelStep(c, count)));
-                count = 0;
-            }
-        dsysim::sornelLoadCounts(c, hit ? lowest : 0, highest);
+        dsysim::sornelEndPass(c, [&](int column, int row, int step) {
+            update.set(column, row, static_cast<UINT8>((colourSet & 0xF) << 4 | step));
+        });
         dsysim::raise(c, DSY_SIM_SORNEL_DONE);
         c.wake.notify_all();
     });

@@ -130,8 +130,7 @@ struct Painter {
             if (row < 0 || row >= kWfmRows)
                 continue;
             if (sornel) {
-                UINT32& count = c.sornelCounts[static_cast<size_t>(row) * kWfmColumns + column];
-                count = std::min(kSornelCountMax, count + c.sornelWeights[slew]);
+                sornelAdd(c, static_cast<size_t>(row) * kWfmColumns + column, slew);
             } else if (plane) {
                 plane->set(column, row, combine(c, plane->get(column, row), static_cast<UINT8>(c.regs[kTraceId])));
             } else if (checks) {
@@ -197,24 +196,11 @@ void drawXY(Painter& paint, const std::vector<UINT16>& words, const Scale& x, co
 
 void sornelFinish(Controller& c, Plane* plane)
 {
-    UINT32 lowest = kSornelCountMax, highest = 0;
-    bool hit = false;
     const UINT8 colourSet = static_cast<UINT8>(c.regs[kTraceId] & 0xF0);
-    for (size_t k = 0; k < c.sornelCounts.size(); ++k) {
-        UINT32& count = c.sornelCounts[k];
-        if (count == 0)
-            continue;
-        hit = true;
-        lowest = std::min(lowest, count);
-        highest = std::max(highest, count);
-        if (plane) {
-            const int column = static_cast<int>(k % kWfmColumns), row = static_cast<int>(k / kWfmColumns);
-            const UINT8 pixel = static_cast<UINT8>(colourSet | sornelStep(c, count));
-            plane->set(column, row, combine(c, plane->get(column, row), pixel));
-        }
-        count = 0;
-    }
-    sornelLoadCounts(c, hit ? lowest : 0, highest);
+    sornelEndPass(c, [&](int column, int row, int step) {
+        if (plane)
+            plane->set(column, row, combine(c, plane->get(column, row), static_cast<UINT8>(colourSet | step)));
+    });
 }
 
 void draw(Controller& c)

@@ -635,6 +635,22 @@ TEST_F(DemuxAcqSim, DmaWindowServesProgrammedReadsAndChannelA)
         EXPECT_EQ(0x1110 + w, dest[w]);
     EXPECT_EQ(1u, get(1, kDmaEmpty));
 
+    // Half the window, then the rest: words are left in between, none after.
+    dest.assign(16, 0xEEEE);
+    open(0x10000 + 32, 16);
+    sysBusWrite32(PAI_SIM_BASE + 4 * 16, swap(8));
+    sysBusWrite32(PAI_SIM_BASE + 4 * 17, swap(phys));
+    sysBusWrite32(PAI_SIM_BASE + 4 * 4, swap(1));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(0u, get(1, kDmaEmpty)) << "eight words left";
+    sysBusWrite32(PAI_SIM_BASE + 4 * 16, swap(8));
+    sysBusWrite32(PAI_SIM_BASE + 4 * 17, swap(phys + 16));
+    sysBusWrite32(PAI_SIM_BASE + 4 * 4, swap(1));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(1u, get(1, kDmaEmpty)) << "drained";
+    for (UINT32 w = 0; w < 16; ++w)
+        EXPECT_EQ(0x1120 + w, dest[w]);
+
     // The back door's bytes still come first.
     paiSimSetAcqData(std::vector<UINT8>(32, 0x5A));
     open(0x10000, 16);

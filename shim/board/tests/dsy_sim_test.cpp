@@ -20,6 +20,7 @@
 #include "intLib.h"
 #include "pai_sim.h"
 #include "sysLib.h"
+#include "tickLib.h"
 #include "vMemLib.h"
 #include "vxsim.h"
 #include "video_frame.h"
@@ -361,6 +362,29 @@ TEST_F(DsySim, VerticalIntervalSwapsAndUpdatesOnceAndFollowsTheKernelClock)
     std::this_thread::sleep_for(10ms);
     EXPECT_EQ(before + 5, dsySimVerticalIntervals());
     vxsimClockManual(false);
+}
+
+// On the host's clock the interval thread sleeps from tick to tick: every tick is one
+// interval, none is missed and none comes before its tick. The handler takes each
+// (as the board's does), so that none is deferred.
+TEST_F(DsySim, OnTheHostClockEachTickIsOneInterval)
+{
+    const ULONG start = tickGet();
+    const unsigned before = dsySimVerticalIntervals();
+    dsySimRunVerticalInterval(true);
+    auto served = [&] {
+        if (dsySimPendingSources() & DSY_SIM_VTI)
+            setReg(0x03, 0x8000);
+        return dsySimVerticalIntervals() - before;
+    };
+    const ULONG target = start + 6;
+    ASSERT_TRUE(eventually([&] { return served() >= 6; })) << "ticks passed: " << tickGet() - start;
+    EXPECT_LE(served(), tickGet() - start) << "an interval before its tick";
+    ASSERT_TRUE(eventually([&] { return tickGet() >= target + 3; }));
+    const ULONG now = tickGet();
+    ASSERT_TRUE(eventually([&] { return served() >= now - start; })) << "a tick without its interval";
+    dsySimRunVerticalInterval(false);
+    EXPECT_LE(served(), tickGet() - start);
 }
 
 // Intervals that fall due while one is pending (a host too busy to run the handler)

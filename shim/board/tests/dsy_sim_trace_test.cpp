@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "dsy_sim.h"
@@ -245,17 +246,23 @@ TEST_F(DsySimTrace, PlaneSelectsXyDotsAndTheBridgeDma)
     EXPECT_TRUE(paiSimDisplayData().empty());
 }
 
-TEST_F(DsySimTrace, SornelTracesAccumulateWeightsIntoSteps)
+// The Sornel tables through their ports: weight 4 for every slew but the last, which
+// weighs `lastWeight`; break points first, first + spacing, ... (15 of them).
+void loadSornelTables(UINT16 first, UINT16 spacing, UINT16 lastWeight = 4)
 {
-    // Weights 4 for every slew; break points 1, 5, 9, ..., 57.
     setReg(0x28, 0x100);
     for (int k = 0; k < 256; ++k)
-        setReg(0x29, 4);
+        setReg(0x29, k == 255 ? lastWeight : 4);
     setReg(0x26, 0);
     for (int k = 0; k < 15; ++k) {
         setReg(0x27, 0);
-        setReg(0x27, static_cast<UINT16>(1 + 4 * k));
+        setReg(0x27, static_cast<UINT16>(first + spacing * k));
     }
+}
+
+TEST_F(DsySimTrace, SornelTracesAccumulateWeightsIntoSteps)
+{
+    loadSornelTables(1, 4);   // break points 1, 5, 9, ..., 57
     Trace t;
     t.sornel = 1;
     t.id = 0x5F;
@@ -268,6 +275,92 @@ TEST_F(DsySimTrace, SornelTracesAccumulateWeightsIntoSteps)
     EXPECT_EQ(4, reg(0x23));
     EXPECT_EQ(12, reg(0x25));
     EXPECT_EQ(kDone, dsySimPendingSources() & (kDone | DSY_SIM_SORNEL_DONE));
+}
+
+TEST_F(DsySimTrace, ASornelPassEndsAtEachHitPixelOnceWithTheMapAsItStandsAtTheEnd)
+{
+    const int row = 405 - 200;
+    loadSornelTables(1, 4, 0);
+    // Summed with the plane (PRIORALU, SUM): a pixel the end of the pass visited twice
+    // would add its step twice.
+    dsySimSetPixel(DSY_SIM_WFM0, 10, row, 0x52);
+    dsySimSetPixel(DSY_SIM_WFM0, 11, row, 0x51);
+    dsySimSetPixel(DSY_SIM_WFM0, 12, row, 0x57);
+    Trace t;
+    t.sornel = 1;
+    t.priority = PRIORALU;
+    t.comb = 0;
+    t.id = 0x50;
+    t.wordsPerColumn = 3;
+    t.send({0, 0, 0, 0x8000, 0x8000, 0});   // column 10: three hits, column 11: one
+    EXPECT_EQ(0x52 + 3, dsySimPixel(DSY_SIM_WFM0, 10, row));
+    EXPECT_EQ(0x51 + 1, dsySimPixel(DSY_SIM_WFM0, 11, row));
+    EXPECT_EQ(0x57, dsySimPixel(DSY_SIM_WFM0, 12, row)) << "not hit: untouched";
+    EXPECT_EQ(4, reg(0x23));
+    EXPECT_EQ(12, reg(0x25));
+    // The next pass hits other pixels only: the last pass's stay as they are.
+    dsySimSetPixel(DSY_SIM_WFM0, 10, row, 0x11);
+    t.columnStart = 20;
+    t.send({0, 0, 0});
+    EXPECT_EQ(0x11, dsySimPixel(DSY_SIM_WFM0, 10, row));
+    EXPECT_EQ(0x50 | 3, dsySimPixel(DSY_SIM_WFM0, 20, row));
+    EXPECT_EQ(12, reg(0x23)) << "minimum of this pass only";
+
+    // Through the back door: the frame's corners, and a break-point change while the
+    // pass runs, which its end follows (1, 2, ..., 15: count 12 is step 12, not 3).
+    const int update = dsySimDisplayedPlane() == DSY_SIM_WFM0 ? DSY_SIM_WFM1 : DSY_SIM_WFM0;
+    for (int k = 0; k < 3; ++k) {
+        dsySimSornelHit(0, 0, 0);
+        dsySimSornelHit(499, 404, 0);
+    }
+    dsySimSornelHit(499, 0, 0);
+    dsySimSornelHit(0, 404, 255);   // weighs 0: no hit
+    dsySimSetPixel(update, 0, 404, 0x44);
+    loadSornelTables(1, 1, 0);
+    dsySimSornelEndPass(2);
+    EXPECT_EQ(0x20 | 12, dsySimPixel(update, 0, 0));
+    EXPECT_EQ(0x20 | 12, dsySimPixel(update, 499, 404));
+    EXPECT_EQ(0x20 | 4, dsySimPixel(update, 499, 0));
+    EXPECT_EQ(0x44, dsySimPixel(update, 0, 404));
+    EXPECT_EQ(4, dsySimRegister(0x23));
+    EXPECT_EQ(12, dsySimRegister(0x25));
+
+    // A pass of weightless hits only, and one cut short by a reset, hit nothing.
+    dsySimSornelHit(5, 5, 255);
+    dsySimSornelEndPass(2);
+    EXPECT_EQ(0, dsySimRegister(0x23));
+    EXPECT_EQ(0, dsySimRegister(0x25));
+    dsySimSornelHit(6, 6, 0);
+    dsySimReset();
+    dsySimSetPixel(update, 6, 6, 0x33);
+    dsySimSornelEndPass(2);
+    EXPECT_EQ(0x33, dsySimPixel(update, 6, 6));
+    EXPECT_EQ(0, dsySimRegister(0x25));
+}
+
+TEST_F(DsySimTrace, ASornelStepCountsTheBreakPointsReachedInAnyOrderOfTheMap)
+{
+    struct Case {
+        const char* map;
+        UINT32 points[15];
+        std::vector<std::pair<UINT32, int>> steps;   // count, step
+    } cases[] = {
+        {"ascending", {1, 5, 9, 13, 17, 21, 25, 29, 33, 37, 41, 45, 49, 53, 57},
+         {{0, 0}, {1, 1}, {4, 1}, {12, 3}, {57, 15}, {0x7FFFF, 15}}},
+        {"descending", {57, 53, 49, 45, 41, 37, 33, 29, 25, 21, 17, 13, 9, 5, 1},
+         {{0, 0}, {1, 1}, {12, 3}, {56, 14}, {57, 15}}},
+        {"mixed, repeated, beyond 19 bits", {9, 0x80001, 3, 9, 0x7FFFF, 3, 3, 100, 9, 2, 0x7FFFF, 50, 9, 3, 7},
+         {{0, 0}, {1, 1}, {2, 2}, {3, 6}, {9, 11}, {100, 13}, {0x7FFFE, 13}, {0x7FFFF, 15}}},
+    };
+    for (const Case& c : cases) {
+        setReg(0x26, 0);
+        for (UINT32 point : c.points) {
+            setReg(0x27, static_cast<UINT16>(point >> 16));
+            setReg(0x27, static_cast<UINT16>(point));
+        }
+        for (auto [count, step] : c.steps)
+            EXPECT_EQ(step, dsySimSornelStep(count)) << c.map << ", count " << count;
+    }
 }
 
 TEST_F(DsySimTrace, StopEndsATraceUndrawnAndAStuckEngineWaitsForIt)

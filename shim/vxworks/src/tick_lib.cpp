@@ -196,6 +196,19 @@ void vxTimeBaseGet(UINT32* upper, UINT32* lower)
     if (lower) *lower = static_cast<UINT32>(tb);
 }
 
+bool vxsimTickHostTime(unsigned long tick, std::chrono::steady_clock::time_point* at)
+{
+    const ClockReading r = readClock();
+    if (r.manual) return false;
+    // As waitKernelTime reckons a deadline's host time, rounded up to a nanosecond.
+    vxk::KTime due;
+    if (__builtin_mul_overflow(static_cast<vxk::KTime>(tick), vxk::kTickUnits, &due)) due = vxk::kForever - 1;
+    const vxk::KTime hostDue = due - r.offset;
+    const int64_t ns = hostDue / kUnitsPerNano + (hostDue % kUnitsPerNano > 0 ? 1 : 0);
+    *at = vxk::kernel().start + std::chrono::nanoseconds(ns);
+    return true;
+}
+
 void vxsimClockManual(bool on)
 {
     vxk::Kernel& k = vxk::kernel();
