@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "paramdb/values/isdb_facade.h"
+#include "mask_test_enums.h"
 
 namespace masktest {
 
@@ -19,7 +20,6 @@ constexpr uint32_t refMgr_vertScale = 0x00B24160u, refMgr_vertOffset = 0x00B1C06
 constexpr uint32_t horzCmdr_mainTDiv = 0x009E4260u, horzCmdr_mainDTPos = 0x009D0060u;
 constexpr uint32_t tposMgr_mainDelayMode = 0x00D10070u, tposMgr_mainHRef = 0x00D141E0u,
                    tposMgr_mainDelayHRef = 0x00D0C160u;
-constexpr uint32_t kOn = 0x00268004u, kOff = 0x00264004u;
 constexpr uint32_t WFMch1 = 0x00448004u, WFMmath2 = 0x00488004u, WFMref3 = 0x004A8004u;
 
 class ScalesView : public IsdbFacade {

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "masks/mask_display.h"
+#include "mask_test_enums.h"
 
 namespace masktest {
 
-constexpr uint32_t kOn = 0x00268004u, kOff = 0x00264004u;
 constexpr uint32_t kMaskUser = 0x00828084u, kPolarityPositive = 0x00CE0004u, kDbmsTrue = 0x008B4004u,
                    kWfmCh1 = 0x00448004u;
 
