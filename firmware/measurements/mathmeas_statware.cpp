@@ -306,14 +306,17 @@ int32_t Pixmap_Measurements::findSlopePeak(char* slope, int32_t dir, int32_t lo,
     bool first = true;
     // A probe band above (+1) or below (-1) the level: the crossing it sees
     // nearest, ref itself when every probe sees ref, -1 when none does.
+    // The probes look no further than 50 columns either side, so that another
+    // edge earlier in the window cannot stand in for this one's.
     auto probe = [&](double side) {
         double offset = 2.0 * halfBand + row;
         int32_t answer = -1;
+        const int32_t from = std::max(start, ref - 50), to = std::min(end, ref + 50);
         for (int32_t i = 0; i < 5; ++i, offset *= 2.0) {
             const double v = level + side * offset;
-            h.makeHistogram(start, end, v + halfBand, v - halfBand, n, HISTmode_horizontal);
+            h.makeHistogram(from, to, v + halfBand, v - halfBand, n, HISTmode_horizontal);
             int32_t after = 0;
-            int32_t p = h.find1Peak(start, end, dir, T, D, after);
+            int32_t p = h.find1Peak(from, to, dir, T, D, after);
             if (p >= 0 && std::abs(p - ref) > 50)
                 p = -1;
             if (p < 0)
