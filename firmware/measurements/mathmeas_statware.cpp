@@ -274,7 +274,7 @@ int32_t Pixmap_Measurements::findEyePeak(Statware_Histogram& h, int32_t lb, int3
     (highSide ? bottom : top) = pconvPixmap->unitsToBins(highSide ? tHigh : tLow);
     const double levelRow = pconvPixmap->unitsToSamples(level);
     for (column += step;; column += step) {
-        if (column == last || column < 0 || column >= COLUMNS_IN_PIXMAP_GRID)
+        if ((dir > 0 ? column >= last : column <= last) || column < 0 || column >= COLUMNS_IN_PIXMAP_GRID)
             return -1;
         pconvPixmap->computeNoiseSlice(slice, top, bottom, column, 0);
         // A column with no more hits than the crossing's own has no mean of its own.

@@ -718,6 +718,36 @@ TEST_F(EyeSearch, EyePeakFallsBackOnTheCrossing)
     EXPECT_LE(at, 155);
 }
 
+// A level beyond the crossing's valley whose band holds nothing: the edge is
+// followed column by column through the mean rows of its hits.
+TEST_F(EyeSearch, EyePeakFollowsTheEdgeBeyondTheValley)
+{
+    PixelMap m;
+    for (int r = 99; r <= 101; ++r)
+        for (int c = 149; c <= 151; ++c)
+            m.at(c, r) = 30;
+    // Rising two rows a column from (150, 100) to (190, 180), with a gap about row 140.
+    for (int c = 151; c <= 190; ++c)
+        for (int r = 2 * (c - 150) + 100 - 1; r <= 2 * (c - 150) + 100; ++r)
+            if (r < 137 || r > 143)
+                m.at(c, r) = 20;
+    Library<PixmapNRZ_Measurements> l(m, env);
+    l.lib.setMeasurement(MEAS_pCross1Mean, PixelMap::value(100), QUAL_GOOD);
+    l.lib.setMeasurement(MEAS_HISTHIGHPEAKMEAN, PixelMap::value(180), QUAL_GOOD);
+    l.lib.setMeasurement(MEAS_HISTHIGHSIGMA, kNaN, QUAL_NO_WAVEFORM);
+    l.lib.setMeasurement(MEAS_MAX, PixelMap::value(180), QUAL_GOOD);
+    Statware_Histogram h(m.s.get());
+    int32_t next = 0;
+    EXPECT_EQ(l.lib.find1Peak(h, 100, 200, 1, PixelMap::value(140), kRow, 5, 4, next), -1) << "the gap";
+    EXPECT_NEAR(l.lib.findEyePeak(h, 100, 150, 200, 1, PixelMap::value(140), kRow, 5, 4), 170, 1);
+    // With a sigma the level beyond the valley is refused.
+    l.lib.setMeasurement(MEAS_HISTHIGHSIGMA, 0.02, QUAL_GOOD);
+    EXPECT_EQ(l.lib.findEyePeak(h, 100, 150, 200, 1, PixelMap::value(140), kRow, 5, 4), -1);
+    // No column beyond the edge reaches the level: none found, the window's end respected.
+    l.lib.setMeasurement(MEAS_HISTHIGHSIGMA, kNaN, QUAL_NO_WAVEFORM);
+    EXPECT_EQ(l.lib.findEyePeak(h, 100, 150, 160, 1, PixelMap::value(140), kRow, 5, 4), -1);
+}
+
 TEST(EyeMinima, ValleyBetweenPopulations)
 {
     PixelMap m;
