@@ -39,10 +39,17 @@ pulse() {
     "$rows"
 }
 waitUntil "channel 1's map never showed the pulse inside the screen: $rows" pulse
+# Stopped, the slot keeps one map for the shell and every measurement alike.
+sessionRun stop w:':HEADer OFF;:ACQuire:STATE STOP' q:'*OPC?'
+stopped() { sessionRun state q:':ACQuire:STATE?'; [[ "$(sessionAnswer state 1)" =~ (^|[[:space:]])0$ ]]; }
+waitUntil "the acquisitions did not stop" stopped
+ask "taskDelay 30"
+waitUntil "channel 1's map went with the stop: $rows" pulse
 /usr/bin/python3 "$(dirname "$0")/meas_eye_levels_client.py" "$MVL_GPIB_PORT" "$rows" >"$work/levels.out" 2>&1 ||
   { cat "$work/levels.out"; fail "the eye levels of channel 1's pixel map are wrong"; }
 ask "mathmeasDbgPixmapRows 1"
-grep -q "^mathmeasDbgPixmapRows: slot 1 rows " <<<"$answer" || fail "the map went after the measurements: $answer"
+[ "$(grep "^mathmeasDbgPixmapRows: slot 1 rows " <<<"$answer" | tail -n 1)" = "$rows" ] ||
+  fail "the stopped map changed during the measurements: $rows, then $answer"
 noTaskStopped "after the measurements"
 sessionEnd
 echo "eye levels system test passed: $(cat "$work/levels.out")"

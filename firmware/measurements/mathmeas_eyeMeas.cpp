@@ -325,69 +325,49 @@ double Measurements::meas_ptopbase(Qual* qual)
     bool filled = false;
     int32_t s = 0;
     double split = 0.0;
-    int32_t start = 0, end = 0;
-
-    q = getEyeMeasurementWindow(start, end, MEAS_PBASE);
-    if (eyeQualValid(q) && fetchMeasQuals(MEAS_pBaseMean) == QUAL_NOTYETCOMPUTED) {
-        h.makeHistogram(fancy, start, end, lo, qLo, hi, qHi);
-        filled = true;
-        // An eye's window holds both levels; a pulse's base window the low one.
-        split = eye ? findEyeMinima(h, MEAS_MREF) : hi;
-        s = h.unitsToBins(split);
-        if (s < h.firstBin || s > h.lastBin) {
-            q = QUAL_SYSTEM_ERROR;
-        } else {
-            double mean = 0.0, span = 0.0, sigma = 0.0;
-            q = doHistogramCharacterization(h, fancy, h.firstBin, s, mean, span, sigma, QUAL_NOTYETCOMPUTED);
-            if (eyeQualValid(q)) {
-                Qual qb = QUAL_GOOD;
-                const double min = h.binsToUnits(h.firstBin, qb);
-                const double mode = h.findPeak(0.0, split, min, qb, nullptr, nullptr);
-                store(MEAS_pBaseMean, mean, q);
-                store(MEAS_pBaseMode, mode, q);
-                store(MEAS_pBaseMin, min, q);
-                store(MEAS_pBaseSigma, sigma, q);
+    // One population of the level window's histogram, from the split up (top)
+    // or down (base), stored from its mean on as mean, mode, extreme, sigma and
+    // the level itself.
+    auto population = [&](bool top) {
+        const MathMeas_MeasName first = top ? MEAS_pTopMean : MEAS_pBaseMean;
+        const auto at = [first](int32_t k) { return static_cast<MathMeas_MeasName>(first + k); };
+        int32_t start = 0, end = 0;
+        Qual qp = getEyeMeasurementWindow(start, end, top ? MEAS_PTOP : MEAS_PBASE);
+        if (eyeQualValid(qp) && fetchMeasQuals(first) == QUAL_NOTYETCOMPUTED) {
+            // An eye's window holds both levels, once for both; a pulse's
+            // window one of them, split at the other end of the valid range.
+            if (!eye || !filled) {
+                h.makeHistogram(fancy, start, end, lo, qLo, hi, qHi);
+                filled = true;
+                split = eye ? findEyeMinima(h, MEAS_MREF) : (top ? lo : hi);
+                s = h.unitsToBins(split);
+            }
+            if (s < h.firstBin || s > h.lastBin) {
+                qp = QUAL_SYSTEM_ERROR;
+            } else {
+                double mean = 0.0, span = 0.0, sigma = 0.0;
+                qp = doHistogramCharacterization(h, fancy, top ? s : h.firstBin, top ? h.lastBin : s, mean, span,
+                                                 sigma, QUAL_NOTYETCOMPUTED);
+                if (eyeQualValid(qp)) {
+                    Qual qb = QUAL_GOOD;
+                    const double extreme = h.binsToUnits(top ? h.lastBin : h.firstBin, qb);
+                    store(at(0), mean, qp);
+                    store(at(1), h.findPeak(0.0, split, extreme, qb, nullptr, nullptr), qp);
+                    store(at(2), extreme, qp);
+                    store(at(3), sigma, qp);
+                }
             }
         }
-    }
-    if (eyeQualValid(q)) {
-        Qual qm = QUAL_NOTYETCOMPUTED;
-        const double v = obtain(MEAS_pBaseMean, qm);
-        store(MEAS_PBASE, v, qm);
-    } else {
-        fill(MEAS_pBaseMean, MEAS_PBASE, dblNAN(), q);
-    }
-
-    q = getEyeMeasurementWindow(start, end, MEAS_PTOP);
-    if (eyeQualValid(q) && fetchMeasQuals(MEAS_pTopMean) == QUAL_NOTYETCOMPUTED) {
-        if (!eye || !filled) {
-            h.makeHistogram(fancy, start, end, lo, qLo, hi, qHi);
-            split = eye ? findEyeMinima(h, MEAS_MREF) : lo;
-            s = h.unitsToBins(split);
-        }
-        if (s < h.firstBin || s > h.lastBin) {
-            q = QUAL_SYSTEM_ERROR;
+        if (eyeQualValid(qp)) {
+            Qual qm = QUAL_NOTYETCOMPUTED;
+            const double v = obtain(first, qm);
+            store(at(4), v, qm);
         } else {
-            double mean = 0.0, span = 0.0, sigma = 0.0;
-            q = doHistogramCharacterization(h, fancy, s, h.lastBin, mean, span, sigma, QUAL_NOTYETCOMPUTED);
-            if (eyeQualValid(q)) {
-                Qual qb = QUAL_GOOD;
-                const double max = h.binsToUnits(h.lastBin, qb);
-                const double mode = h.findPeak(0.0, split, max, qb, nullptr, nullptr);
-                store(MEAS_pTopMean, mean, q);
-                store(MEAS_pTopMode, mode, q);
-                store(MEAS_pTopMax, max, q);
-                store(MEAS_pTopSigma, sigma, q);
-            }
+            fill(first, at(4), dblNAN(), qp);
         }
-    }
-    if (eyeQualValid(q)) {
-        Qual qm = QUAL_NOTYETCOMPUTED;
-        const double v = obtain(MEAS_pTopMean, qm);
-        store(MEAS_PTOP, v, qm);
-    } else {
-        fill(MEAS_pTopMean, MEAS_PTOP, dblNAN(), q);
-    }
+    };
+    population(false);
+    population(true);
     return answer();
 }
 

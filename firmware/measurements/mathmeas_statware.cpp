@@ -328,9 +328,19 @@ int32_t Pixmap_Measurements::findSlopePeak(char* slope, int32_t dir, int32_t lo,
         return answer;
     };
     while (end >= lo && start <= hi) {
-        const uint64_t peak = h.makeHistogram(start, end, level + halfBand, level - halfBand, n, HISTmode_horizontal);
-        if (first)
+        uint64_t peak = h.makeHistogram(start, end, level + halfBand, level - halfBand, n, HISTmode_horizontal);
+        if (first) {
+            // The smoothing repeats the end bins: a window that begins or ends on
+            // a crossing (the search from the previous one does) would set the
+            // limit by that crossing counted several times over.
+            const int32_t from = std::max(start, h.firstBin) + n / 2, to = std::min(end, h.lastBin) - n / 2;
+            if (from <= to) {
+                peak = 0;
+                for (int32_t b = from; b <= to; ++b)
+                    peak = std::max(peak, h.counts[b]);
+            }
             bandLimits(peak, k, T, D);
+        }
         first = false;
         ref = h.find1Peak(start, end, dir, T, D, next);
         if (nearRef || ref < 0)

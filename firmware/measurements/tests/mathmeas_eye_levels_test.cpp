@@ -377,6 +377,29 @@ TEST_F(EyeLevels, PulseLevelsFromTheirOwnBits)
     }
 }
 
+// A crossing heavier than the others where the next search begins (on it):
+// the window's first smoothed bins, which repeat it, do not set the limit that
+// the following crossings must reach.
+TEST_F(EyeLevels, SearchFromAHeavyCrossing)
+{
+    env.setSignalType(0);
+    env.setHLMethod(HL_MINMAX);
+    PixelMap m;
+    for (int c = 0; c < 500; ++c) {
+        const int t = (c + 190) % 200;   // rising about 20, 220 and 420, falling about 120 and 320
+        const double r = t < 20 ? 60 + 79.0 * t / 20 : t < 100 ? 139 : t < 120 ? 139 - 79.0 * (t - 100) / 20 : 60;
+        m.at(c, static_cast<int>(std::lround(r))) += c < 30 ? 60 : 30;
+    }
+    Library<PixmapYT_Measurements> l(m, env);
+    Qual q;
+    EXPECT_NEAR(run(l.lib, MEAS_MCROSS2, q), 120, 2);
+    EXPECT_EQ(q, QUAL_GOOD);
+    EXPECT_NEAR(l.lib.fetchMeasValues(MEAS_MCROSS1), 20, 2);
+    EXPECT_NEAR(run(l.lib, MEAS_MCROSS3, q), 220, 2);
+    EXPECT_NEAR(run(l.lib, MEAS_PTOP, q), PixelMap::value(139), kRow);
+    EXPECT_NEAR(run(l.lib, MEAS_PBASE, q), PixelMap::value(60), kRow);
+}
+
 TEST_F(EyeLevels, PulseWithTwoCrossingsAndEyesOnRecords)
 {
     env.setSignalType(0);
@@ -479,15 +502,23 @@ TEST_F(EyeLevels, AmplitudeQualifiers)
 
 // ---- Characterization and folding ----
 
-TEST(EyeHistogram, Characterization)
-{
+// A histogram set by hand, its counts cleared, beside a pixel-map library.
+class HandHistogram : public ::testing::Test {
+protected:
+    HandHistogram()
+    {
+        for (uint64_t& c : h.counts)
+            c = 0;
+    }
     PixelMap m;
     MathMeas_Environment env;
-    Library<PixmapYT_Measurements> l(m, env);
+    Library<PixmapYT_Measurements> l{m, env};
     PixmapYT_Measurements& lib = l.lib;
-    Statware_Histogram h(m.s.get());
-    for (uint64_t& c : h.counts)
-        c = 0;
+    Statware_Histogram h{m.s.get()};
+};
+
+TEST_F(HandHistogram, Characterization)
+{
     h.unitsPerBin = 0.5;
     h.unitsAtBinZero = 0.0;
     h.countOutOfRange = 0;
@@ -532,13 +563,8 @@ TEST(EyeHistogram, Characterization)
     EXPECT_EQ(lib.doHistogramCharacterization(h, 2, 17, 20, mean, span, sigma, count, QUAL_GOOD), QUAL_GOOD);
 }
 
-TEST(EyeHistogram, SynthesizeEdge)
+TEST_F(HandHistogram, SynthesizeEdge)
 {
-    PixelMap m;
-    MathMeas_Environment env;
-    Library<PixmapNRZ_Measurements> l(m, env);
-    PixmapNRZ_Measurements& lib = l.lib;
-    Statware_Histogram h(m.s.get());
     auto reset = [&] {
         for (uint64_t& c : h.counts)
             c = 0;
@@ -748,15 +774,8 @@ TEST_F(EyeSearch, EyePeakFollowsTheEdgeBeyondTheValley)
     EXPECT_EQ(l.lib.findEyePeak(h, 100, 150, 160, 1, PixelMap::value(140), kRow, 5, 4), -1);
 }
 
-TEST(EyeMinima, ValleyBetweenPopulations)
+TEST_F(HandHistogram, ValleyBetweenPopulations)
 {
-    PixelMap m;
-    MathMeas_Environment env;
-    Library<PixmapYT_Measurements> l(m, env);
-    PixmapYT_Measurements& lib = l.lib;
-    Statware_Histogram h(m.s.get());
-    for (uint64_t& c : h.counts)
-        c = 0;
     for (int b = 40; b <= 60; ++b)
         h.counts[b] = 100 - 4 * std::abs(b - 50);
     for (int b = 130; b <= 150; ++b)
