@@ -519,37 +519,42 @@ double Pixmap_Measurements::meas_extinctionRatio(Qual* qual)
     return ratio;
 }
 
-double Pixmap_Measurements::meas_extinctionPercent(Qual* qual)
+namespace {
+
+// A form of the extinction ratio: convert(r, qr, q) of a valid ratio, else NaN
+// with the ratio's qualifier.
+template <typename Get, typename Put, typename Convert>
+double ratioForm(MathMeas_MeasName name, Qual* qual, Get get, Put put, Convert convert)
 {
     Qual qr = QUAL_NOTYETCOMPUTED, q = QUAL_NOTYETCOMPUTED;
-    const double r = obtain(MEAS_EXTINCTIONRATIO, qr);
+    const double r = get(MEAS_EXTINCTIONRATIO, qr);
     double v = dblNAN();
-    if (eyeQualValid(qr)) {
-        EYE_ASSERT(r >= 1.0, "mathmeas_extinctionPercent");
-        v = 100.0 / r;
-        q = divQPPFn(QUAL_GOOD, qr);
-    } else {
+    if (eyeQualValid(qr))
+        v = convert(r, qr, q);
+    else
         q = qr;
-    }
-    store(MEAS_EXTINCTIONPERCENT, v, q);
+    put(name, v, q);
     *qual = q;
     return v;
 }
 
+}  // namespace
+
+double Pixmap_Measurements::meas_extinctionPercent(Qual* qual)
+{
+    return ratioForm(MEAS_EXTINCTIONPERCENT, qual, EYE_ACCESS, [](double r, Qual qr, Qual& q) {
+        EYE_ASSERT(r >= 1.0, "mathmeas_extinctionPercent");
+        q = divQPPFn(QUAL_GOOD, qr);
+        return 100.0 / r;
+    });
+}
+
 double Pixmap_Measurements::meas_extinctionDb(Qual* qual)
 {
-    Qual qr = QUAL_NOTYETCOMPUTED, q = QUAL_NOTYETCOMPUTED;
-    const double r = obtain(MEAS_EXTINCTIONRATIO, qr);
-    double v = dblNAN();
-    if (eyeQualValid(qr)) {
-        v = 10.0 * std::log10(r);
+    return ratioForm(MEAS_EXTINCTIONDB, qual, EYE_ACCESS, [](double r, Qual qr, Qual& q) {
         q = r >= 1.0 && r <= 100.0 ? qr : QUAL_LOW_RESOLUTION;
-    } else {
-        q = qr;
-    }
-    store(MEAS_EXTINCTIONDB, v, q);
-    *qual = q;
-    return v;
+        return 10.0 * std::log10(r);
+    });
 }
 
 double Pixmap_Measurements::meas_QFactor(Qual* qual)
