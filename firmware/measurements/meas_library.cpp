@@ -334,8 +334,6 @@ Pixmap_Measurements::~Pixmap_Measurements()
     }
 }
 const MeasurementSet& Pixmap_Measurements::getMeasurementSet() const { return pixmapSet; }
-// The surrogate is built by the eye measurements that need it.
-Measurements* Pixmap_Measurements::getpmeasVectorSurrogate(unsigned char) { return pmeasVectorSurrogate; }
 
 PixmapYT_Measurements::PixmapYT_Measurements(Conversions_Strategy* c, MathMeas_Environment* e,
                                              MathMeas_Environment_Manager* m, PART_ID p)
@@ -761,8 +759,6 @@ double Measurements::meas_max(Qual* qual)
 #define MEAS_UNAVAILABLE(op, name) \
     double Measurements::op(Qual* qual) { return unavailable(name, qual); }
 
-MEAS_UNAVAILABLE(meas_ptopbase, MEAS_pTopMean)
-MEAS_UNAVAILABLE(meas_oma, MEAS_OMA)
 
 // ---- Measurements of eye, histogram and pixel-map libraries only ----
 

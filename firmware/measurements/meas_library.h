@@ -15,6 +15,7 @@ class Conversions_Strategy;
 class Mathmeas_Histogram;
 class Pixmap_Conversions_Strategy;
 class Statware_Histogram;
+enum HistogramMode : int32_t;
 struct MathMeas_Environment;
 class MathMeas_Environment_Manager;
 class MaskProxy;
@@ -235,6 +236,21 @@ public:
                              Qual levelQual, Qual* qual);
     // Half-width of the band a crossing must traverse, in vertical units.
     virtual double getHysteresis(Qual& q);
+    // Statistics of bins first..last of a pixel histogram: count, mean, span
+    // and sample deviation in units; q 0 on entry skips the cut-off test.
+    virtual Qual doHistogramCharacterization(Statware_Histogram& h, int32_t flags, int32_t first, int32_t last,
+                                             double& mean, double& span, double& sigma, double& count, Qual q);
+    virtual Qual doHistogramCharacterization(Statware_Histogram& h, int32_t flags, int32_t first, int32_t last,
+                                             double& mean, double& span, double& sigma, Qual q);
+    // The vertical histogram of columns (samples) a..b between two levels,
+    // characterized.
+    virtual Qual doVerticalCharacterization(int32_t a, int32_t b, double level1, double level2, double& mean,
+                                            double& mode, double& low, double& high, double& count);
+    // The samples (columns) in which PTOP or PBASE is measured, chosen once a
+    // pass and kept in the results list.
+    virtual Qual getEyeMeasurementWindow(int32_t& start, int32_t& end, MathMeas_MeasName name);
+    // The valley between the two populations of h nearest the level name.
+    double findEyeMinima(Mathmeas_Histogram& h, MathMeas_MeasName name);
 
     // One rising (falling) edge between the two reference levels, the band of
     // the search running from one to the other; the positions where it crosses
@@ -425,6 +441,63 @@ public:
     double getCriterion(Mathmeas_Histogram& histogram) override;
     // The vector levels over the pixel map's histogram.
     virtual void doHistogramStuff(Statware_Histogram& histogram);
+    // The crossing statistics of an eye; the eye classes have their own.
+    virtual void doEdgeCharacterization();
+    // Folds the two halves of bins first..last onto each other, shift bins
+    // apart; answers the synthesized edge's offset in units.
+    virtual double synthesizeEdge(Statware_Histogram& h, int32_t first, int32_t last, int32_t shift);
+    // Refills the surrogate's samples from the map when the acquisition moved
+    // on (always with force).
+    virtual Conversions_Strategy* updateVectorSurrogate(Conversions_Strategy* conv, unsigned char force);
+    Qual getEyeMeasurementWindow(int32_t& start, int32_t& end, MathMeas_MeasName name) override;
+    double meas_eyeHeight(Qual* qual) override;
+    double meas_eyeWidth(Qual* qual) override;
+    double meas_eyeOpenFactor(Qual* qual) override;
+    double meas_tCross1(Qual* qual) override;
+    double meas_tCross2(Qual* qual) override;
+    double meas_extinctionRatio(Qual* qual) override;
+    double meas_extinctionPercent(Qual* qual) override;
+    double meas_extinctionDb(Qual* qual) override;
+    double meas_QFactor(Qual* qual) override;
+
+    // The high, mid and low crossings of an eye's edges (columns, -1 none).
+    struct HML_DATA {
+        int16_t sEdgeType;   // at the first mid crossing: 1 rising, 0 falling, -1 both or unknown
+        int32_t lLowRise;
+        int32_t lHighRise;
+        int32_t lHighFall;
+        int32_t lLowFall;
+        int32_t lMid1;
+        int32_t lMid2;
+        int32_t lMid3;
+        int32_t lFrom;
+        bool bBothEdges;
+    };
+    // Band histograms: the columns whose rows v - halfBand..v + halfBand hold
+    // hits, smoothed by n; k divides the peak into the search's limit.
+    int32_t find1Peak(Statware_Histogram& h, int32_t lb, int32_t ub, int32_t dir, double v, double halfBand,
+                      int32_t n, int32_t k, int32_t& next);
+    int32_t force1Peak(Statware_Histogram& h, int32_t lb, int32_t ub, double v, double halfBand, int32_t n);
+    uint64_t find2Peaks(Statware_Histogram& h, int32_t lb, int32_t ub, double v, double halfBand, int32_t n,
+                        int32_t k, int32_t& p1, int32_t& p2, int32_t& next, uint64_t& floor);
+    int32_t find2Peaks(Statware_Histogram& h, int32_t lb, int32_t ub, double lowValue, double highValue, int32_t n,
+                       int32_t k, double& firstValue, double& secondValue);
+    void doJitterNoise(Statware_Histogram& h, int32_t a, int32_t b, double c, double d, HistogramMode mode,
+                       double& width, double& sigma);
+    // The column where an eye edge passing near the crossing column center
+    // crosses level, or -1.
+    int32_t findEyePeak(Statware_Histogram& h, int32_t lb, int32_t center, int32_t ub, int32_t dir, double level,
+                        double halfBand, int32_t n, int32_t k);
+    // The first crossing of level with the slope asked ('+', '-', '?'), or -1;
+    // the slope found is written back for '?' and near the reference.
+    int32_t findSlopePeak(char* slope, int32_t dir, int32_t lo, int32_t hi, double level, double reference,
+                          double tolerance, double halfBand, int32_t n, int32_t k);
+    void hmlCrossings(HML_DATA& d, int32_t lo, int32_t hi, double high, double mid, double low, double halfBand,
+                      int32_t n, int32_t k);
+    // A crossing column of the map's band histograms.
+    double genxcross(char* polarity, double level, double start, double end, int32_t direction, Qual levelQual,
+                     Qual* qual) override;
+    using Measurements::genxcross;
     // A static or persistent map is recounted whole at each request; a live
     // one accumulates its hits.
     int64_t meas_maskcount(MaskProxy& mask) override;
@@ -458,6 +531,8 @@ public:
     ~PixmapNRZ_Measurements() override = default;
     int32_t getSignalType() override { return 1; }
     const MeasurementSet& getMeasurementSet() const override;
+    // Until the eye's own crossing statistics exist, they are unavailable.
+    void doEdgeCharacterization() override;
     // The NRZ eye has no sampled surrogate.
     Measurements* getpmeasVectorSurrogate(unsigned char) override { return nullptr; }
     void doHistogramStuff(unsigned char force) override;
@@ -474,6 +549,8 @@ public:
     ~PixmapRZ_Measurements() override = default;
     int32_t getSignalType() override { return 2; }
     const MeasurementSet& getMeasurementSet() const override;
+    // Until the eye's own crossing statistics exist, they are unavailable.
+    void doEdgeCharacterization() override;
 };
 
 // Index checks: histbound gives i + 129 for -129 to 130, wfmbound i for 0 to

@@ -158,7 +158,8 @@ TEST(MathMeasSelectMeasurementLibrary, ChoosesTheClassByRecordStorageAndSignalTy
         } else {
             EXPECT_EQ(m->getSignalType(), static_cast<int32_t>(c.kind < HIST ? c.kind - VYT : c.kind - PYT));
         }
-        EXPECT_EQ(m->getpmeasVectorSurrogate(1), nullptr);
+        // None until a measurement asks for one.
+        EXPECT_EQ(m->getpmeasVectorSurrogate(0), nullptr);
     }
     EXPECT_EQ(MathMeas_Select_Measurement_Library(nullptr, nullptr, nullptr, nullptr), nullptr);
 }
