@@ -513,6 +513,14 @@ UINT NextUniqueNumber()
     return s_nextUnique++;
 }
 
+CWnd* ProgramMainWindow()
+{
+    CWinApp* app = AfxGetApp();
+    return app ? app->m_pMainWnd : nullptr;
+}
+
+UINT UniqueNumbersEnd() { return s_nextUnique; }
+
 void ResetUniqueNumbersForTests() { s_nextUnique = kFirstUnique; }
 
 bool HasDefaultPrinter()

@@ -5,6 +5,8 @@
 // as registered messages and run on the user-interface thread.
 #pragma once
 
+#include <atomic>
+
 #include "mfc/controlbar.h"
 #include "mfc/frame.h"
 #include "mfc/gdi.h"
@@ -16,6 +18,8 @@
 extern const char* const kMainFrameClass;
 // The momentary readout's timer.
 constexpr UINT_PTR kReadoutTimerId = 1;
+// Watches the error display's timed notice until it has gone.
+constexpr UINT_PTR kErrorNoticeTimerId = 2;
 
 // The registered messages the frame serves (their numbers, once per process).
 struct FrameMessages {
@@ -72,7 +76,8 @@ public:
     long helpRestoreAvailable = 0;
     UINT_PTR readoutTimer = 0;
     long busyWithSetup = 0;
-    long errorShown = 0;
+    // A type-2 error notice is on screen (set by the error display, cleared here once it has gone).
+    std::atomic<long> errorShown{0};
     bool resizeFlag = false;
     // The multipurpose knobs' fine-mode flags.
     DispatchState dispatch;

@@ -402,6 +402,24 @@ void closeInformers()
         PostMessageA(h, kCloseWith, IDOK, 0);
 }
 
+void centreBoxes()
+{
+    std::vector<HWND> targets;
+    {
+        std::lock_guard lock(mutex);
+        for (auto& b : boxes)
+            targets.push_back(b.hwnd);
+    }
+    const int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
+    for (HWND h : targets) {
+        RECT r{};
+        if (!GetWindowRect(h, &r))
+            continue;
+        SetWindowPos(h, nullptr, (cx - (r.right - r.left)) / 2, (cy - (r.bottom - r.top)) / 2, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
 void addOpenDialog(const char* group, HWND dlg)
 {
     std::lock_guard lock(mutex);
