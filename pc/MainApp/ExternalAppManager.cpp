@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "AddOnItems.h"
 #include "ControlWindowSlots.h"
 #include "FrameCommands.h"
 #include "MainFrame.h"
@@ -228,9 +229,8 @@ int ExternalAppManager::ActivateByName()
     CString name;
     if (!p || p->GetValue(name, p->GetCurrentIndex(), 25) != 0 || name.IsEmpty()) return 0;
     p->SetValue(CString(""), p->GetCurrentIndex());
-    CMainFrame* frame = dynamic_cast<CMainFrame*>(ProgramMainWindow());
     CMarbleckView* view = appView();
-    CMenu* menu = frame ? MainFrameMenu() : nullptr;
+    CMenu* menu = AddOnMenuBar();
     if (!menu || !view) return 1;
     // Up to the pool's counter: every id handed out so far, and no id used up.
     const UINT end = UniqueNumbersEnd();
@@ -238,11 +238,15 @@ int ExternalAppManager::ActivateByName()
         CString text;
         if (menu->GetMenuString(id, text, MF_BYCOMMAND) <= 0 || text != name) continue;
         if (ExternalAppRunning()) {
-            TimedDisplayNotification(frame, 234u);
+            TimedDisplayNotification(appFrame(), 234u);
             break;
         }
-        if (ControlWindowSlots* slots = ControlWindowSlots::Current()) slots->MarkForClose(-1);
-        CloseTransients(*frame, true, true);
+        ControlWindowSlots* slots = ControlWindowSlots::Current();
+        if (slots) slots->MarkForClose(-1);
+        if (auto* frame = dynamic_cast<CMainFrame*>(appFrame()))
+            CloseTransients(*frame, true, true);
+        else if (slots)
+            slots->CloseMarkedSlots(0, true);
         view->actionList.ExecuteByCommand(static_cast<int32_t>(id));
     }
     return 1;

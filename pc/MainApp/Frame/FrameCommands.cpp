@@ -1,4 +1,5 @@
 #include "FrameCommands.h"
+#include "FrameDialogs.h"
 
 #include <cmath>
 #include <cstdio>
@@ -367,23 +368,39 @@ void ToggleMenuBar(CMainFrame& frame, CLunvarrow* toggle)
     cmdWriteDword(kInternalKey, "BUTTON_BAR_BUTTON", flag);
 }
 
-// The dialogs themselves come with the dialogs of the program; the frame keeps whether they show.
+// Modal: a later request to close them arrives in the dialog's own loop.
 void ShowLongOperation(CMainFrame& frame, const CString& text)
 {
-    if (frame.longOperationShown)
+    if (frame.longOperation)
         return;
-    frame.longOperationShown = true;
-    frame.longOperationText = text;
+    CLongOperationDlg dialog(&frame);
+    dialog.SetMessage(text);
+    frame.longOperation = &dialog;
+    dialog.DoModal();
+    frame.longOperation = nullptr;
 }
 
 void CloseLongOperation(CMainFrame& frame)
 {
-    frame.longOperationShown = false;
-    frame.longOperationText.Empty();
+    if (frame.longOperation && frame.longOperation->m_hWnd)
+        frame.longOperation->EndDialog(IDOK);
 }
 
-void ShowDiagnosticsInProgress(CMainFrame& frame) { frame.diagnosticsShown = true; }
-void CloseDiagnosticsInProgress(CMainFrame& frame) { frame.diagnosticsShown = false; }
+void ShowDiagnosticsInProgress(CMainFrame& frame)
+{
+    if (frame.diagnostics)
+        return;
+    CDiagInProgressDlg dialog(&frame);
+    frame.diagnostics = &dialog;
+    dialog.DoModal();
+    frame.diagnostics = nullptr;
+}
+
+void CloseDiagnosticsInProgress(CMainFrame& frame)
+{
+    if (frame.diagnostics && frame.diagnostics->m_hWnd)
+        frame.diagnostics->EndDialog(IDOK);
+}
 
 void OnBarCommand(CMainFrame& frame, int button, short state)
 {
@@ -429,9 +446,11 @@ bool OnApplicationCommand(UINT id)
 {
     CWinApp* app = AfxGetApp();
     switch (id) {
-    case 57664:
-        // The About box comes with the program's dialogs.
+    case 57664: {
+        CAboutDlg about(ProgramMainWindow());
+        about.DoModal();
         return true;
+    }
     case 57600:
         if (app)
             app->OnFileNew();

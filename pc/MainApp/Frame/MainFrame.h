@@ -13,6 +13,7 @@
 #include "mfc/menu.h"
 
 #include "ButtonStrip.h"
+#include "FrameDialogs.h"
 #include "FrontPanelDispatch.h"
 
 extern const char* const kMainFrameClass;
@@ -83,9 +84,8 @@ public:
     DispatchState dispatch;
 
     // The long-operation and diagnostics-in-progress dialogs (FrameCommands).
-    bool longOperationShown = false;
-    CString longOperationText;
-    bool diagnosticsShown = false;
+    CLongOperationDlg* longOperation = nullptr;
+    CDiagInProgressDlg* diagnostics = nullptr;
 
 protected:
     int OnCreate(LPCREATESTRUCT lpcs);
