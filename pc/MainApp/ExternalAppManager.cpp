@@ -13,6 +13,7 @@
 #include "ostrivel.h"
 #include "outside/notify.h"
 #include "param_base.h"
+#include "user/message.h"
 
 namespace {
 ExternalAppManager* s_current = nullptr;
@@ -55,6 +56,16 @@ CWnd* appFrame()
     if (CMarbleckView* view = appView())
         if (CFrameWnd* frame = view->GetParentFrame()) return frame;
     return ProgramMainWindow();
+}
+
+// The activation runs once the change notification has returned: the activated
+// item waits for the application's start report, and the server must not wait
+// inside its notification meanwhile.
+constexpr UINT_PTR kActivateTimer = 0xE160;
+VOID activateLater(HWND window, UINT, UINT_PTR id, DWORD)
+{
+    ::KillTimer(window, id);
+    if (ExternalAppManager* manager = ExternalAppManager::Current()) manager->ActivateByName();
 }
 
 bool anyBarDocked()
@@ -170,7 +181,9 @@ void ExternalAppManager::ParamChanged(long, long paramId, long index, CComPtr<IC
         currentScreen = static_cast<int>(value);
         onScreenChanged(value);
     } else if (is(kActivate)) {
-        ActivateByName();
+        CWnd* frame = appFrame();
+        if (!frame || !frame->m_hWnd || !::SetTimer(frame->m_hWnd, kActivateTimer, 0, &activateLater))
+            ActivateByName();
     }
 }
 

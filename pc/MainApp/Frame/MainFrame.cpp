@@ -395,8 +395,8 @@ void CMainFrame::OnRequest(UINT code, CString* text)
     case kRequestTimedNotice:
         if (text)
             TimedDisplayNotification(view, *text);
-        // The notice closes by itself or by the user; the next one waits for that.
-        if (!text || !SetTimer(kErrorNoticeTimerId, 500, nullptr))
+        // The next type-2 notice waits until this one has closed itself.
+        if (!text || !SetTimer(kErrorNoticeTimerId, kTimedNoticeMs, nullptr))
             errorShown = 0;
         break;
     case kRequestFatalNotice:
@@ -482,10 +482,8 @@ void CMainFrame::OnUpdateRestoreHelp(CCmdUI* ui) { ui->Enable(helpRestoreAvailab
 void CMainFrame::OnTimer(UINT_PTR id)
 {
     if (id == kErrorNoticeTimerId) {
-        if (!IsNotificationVisible()) {
-            KillTimer(kErrorNoticeTimerId);
-            errorShown = 0;
-        }
+        KillTimer(kErrorNoticeTimerId);
+        errorShown = 0;
         return;
     }
     if (id != readoutTimer || readoutTimer == 0)

@@ -19,8 +19,9 @@
 extern const char* const kMainFrameClass;
 // The momentary readout's timer.
 constexpr UINT_PTR kReadoutTimerId = 1;
-// Watches the error display's timed notice until it has gone.
+// The error display's timed notice has closed itself (it shows for 4 s).
 constexpr UINT_PTR kErrorNoticeTimerId = 2;
+constexpr UINT kTimedNoticeMs = 4000;
 
 // The registered messages the frame serves (their numbers, once per process).
 struct FrameMessages {
