@@ -368,39 +368,32 @@ void ToggleMenuBar(CMainFrame& frame, CLunvarrow* toggle)
     cmdWriteDword(kInternalKey, "BUTTON_BAR_BUTTON", flag);
 }
 
-// Modal: a later request to close them arrives in the dialog's own loop.
-void ShowLongOperation(CMainFrame& frame, const CString& text)
+namespace {
+// Modal, once at a time: a later request to close it arrives in the dialog's own loop.
+template <class Dialog>
+void showOnce(CMainFrame& frame, Dialog*& shown, const CString* message)
 {
-    if (frame.longOperation)
+    if (shown)
         return;
-    CLongOperationDlg dialog(&frame);
-    dialog.SetMessage(text);
-    frame.longOperation = &dialog;
+    Dialog dialog(&frame);
+    if constexpr (requires { dialog.SetMessage(*message); })
+        dialog.SetMessage(message ? *message : CString());
+    shown = &dialog;
     dialog.DoModal();
-    frame.longOperation = nullptr;
+    shown = nullptr;
 }
 
-void CloseLongOperation(CMainFrame& frame)
+void closeIfShown(CDialog* shown)
 {
-    if (frame.longOperation && frame.longOperation->m_hWnd)
-        frame.longOperation->EndDialog(IDOK);
+    if (shown && shown->m_hWnd)
+        shown->EndDialog(IDOK);
 }
+}  // namespace
 
-void ShowDiagnosticsInProgress(CMainFrame& frame)
-{
-    if (frame.diagnostics)
-        return;
-    CDiagInProgressDlg dialog(&frame);
-    frame.diagnostics = &dialog;
-    dialog.DoModal();
-    frame.diagnostics = nullptr;
-}
-
-void CloseDiagnosticsInProgress(CMainFrame& frame)
-{
-    if (frame.diagnostics && frame.diagnostics->m_hWnd)
-        frame.diagnostics->EndDialog(IDOK);
-}
+void ShowLongOperation(CMainFrame& frame, const CString& text) { showOnce(frame, frame.longOperation, &text); }
+void CloseLongOperation(CMainFrame& frame) { closeIfShown(frame.longOperation); }
+void ShowDiagnosticsInProgress(CMainFrame& frame) { showOnce(frame, frame.diagnostics, nullptr); }
+void CloseDiagnosticsInProgress(CMainFrame& frame) { closeIfShown(frame.diagnostics); }
 
 void OnBarCommand(CMainFrame& frame, int button, short state)
 {

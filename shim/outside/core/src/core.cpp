@@ -109,7 +109,8 @@ struct Registrar {
 
 // The texts of our message numbers.
 const std::map<long, const char*> kMessages = {
-    {208, "The instrument did not answer. Check the connection and try again."},
+    {206, "There is not enough memory to add the application to the menu."},
+    {208, "The application entry %2 cannot be used: its type or command is missing or unknown."},
     {209, "The command could not be completed."},
     {210, "The application could not be started: %2"},
     {212, "The front panel was not found. Knobs, keys and lights are not available."},
