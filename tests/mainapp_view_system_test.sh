@@ -22,9 +22,21 @@
 # the amplitude into the first free measurement slot; Vertical > Vertical
 # Setup... opens its panel (seen in a capture); File > Shutdown... answered Yes
 # ends MvlScope, which switches the PC off (the platform's journal).
-# Usage: mainapp_view_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR BUILD_REGISTRY MVLSCOPE FRONTPANEL WINTOOL DBDEF
+# The instrument's errors (raised on the shell through errorSys_reportError, for
+# every client) reach the display by their type: 0 the confirmer with the
+# confirmer's name, 1 the status line, 2 a timed notice (a second one only once
+# the first has gone), 3 the fatal notice. The registry's applications make "Run
+# &Application": an entry without a type is reported by name; an outside
+# application (a client-library program) activates a command line by its menu
+# text, which runs once with its text as it stands and no shell, and the
+# parameter reads empty again; running, it gets the lower part of the screen
+# (the main window 640 x 244, the "App" bar hidden), full screen gives the window
+# back with the bar, minimised minimises it, the upper multipurpose knob steps
+# reach it, an activation while it runs is refused with 234 and starts nothing.
+# Help > About shows the program's and the firmware's versions; Enter closes it.
+# Usage: mainapp_view_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR BUILD_REGISTRY MVLSCOPE FRONTPANEL WINTOOL DBDEF CLIENT
 set -u
-rtboard=$1 firmware=$2 startup=$3 tmp=$4 registry=$5 scope=$6 panel=$7 wintool=$8 dbdef=$9
+rtboard=$1 firmware=$2 startup=$3 tmp=$4 registry=$5 scope=$6 panel=$7 wintool=$8 dbdef=$9 client=${10}
 . "$(dirname "$0")/system_test_lib.sh"
 . "$(dirname "$0")/pc_system_lib.sh"
 systemTestWork mainapp_view
@@ -45,8 +57,17 @@ startBoard
 waitFor "topScriptComplete" "^value = 1 " "the start-up script did not complete"
 waitFor "tmgrPowerupComplete" "^value = 1 " "the power-up transaction did not complete"
 
+# An installer's entries of "Run &Application"; the one without a type is answered by script.
+hkey='[SOFTWARE\Morvantel\MvlScope'
+printf '%s\n' '' "$hkey]" '' "$hkey\Menu]" '' \
+  "$hkey\Menu\Recorder]" '"Type" = sz:"COMMANDLINE\0"' '"Value" = sz:"viewer.exe two;words $HOME `id`\0"' '' \
+  "$hkey\Menu\Ext Recorder]" '"Type" = sz:"COMMANDLINEEXT\0"' '"Value" = sz:"viewer.exe ext\0"' '' \
+  "$hkey\Menu\Untyped]" '"Value" = sz:"viewer.exe untyped\0"' >>"$MVL_REGISTRY_DIR/HKEY_LOCAL_MACHINE.txt"
+printf 'NotifyMessageEx 1\n' >"$work/outside.script"
+logged() { grep -c -F -- "$1" "$MVL_WIN32_RUNTIME/outside.log" 2>/dev/null || :; }
+
 # The view's own paint, its key colour included: no overlay over it.
-pcScope scope "$scope" MVL_PANDREL_LOG="$readouts" MVL_DDRAW=0
+pcScope scope "$scope" MVL_PANDREL_LOG="$readouts" MVL_DDRAW=0 MVL_OUTSIDE_SCRIPT="$work/outside.script"
 start=$SECONDS
 until scopeWindows | grep -F "$frameClass" | grep -q ' 0 0 640 480 1 '; do
   kill -0 "$pcPid_scope" 2>/dev/null || { cat "$work/scope.out"; fail "MvlScope ended before its main window"; }
@@ -267,12 +288,15 @@ pcCapture "$work/back.ppm"
 [ "$(barPixels "$work/back.ppm" $((vl + 591)) $((vt + 3)))" = "$menuBefore" ] || fail "the bar does not read Menu again"
 # The readout background preference changes ("MvlScopeReadoutBKModeChanged" from
 # another program): the readout manager gets the new value and the view is drawn
-# again. While the instrument's share of the screen reads minimised, the shown
-# window's next drawing gives it the whole screen back.
+# again. A share of the screen that reads minimised minimises the window; once the
+# user has restored it, the window's next drawing gives it the whole screen back.
 openClientQueue
 printf '%s\n' "minimized = 0x00A10004" "vMin = calloc 1, 4" "memcpy vMin, &minimized, 4" >&3
 sendSet 0x0112C070 -1 4 vMin   # extAppMgr_windowAppFullScreen
 waitFor "isdbGetParam 0x0112C070, -1, -1, 0" "value = 0xa10004$" "the window share did not read minimised"
+# The share minimises the window; the user restores it, and its drawing gives it the whole screen.
+waitUntil "the minimised share left the window shown" eval '"$wintool" state "$frameClass" | grep -q "^iconic 1"'
+[ "$("$wintool" restore "$frameClass")" = restored ] || fail "the window could not be restored"
 [ "$("$wintool" regdword 'Software\Morvantel\MvlScope\Internal' UserPrefReadoutBackground 2)" = set ] ||
   fail "the readout background preference could not be written"
 draws() { grep -cx "Draw memory" "$readouts"; }
@@ -287,6 +311,100 @@ redrawnFull() {
 waitUntil "the shown window's drawing left the share minimised" redrawnFull
 grep -qx "SetMode 2" "$readouts" || { cat "$readouts"; fail "the readout manager never got the preference 2"; }
 [ "$(grep -c "^SetMode" "$readouts")" -ge 2 ] || fail "no second SetMode"
+
+# --- The instrument's errors by type: the firmware's table, for every client. ---
+reports=0
+report() {
+  reports=$((reports + 1))
+  printf '%s\n' "vReport$reports = $1" "report$reports = calloc 1, 4" "memcpy report$reports, &vReport$reports, 4" >&3
+  sendSet 0x01D5C054 -1 4 "report$reports"
+}
+[ "$(logged 'NotifyMessageEx(0, 2, 208, 1, "", "Untyped") -> 1 scripted')" = 1 ] || fail "the entry without a type was not reported by name"
+# Type 0 (5): the confirmer, naming the probe's calibration choice of channel 1.
+pcAsk scope "outside script ConfirmerNotification 7" >/dev/null
+report 5
+waitUntil "no confirmer for error 5" eval '[ "$(logged "\"signalPathMgr_probeCalDisposition\", 0) -> 7 scripted")" = 1 ]'
+grep -F 'ConfirmerNotification(' "$MVL_WIN32_RUNTIME/outside.log" | grep -qvF 'ConfirmerNotification(0, ""' ||
+  fail "the confirmer has no parent or no text"
+# Type 3 (2): the fatal notice.
+pcAsk scope "outside script FatalErrorNotification 1" >/dev/null
+report 2
+waitUntil "no fatal notice for error 2" eval '[ "$(logged "FatalErrorNotification(")" = 1 ]'
+# Type 1 (71): the status line, through the frame's status request; then two of type 2 (37, 96).
+statusPixels() { /usr/bin/python3 -c '
+import sys
+from PIL import Image
+img = Image.open(sys.argv[1]).convert("RGB")
+l, t = int(sys.argv[2]), int(sys.argv[3])
+print(" ".join("%d,%d,%d" % img.getpixel((x, y)) for x in range(l + 2, l + 300, 2) for y in range(t + 2, t + 13)))' "$1" "$vl" "$vt"; }
+pcCapture "$work/status-before.ppm"
+timedBefore=$(logged "TimedDisplayNotification(")
+report 71
+report 37
+report 96
+timed() { echo $(($(logged "TimedDisplayNotification(") - timedBefore)); }
+waitUntil "no timed notice for error 37" eval '[ "$(timed)" -ge 1 ]'
+shownAt=$SECONDS
+pcCapture "$work/status-shown.ppm"
+[ "$(statusPixels "$work/status-before.ppm")" != "$(statusPixels "$work/status-shown.ppm")" ] ||
+  fail "error 71 did not reach the status line"
+pause 2
+[ "$(timed)" = 1 ] || fail "the second timed notice came while the first was on screen"
+waitUntil "the second timed notice never came" eval '[ "$(timed)" = 2 ]'
+[ $((SECONDS - shownAt)) -ge 3 ] || fail "the second timed notice came $((SECONDS - shownAt)) s after the first"
+
+# --- An outside application, a client-library program of its own. ---
+pcStart app "$client"
+pcSend app connect
+until [ -n "$(pcLine app "connected 1 link 1")" ]; do
+  kill -0 "$pcPid_app" 2>/dev/null && [ $((SECONDS - shownAt)) -lt 120 ] || { cat "$work/app.out"; fail "the client never connected"; }
+  pause 0.1
+done
+appSet() { pcSend app "setp $1 -1 $(enumId "$2")"; }
+frameAt() { scopeWindows | grep -F "$frameClass" | grep -q " 0 0 $1 $2 1 "; }
+appBar() { scopeWindows | awk '$(NF-6) == 9201 { print $(NF-1); exit }'; }
+state=$(paramId extAppMgr_extensionAppState) share=$(paramId extAppMgr_windowAppFullScreen)
+# Activated by its menu text: the command line runs once, as it stands, and the parameter reads empty.
+pcSend app "text extAppMgr_activate Recorder"
+waitUntil "the activation started nothing" eval 'ls "$MVL_WIN32_RUNTIME"/viewer-*.args >/dev/null 2>&1'
+args=$(ls "$MVL_WIN32_RUNTIME"/viewer-*.args)
+# The program it started waits for its quit event: it ends with the test.
+viewerPid=${args##*/viewer-}
+pcAdopt "${viewerPid%.args}"
+printf 'viewer.exe two;words $HOME `id`\ntwo;words\0$HOME\0`id`\0' | cmp -s - "$args" || { od -c "$args"; fail "the command line did not run as it stands"; }
+[ "$(text "$(paramId extAppMgr_activate)" -1)" = "" ] || fail "extAppMgr_activate does not read empty"
+# Running: the lower part of the screen is the application's.
+appSet extAppMgr_extensionAppState EXTAPPrunning
+waitUntil "the main window did not become 640 x 244" frameAt 640 244
+[ "$(appBar)" = 0 ] || fail "the App bar shows in half screen"
+[ "$(shown "$(paramId extAppMgr_appButtonState)" -1)" = "$(enumId EXTAPPhide)" ] || fail "the App bar's state is not hide"
+[ "$(shown "$share" -1)" = "$(enumId EXTAPPhalfScreen)" ] || fail "the share is not half screen"
+appSet extAppMgr_windowAppFullScreen EXTAPPfullScreen
+waitUntil "full screen did not give the window back" frameAt 640 480
+waitUntil "no App bar in full screen" eval '[ "$(appBar)" = 1 ]'
+# The upper multipurpose knob's steps (8 counts, 2 steps) reach the application at
+# the first element; the instrument makes its relative steps upward.
+knobs=$(paramId extAppMgr_MPKInteger)
+before=$(shown "$knobs" 0) other=$(shown "$knobs" 1)
+pcPanelSend "A0708"
+waitUntil "the knob's steps did not reach extAppMgr_MPKInteger" eval '[ "$(shown "$knobs" 0)" -gt "$before" ]'
+[ "$(shown "$knobs" 1)" = "$other" ] || fail "the upper knob's steps reached the second element"
+# Another activation while it runs is refused and starts nothing.
+pcSend app "text extAppMgr_activate Ext Recorder"
+notice234() { grep -cE 'TimedDisplayNotification\([0-9a-f]+, 234\)' "$MVL_WIN32_RUNTIME/outside.log" || :; }
+waitUntil "no notice 234" eval '[ "$(notice234)" -ge 1 ]'
+pause 0.5
+[ "$(ls "$MVL_WIN32_RUNTIME"/viewer-*.args | wc -l)" = 1 ] || fail "an activation while the application runs started a program"
+appSet extAppMgr_windowAppFullScreen EXTAPPminimized
+waitUntil "the main window was not minimised" eval '"$wintool" state "$frameClass" | grep -q "^iconic 1"'
+appSet extAppMgr_windowAppFullScreen EXTAPPfullScreen
+waitUntil "the main window stayed minimised" eval '"$wintool" state "$frameClass" | grep -q "^iconic 0"'
+# Stopped with no bar docked: full screen, no App bar.
+appSet extAppMgr_extensionAppState EXTAPPnotRunning
+waitUntil "the App bar stayed after the application ended" eval '[ "$(appBar)" = 0 ]'
+frameAt 640 480 || fail "the window is not full screen after the application ended"
+[ "$(shown "$share" -1)" = "$(enumId EXTAPPfullScreen)" ] || fail "the share is not full screen after the application ended"
+pcSend app end
 
 # --- Menu bar again: Vertical > Vertical Setup... opens its panel; Shutdown ends the program. ---
 pcClick $((vl + 615)) $((vt + 15))
@@ -309,6 +427,14 @@ l, t, r, b = (int(v) for v in sys.argv[2:6])
 colours = {img.getpixel((x, y)) for x in range(l, r, 3) for y in range(t, b, 3)}
 sys.exit(0 if len(colours - {(16, 16, 16), (0, 0, 0)}) >= 3 else 1)
 PY
+# Help > About: the program's version and the firmware's; Enter closes the box.
+firmwareVersion=$(text "$(paramId hwAccount_Scope_build_version)" -1)
+help=$(openMenu "${titles[10]}")
+pick "$help" -1 >/dev/null
+if [ "$(printf '%s' "$firmwareVersion" | tr '[:upper:]' '[:lower:]')" = 2.5.5 ]; then aboutText=2.5.5; else aboutText="2.5.5 / $firmwareVersion"; fi
+waitUntil "no About box with \"$aboutText\"" pcBoxShown scope "About MvlScope" "$aboutText"
+xdotool key Return
+waitUntil "Enter did not close the About box" eval '! scopeWindows | grep -qF "#32770 \"About MvlScope\""'
 pcAsk scope "outside script Confirmer 6" >/dev/null
 file=$(openMenu "${titles[0]}")
 # File ends with Shutdown... and Exit (the recent files above come and go).

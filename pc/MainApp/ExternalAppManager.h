@@ -1,12 +1,21 @@
-// The windows of outside applications the main program starts; created at
-// start-up, deleted at shutdown. This form keeps only the instrument window's
-// share of the screen, which the view's drawing reads, and the graticule's share,
-// which the view writes.
+// An outside application sharing the instrument's screen: it runs full screen over
+// the instrument window, beside a shortened one (half screen) or with the
+// instrument window minimised, and may take over the multipurpose knobs. Both
+// sides agree through the extAppMgr_ parameters; the manager follows what the
+// application writes and publishes the room it leaves. One manager exists from
+// start-up to exit.
 #pragma once
+
+#include <array>
+
+#include "listeners.h"
 
 class CParamBase;
 
-class ExternalAppManager {
+// An outside application reported itself running (read by the add-ons' items).
+bool ExternalAppRunning();
+
+class ExternalAppManager : public CParamUpdateTarget {
 public:
     ExternalAppManager();
     virtual ~ExternalAppManager();
@@ -15,16 +24,52 @@ public:
 
     // The program's manager while one exists, else null.
     static ExternalAppManager* Current();
-    // The instrument window's share reads minimised.
-    bool IsMinimized();
-    // The instrument window has the whole screen again.
-    void SetFullScreen();
-    // The instrument window gives the screen to the outside application.
-    void SetMinimized();
-    // The graticule's share of the screen (full or half screen) for the outside application.
+
+    // A multipurpose knob's steps (knob 0 or 1) reach the application while it runs.
+    void KnobStep(int knob, long steps);
+    void SetKnobMode(long mode, int knob);
+    // The graticule's share of the screen (full or half screen) for the application.
     void SetGraticuleShare(long value);
+    void Minimize();
+    void RestoreFromMinimized();
+    void SetFullScreen();
+    void SetHalfScreen();
+    bool IsMinimized();
+    bool IsRunning() const { return m_running != 0; }
+    // 0 full screen, 1 half screen, 2 minimised (full screen for any other value).
+    int ScreenIndex();
+    // A control window is about to open: the instrument takes the whole screen back.
+    void LeaveHalfScreen();
+
+    void ParamChanged(long changedFields, long paramId, long index, CComPtr<IChgNotifyData> data,
+                      CParamBase* param) override;
+    // extAppMgr_extensionAppState read again; notify: the screen share follows it.
+    void OnAppState(bool notify);
+    // Runs the add-on whose menu text extAppMgr_activate holds; 0 when it holds none.
+    int ActivateByName();
+
+    int previousScreen;
+    int currentScreen;
 
 private:
-    CParamBase* m_windowShare = nullptr;
-    CParamBase* m_graticuleShare = nullptr;
+    enum Binding {
+        kWidth,
+        kHeight,
+        kWindowState,
+        kFullScreen,
+        kKnobInteger,
+        kKnobMode,
+        kActivate,
+        kKnobActive,
+        kGraticule,
+        kAppState,
+        kBindingCount
+    };
+    CParamBase* bound(Binding b) const { return m_params[b]; }
+    long readScreen();
+    void writeScreen(long value);
+    void onScreenChanged(long value);
+
+    std::array<CParamBase*, kBindingCount> m_params{};
+    int m_running = 0;
 };

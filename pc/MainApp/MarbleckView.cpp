@@ -621,7 +621,7 @@ bool CMarbleckView::ViewCommand(UINT id, bool run)
         ShutdownByMenu();
         break;
     case 33272:
-        if (ExternalAppManager* apps = ExternalAppManager::Current()) apps->SetMinimized();
+        if (ExternalAppManager* apps = ExternalAppManager::Current()) apps->Minimize();
         break;
     case 40218:
         if (viewcmd::Transient reset("mask_countReset"); reset) reset->SetValue(static_cast<long>(ENUM_START), -1);

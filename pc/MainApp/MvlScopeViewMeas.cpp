@@ -2,6 +2,8 @@
 // the histogram measurements, each in the first free of the eight slots.
 #include "MarbleckView.h"
 
+#include <algorithm>
+
 #include "ViewCommandSupport.h"
 #include "ostrivel.h"
 #include "outside/notify.h"

@@ -1,6 +1,7 @@
 #include "PanelOperations.h"
 
 #include "ControlWindowSlots.h"
+#include "ExternalAppManager.h"
 #include "GraticuleAreaManager.h"
 #include "MarbleckView.h"
 
@@ -56,13 +57,30 @@ void SetKnobActivity(long kind)
     record("SetKnobActivity " + std::to_string(kind));
     CGraticuleAreaManager::Program().SetKnobActivity(static_cast<int32_t>(kind));
 }
-void ExtKnobStep(int index, long steps) { record("KnobStep " + std::to_string(index) + " " + std::to_string(steps)); }
+void ExtKnobStep(int index, long steps)
+{
+    record("KnobStep " + std::to_string(index) + " " + std::to_string(steps));
+    if (ExternalAppManager* apps = ExternalAppManager::Current()) apps->KnobStep(index, steps);
+}
 void ExtSetKnobMode(int index, long mode)
 {
     record("SetKnobMode " + std::to_string(index) + " " + std::to_string(mode));
+    if (ExternalAppManager* apps = ExternalAppManager::Current()) apps->SetKnobMode(mode, index);
 }
-void ExtRestoreFromMinimized() { record("RestoreFromMinimized"); }
-int ExtScreenIndex() { return 0; }
-void ExtLeaveHalfScreen() { record("LeaveHalfScreen"); }
+void ExtRestoreFromMinimized()
+{
+    record("RestoreFromMinimized");
+    if (ExternalAppManager* apps = ExternalAppManager::Current()) apps->RestoreFromMinimized();
+}
+int ExtScreenIndex()
+{
+    ExternalAppManager* apps = ExternalAppManager::Current();
+    return apps ? apps->ScreenIndex() : 0;
+}
+void ExtLeaveHalfScreen()
+{
+    record("LeaveHalfScreen");
+    if (ExternalAppManager* apps = ExternalAppManager::Current()) apps->LeaveHalfScreen();
+}
 void Record(const std::string& text) { record(text); }
 }  // namespace panelops

@@ -4,6 +4,7 @@
 //                                   waits until it is gone ("closed"; "none" when there
 //                                   was none; status 1 when it outlived the wait)
 //   wintool minimize CLASS          minimises it ("minimized")
+//   wintool restore CLASS           restores it, as the user does from the task bar ("restored")
 //   wintool state CLASS             "none", or "iconic 0|1 visible 0|1 foreground 0|1 rect L T R B"
 //   wintool event NAME              "open" when the named event exists, else "none"
 //   wintool waitevent NAME SECONDS  waits until the named event exists ("open"; "none"
@@ -164,6 +165,11 @@ int main(int argc, char** argv)
     if (cmd == "minimize") {
         ShowWindow(w, SW_MINIMIZE);
         std::printf("minimized\n");
+        return 0;
+    }
+    if (cmd == "restore") {
+        ShowWindow(w, SW_RESTORE);
+        std::printf("restored\n");
         return 0;
     }
     if (cmd == "state") {

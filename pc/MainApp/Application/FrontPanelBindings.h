@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "ErrorTarget.h"
+#include "ErrorDisplay.h"
 #include "param_base.h"
 #include "typed_params.h"
 
@@ -36,7 +36,7 @@ public:
     CParamBase* Get(const char* name) const;
 
     CParamFloatList gainRequest;
-    CInstrumentErrorTarget errorTarget;
+    ErrorDisplayTarget errorTarget;
     bool bindingsComplete = false;
     bool targetsAttached = false;
 

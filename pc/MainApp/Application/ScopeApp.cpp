@@ -371,7 +371,8 @@ BOOL CScopeApp::InitInstance()
     if (!WaitForInstrument())
         return FALSE;
 
-    menuAddOns.LoadFromRegistry();
+    fileApps.Load();
+    SetProgramFileApps(&fileApps);
     SetPowerUpDiagnosticsCheck([] { theApp.CheckPowerUpDiagnostics(); });
     SetSessionShutdown([] { theApp.Shutdown(); });
     SetPowerOffRequest([] { theApp.powerOffRequested = true; });

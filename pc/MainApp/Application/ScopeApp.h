@@ -6,9 +6,9 @@
 
 #include "ControlWindowSlots.h"
 #include "ExternalAppManager.h"
+#include "FileApps.h"
 #include "FPMain.h"
 #include "FrontPanelBindings.h"
-#include "MenuAddOns.h"
 #include "UpdateTargets.h"
 #include "mfc/wnd.h"
 #include "ulvastra.h"
@@ -64,7 +64,8 @@ public:
     HANDLE commandHandle = nullptr;
     HANDLE readHandle = nullptr;
     CUIFeatures features;
-    CMenuAddOnList menuAddOns;
+    // The registry's applications of "Run &Application".
+    FileApps fileApps;
 
     std::unique_ptr<CCalDiagWatcher> calDiagWatcher;
     std::unique_ptr<ExternalAppManager> externalApps;

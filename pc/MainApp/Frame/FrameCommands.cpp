@@ -1,4 +1,5 @@
 #include "FrameCommands.h"
+#include "FrameDialogs.h"
 
 #include <cmath>
 #include <cstdio>
@@ -367,23 +368,32 @@ void ToggleMenuBar(CMainFrame& frame, CLunvarrow* toggle)
     cmdWriteDword(kInternalKey, "BUTTON_BAR_BUTTON", flag);
 }
 
-// The dialogs themselves come with the dialogs of the program; the frame keeps whether they show.
-void ShowLongOperation(CMainFrame& frame, const CString& text)
+namespace {
+// Modal, once at a time: a later request to close it arrives in the dialog's own loop.
+template <class Dialog>
+void showOnce(CMainFrame& frame, Dialog*& shown, const CString* message)
 {
-    if (frame.longOperationShown)
+    if (shown)
         return;
-    frame.longOperationShown = true;
-    frame.longOperationText = text;
+    Dialog dialog(&frame);
+    if constexpr (requires { dialog.SetMessage(*message); })
+        dialog.SetMessage(message ? *message : CString());
+    shown = &dialog;
+    dialog.DoModal();
+    shown = nullptr;
 }
 
-void CloseLongOperation(CMainFrame& frame)
+void closeIfShown(CDialog* shown)
 {
-    frame.longOperationShown = false;
-    frame.longOperationText.Empty();
+    if (shown && shown->m_hWnd)
+        shown->EndDialog(IDOK);
 }
+}  // namespace
 
-void ShowDiagnosticsInProgress(CMainFrame& frame) { frame.diagnosticsShown = true; }
-void CloseDiagnosticsInProgress(CMainFrame& frame) { frame.diagnosticsShown = false; }
+void ShowLongOperation(CMainFrame& frame, const CString& text) { showOnce(frame, frame.longOperation, &text); }
+void CloseLongOperation(CMainFrame& frame) { closeIfShown(frame.longOperation); }
+void ShowDiagnosticsInProgress(CMainFrame& frame) { showOnce(frame, frame.diagnostics, nullptr); }
+void CloseDiagnosticsInProgress(CMainFrame& frame) { closeIfShown(frame.diagnostics); }
 
 void OnBarCommand(CMainFrame& frame, int button, short state)
 {
@@ -429,9 +439,11 @@ bool OnApplicationCommand(UINT id)
 {
     CWinApp* app = AfxGetApp();
     switch (id) {
-    case 57664:
-        // The About box comes with the program's dialogs.
+    case 57664: {
+        CAboutDlg about(ProgramMainWindow());
+        about.DoModal();
         return true;
+    }
     case 57600:
         if (app)
             app->OnFileNew();
@@ -512,6 +524,14 @@ UINT NextUniqueNumber()
     }
     return s_nextUnique++;
 }
+
+CWnd* ProgramMainWindow()
+{
+    CWinApp* app = AfxGetApp();
+    return app ? app->m_pMainWnd : nullptr;
+}
+
+UINT UniqueNumbersEnd() { return s_nextUnique; }
 
 void ResetUniqueNumbersForTests() { s_nextUnique = kFirstUnique; }
 

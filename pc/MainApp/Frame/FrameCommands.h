@@ -14,6 +14,9 @@ class CLunvarrow;
 class CMainFrame;
 class CParamBase;
 
+// The application's main window, null before it exists.
+CWnd* ProgramMainWindow();
+
 // closeNotifications: the notification and informer on screen close too;
 // fullScreen: the slot manager's full-screen flag for closing marked slots.
 void CloseTransients(CMainFrame& frame, bool closeNotifications, bool fullScreen);
@@ -52,6 +55,8 @@ void AddMruEntry(const CString& name);
 void RemoveMruEntry(const CString& name);
 // Command ids for the menu add-ons: 32914 upwards, 0 once the pool is used up.
 UINT NextUniqueNumber();
+// The pool's counter: the id the next call hands out (the end of those handed out).
+UINT UniqueNumbersEnd();
 void ResetUniqueNumbersForTests();
 bool HasDefaultPrinter();
 // "?" for a NaN, "-" for an infinite value or one above 9e19 (then true).

@@ -6,6 +6,7 @@
 #include "ControlWindowSlots.h"
 #include "ExportNaming.h"
 #include "FPMain.h"
+#include "FileApps.h"
 #include "FrameCommands.h"
 #include "FrontPanelBindings.h"
 #include "KnobCoalescing.h"
@@ -222,6 +223,11 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
     EnableDocking(CBRS_ALIGN_ANY);
     if (!BuildMainMenu(menu, menuBitmap, model, channelCount))
         return -1;
+    // The view exists (made with the frame's client), though it is not active yet.
+    if (FileApps* apps = ProgramFileApps())
+        if (auto* view = dynamic_cast<CMarbleckView*>(
+                CWnd::FromHandlePermanent(::GetDlgItem(m_hWnd, AFX_IDW_PANE_FIRST))))
+            apps->BuildMenu(menu, view->actionList);
     // The frame shows the strip, never a menu bar.
     ::SetMenu(m_hWnd, nullptr);
     // The template's menu is not the model's: it goes.
@@ -389,7 +395,9 @@ void CMainFrame::OnRequest(UINT code, CString* text)
     case kRequestTimedNotice:
         if (text)
             TimedDisplayNotification(view, *text);
-        errorShown = 0;
+        // The next type-2 notice waits until this one has closed itself.
+        if (!text || !SetTimer(kErrorNoticeTimerId, kTimedNoticeMs, nullptr))
+            errorShown = 0;
         break;
     case kRequestFatalNotice:
         if (text)
@@ -473,6 +481,11 @@ void CMainFrame::OnUpdateRestoreHelp(CCmdUI* ui) { ui->Enable(helpRestoreAvailab
 
 void CMainFrame::OnTimer(UINT_PTR id)
 {
+    if (id == kErrorNoticeTimerId) {
+        KillTimer(kErrorNoticeTimerId);
+        errorShown = 0;
+        return;
+    }
     if (id != readoutTimer || readoutTimer == 0)
         return;
     if (CMarbleckView* view = activeView(this))

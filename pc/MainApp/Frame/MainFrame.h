@@ -5,17 +5,23 @@
 // as registered messages and run on the user-interface thread.
 #pragma once
 
+#include <atomic>
+
 #include "mfc/controlbar.h"
 #include "mfc/frame.h"
 #include "mfc/gdi.h"
 #include "mfc/menu.h"
 
 #include "ButtonStrip.h"
+#include "FrameDialogs.h"
 #include "FrontPanelDispatch.h"
 
 extern const char* const kMainFrameClass;
 // The momentary readout's timer.
 constexpr UINT_PTR kReadoutTimerId = 1;
+// The error display's timed notice has closed itself (it shows for 4 s).
+constexpr UINT_PTR kErrorNoticeTimerId = 2;
+constexpr UINT kTimedNoticeMs = 4000;
 
 // The registered messages the frame serves (their numbers, once per process).
 struct FrameMessages {
@@ -72,15 +78,15 @@ public:
     long helpRestoreAvailable = 0;
     UINT_PTR readoutTimer = 0;
     long busyWithSetup = 0;
-    long errorShown = 0;
+    // A type-2 error notice is on screen (set by the error display, cleared here once it has gone).
+    std::atomic<long> errorShown{0};
     bool resizeFlag = false;
     // The multipurpose knobs' fine-mode flags.
     DispatchState dispatch;
 
     // The long-operation and diagnostics-in-progress dialogs (FrameCommands).
-    bool longOperationShown = false;
-    CString longOperationText;
-    bool diagnosticsShown = false;
+    CLongOperationDlg* longOperation = nullptr;
+    CDiagInProgressDlg* diagnostics = nullptr;
 
 protected:
     int OnCreate(LPCREATESTRUCT lpcs);

@@ -4,6 +4,8 @@
 //   connect                -> connected IS_CONNECTED link UP session N
 //   get ID                 -> get ID RESULT VALUE
 //   set ID VALUE           -> set ID VALUE RESULT
+//   setp NAME INDEX VALUE  -> setp NAME INDEX VALUE RESULT (a long or enumerator through CreateParam)
+//   text NAME TEXT...      -> text NAME RESULT            (a string, the rest of the line, through CreateParam)
 //   watch ID               -> watch ID RESULT_A RESULT_B  (two parameter objects, a then b)
 //   errors                 -> errors RESULT              (an error target)
 //   remote HOST ID         -> remote HOST connected IS_CONNECTED link UP get RESULT VALUE
@@ -222,6 +224,28 @@ int main()
         } else if (command == "set") {
             const int r = server->SetValue(number(arg1), 21, number(arg2), -1, 0);
             say("set " + arg1 + " " + arg2 + " " + std::to_string(r));
+        } else if (command == "setp") {
+            std::string value;
+            words >> value;
+            CParamBase* p = CreateParam(CString(arg1.c_str()), CString(""), 3);
+            const int r = p ? p->SetValue(number(value), number(arg2)) : -1;
+            if (p) {
+                p->Disconnect();
+                delete p;
+            }
+            say("setp " + arg1 + " " + arg2 + " " + value + " " + std::to_string(r));
+        } else if (command == "text") {
+            std::string rest;
+            std::getline(words, rest);
+            if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+            const std::string value = arg2.empty() ? "" : arg2 + (rest.empty() ? "" : " " + rest);
+            CParamBase* p = CreateParam(CString(arg1.c_str()), CString(""), 3);
+            const int r = p ? p->SetValue(CString(value.c_str()), -1) : -1;
+            if (p) {
+                p->Disconnect();
+                delete p;
+            }
+            say("text " + arg1 + " " + std::to_string(r));
         } else if (command == "watch") {
             const int ra = a.Connect(number(arg1), CString(""), 1, 3);
             const int rb = b.Connect(number(arg1), CString(""), 1, 3);

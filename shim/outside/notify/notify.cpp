@@ -203,6 +203,12 @@ void PaintBorder(CDC* dc, CRect rect)
                    RGB(128, 128, 128));
 }
 
+void CentreWindows()
+{
+    record("CentreWindows", {}, "done", false);
+    outside::centreBoxes();
+}
+
 void CentreWindows(CWnd* window)
 {
     HWND h = hwndOf(window);

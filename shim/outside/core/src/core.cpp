@@ -109,7 +109,8 @@ struct Registrar {
 
 // The texts of our message numbers.
 const std::map<long, const char*> kMessages = {
-    {208, "The instrument did not answer. Check the connection and try again."},
+    {206, "There is not enough memory to add the application to the menu."},
+    {208, "The application entry %2 cannot be used: its type or command is missing or unknown."},
     {209, "The command could not be completed."},
     {210, "The application could not be started: %2"},
     {212, "The front panel was not found. Knobs, keys and lights are not available."},
@@ -400,6 +401,24 @@ void closeInformers()
     }
     for (HWND h : targets)
         PostMessageA(h, kCloseWith, IDOK, 0);
+}
+
+void centreBoxes()
+{
+    std::vector<HWND> targets;
+    {
+        std::lock_guard lock(mutex);
+        for (auto& b : boxes)
+            targets.push_back(b.hwnd);
+    }
+    const int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
+    for (HWND h : targets) {
+        RECT r{};
+        if (!GetWindowRect(h, &r))
+            continue;
+        SetWindowPos(h, nullptr, (cx - (r.right - r.left)) / 2, (cy - (r.bottom - r.top)) / 2, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 }
 
 void addOpenDialog(const char* group, HWND dlg)

@@ -76,6 +76,8 @@ bool notificationVisible();
 // Ends the visible notifications with code; ends the informers.
 void closeNotifications(INT_PTR code);
 void closeInformers();
+// The boxes on screen, each centred on the screen.
+void centreBoxes();
 
 // Posted to a dialog of ours: it ends with wParam as its result.
 constexpr UINT kCloseWith = WM_APP + 0x71;

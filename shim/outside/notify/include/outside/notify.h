@@ -36,3 +36,5 @@ void CloseInformer();
 void PaintBorder(CDC* dc, CRect rect);
 // Centres window over its owner (the screen when it has none).
 void CentreWindows(CWnd* window);
+// Centres the notifications on screen again (after the screen's share changed).
+void CentreWindows();
