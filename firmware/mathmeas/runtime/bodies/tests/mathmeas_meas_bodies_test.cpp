@@ -180,8 +180,8 @@ TEST_F(MeasBodies, AGenericBodyReplacesItsOperandByTheMeasurementsResult)
     FloatRecord ch1({0.5f, -1.25f, 3.0f, 2.0f, -0.75f});
     struct Case {
         int32_t name;
-        double expected;   // NaN: a name the record's library does not offer (OMA, of NRZ eyes)
-    } cases[] = {{7, 4.25}, {4, 3.0}, {1, -1.25}, {5, 3.0}, {2, -1.25}, {108, NAN}};
+        double expected;   // NaN: an eye measurement, which a sampled record has not (EYEHEIGHT)
+    } cases[] = {{7, 4.25}, {4, 3.0}, {1, -1.25}, {5, 3.0}, {2, -1.25}, {58, NAN}};
     for (const Case& c : cases) {
         restart();
         seen.clear();
@@ -198,7 +198,7 @@ TEST_F(MeasBodies, AGenericBodyReplacesItsOperandByTheMeasurementsResult)
         else
             EXPECT_DOUBLE_EQ(seen[1].value, c.expected) << c.name;
         EXPECT_EQ(measured(), std::vector<int32_t>{c.name});
-        const Qual q = c.name == 108 ? QUAL_NO_WAVEFORM : QUAL_GOOD;
+        const Qual q = c.name == 58 ? QUAL_NO_WAVEFORM : QUAL_GOOD;
         EXPECT_EQ(Measurements::calls().back().qual, q);
     }
 }
@@ -262,7 +262,7 @@ TEST_F(MeasBodies, AMeasurementAssignmentWritesValueAndQualityIntoTheTargetAndPu
 
     // A failed measurement carries its quality along.
     restart();
-    makeBlock({source(0), ptcbMathMeasGenericMeasurement->create(108), source(1), ptcbMathMeasMeasAssign->clone()});
+    makeBlock({source(0), ptcbMathMeasGenericMeasurement->create(58), source(1), ptcbMathMeasMeasAssign->clone()});
     run(0, {&ch1.wfm, &meas});
     EXPECT_TRUE(std::isnan(meas.getMeasurementValue()));
     EXPECT_EQ(meas.getMeasurementValidity(), QUAL_NO_WAVEFORM);
