@@ -754,12 +754,6 @@ double Measurements::meas_max(Qual* qual)
     return max;
 }
 
-// ---- Operations whose algorithms are not in this library yet ----
-
-#define MEAS_UNAVAILABLE(op, name) \
-    double Measurements::op(Qual* qual) { return unavailable(name, qual); }
-
-
 // ---- Measurements of eye, histogram and pixel-map libraries only ----
 
 #define MEAS_STUB(op, name) \
