@@ -207,7 +207,7 @@ pcWaitWindow() {
 # pcAsk NAME COMMAND: the answer of the program's test socket (multi-line answers
 # up to "end"), waiting for the socket up to two minutes. When the program (pcPid_NAME)
 # has ended, the test fails at once with the end of its output, from a command
-# substitution too.
+# substitution too (after pcMayEnd NAME: status 3).
 pcAsk() {
   local pidVar="pcPid_$1" rc=0
   /usr/bin/python3 - "$work/$1.sock" "$2" "${!pidVar:-}" <<'PY' || rc=$?
@@ -265,9 +265,16 @@ while True:
         break
 sys.stdout.write(buf.decode(errors="replace"))
 PY
-  [ "$rc" = 3 ] && pcGone "$1"
+  if [ "$rc" = 3 ]; then
+    local endingVar="pcEnding_$1"
+    [ -n "${!endingVar:-}" ] || pcGone "$1"
+  fi
   return "$rc"
 }
+
+# pcMayEnd NAME: what the test does next may end the program (its last input): a
+# question it can no longer answer then returns status 3 instead of failing.
+pcMayEnd() { eval "pcEnding_$1=1"; }
 
 # pcGone NAME: the program has ended under the test: fails with the end of its
 # output (an ASan report, say) and ends the test, also from a subshell.
