@@ -31,6 +31,7 @@ done
 [ $((SECONDS - began)) -ge 299 ] || fail "the box came after $((SECONDS - began)) s, before the 300 s wait"
 ! grep -q ExitWindowsEx "$MVL_WIN32_RUNTIME/journal.log" 2>/dev/null || fail "restarted before OK"
 pcAdopt $(pcServerPids Ostrivel)   # the services server COM started for it
+pcMayEnd scope   # OK ends it
 pcAsk scope "key 13 down" >/dev/null
 pcAsk scope "key 13 up" >/dev/null
 pcEnded scope 30 || fail "MvlScope did not end after OK"

@@ -37,6 +37,7 @@ waitUntilPc() { local start=$SECONDS; until "$@"; do [ $((SECONDS - start)) -lt 
 waitUntilPc pcBoxShown readonly "MvlScope Fatal Error" \
   $'Unable to access the registry.\r\nYou may not have permission to read and write the registry.\r\nContact your system administrator.' ||
   { pcAsk readonly windows; fail "no fatal box for a read-only registry"; }
+pcMayEnd readonly   # OK ends it
 pcAsk readonly "key 13 down" >/dev/null
 pcAsk readonly "key 13 up" >/dev/null
 pcEnded readonly 60 || fail "MvlScope did not end after the fatal box"

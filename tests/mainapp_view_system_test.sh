@@ -438,6 +438,7 @@ waitUntil "Enter did not close the About box" eval '! scopeWindows | grep -qF "#
 pcAsk scope "outside script Confirmer 6" >/dev/null
 file=$(openMenu "${titles[0]}")
 # File ends with Shutdown... and Exit (the recent files above come and go).
+pcMayEnd scope   # Shutdown... ends it
 pick "$file" -2 >/dev/null
 pcEnded scope 60 || fail "MvlScope did not end after Shutdown... with Yes"
 grep "Confirmer(.*, 223) -> 6 scripted" "$MVL_WIN32_RUNTIME/outside.log" >/dev/null || fail "Shutdown... asked no question 223"

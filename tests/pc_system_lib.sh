@@ -26,6 +26,8 @@ pcSystemSetup() {
   export MVL_DDRAW=0
   hostlinkPorts
   pcPids=""
+  # pcGone ends the test from a subshell so.
+  trap 'exit 1' TERM
   trap 'pcEndAll; [ -n "$pid" ] && kill -9 $pid 2>/dev/null; rm -rf "$work"; [ -n "${MVL_VIDEO_SOURCE:-}" ] && rm -f "/dev/shm/$MVL_VIDEO_SOURCE"' EXIT
 }
 
@@ -203,13 +205,28 @@ pcWaitWindow() {
 }
 
 # pcAsk NAME COMMAND: the answer of the program's test socket (multi-line answers
-# up to "end"), waiting for the socket up to two minutes.
+# up to "end"), waiting for the socket up to two minutes. When the program (pcPid_NAME)
+# has ended, the test fails at once with the end of its output, from a command
+# substitution too (after pcMayEnd NAME: status 3).
 pcAsk() {
-  /usr/bin/python3 - "$work/$1.sock" "$2" <<'PY'
+  local pidVar="pcPid_$1" rc=0
+  /usr/bin/python3 - "$work/$1.sock" "$2" "${!pidVar:-}" <<'PY' || rc=$?
 import os, socket, sys, time
 path, cmd = sys.argv[1], sys.argv[2]
+pid = int(sys.argv[3]) if len(sys.argv) > 3 and sys.argv[3] else 0
+def ended():
+    # A child not reaped yet is a zombie: ended as well.
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] in ("Z", "X")
+    except OSError:
+        return True
+def check():
+    if pid and ended():
+        sys.exit(3)
 end = time.time() + 120
 while not os.path.exists(path):
+    check()
     if time.time() > end:
         sys.exit("no test socket " + path)
     time.sleep(0.05)
@@ -222,16 +239,25 @@ while True:
         s.connect(address)
         break
     except OSError:
+        check()
         if time.time() > end:
             raise
         time.sleep(0.05)
-s.settimeout(60)
+s.settimeout(0.5)
 s.sendall((cmd + "\n").encode())
 buf = b""
 multi = cmd == "windows"
+end = time.time() + 60
 while True:
-    chunk = s.recv(65536)
+    try:
+        chunk = s.recv(65536)
+    except socket.timeout:
+        check()
+        if time.time() > end:
+            raise
+        continue
     if not chunk:
+        check()
         break
     buf += chunk
     text = buf.decode(errors="replace")
@@ -239,6 +265,27 @@ while True:
         break
 sys.stdout.write(buf.decode(errors="replace"))
 PY
+  if [ "$rc" = 3 ]; then
+    local endingVar="pcEnding_$1"
+    [ -n "${!endingVar:-}" ] || pcGone "$1"
+  fi
+  return "$rc"
+}
+
+# pcMayEnd NAME: what the test does next may end the program (its last input): a
+# question it can no longer answer then returns status 3 instead of failing.
+pcMayEnd() { eval "pcEnding_$1=1"; }
+
+# pcGone NAME: the program has ended under the test: fails with the end of its
+# output (an ASan report, say) and ends the test, also from a subshell.
+pcGone() {
+  local pidVar="pcPid_$1"
+  {
+    echo "FAIL${failWhere:+ ($failWhere)}: $1 (pid ${!pidVar:-?}) ended while the test was asking it; the end of $work/$1.out:"
+    tail -n 80 "$work/$1.out" 2>/dev/null
+  } >&2
+  [ "$BASHPID" = "$$" ] || kill -TERM "$$"
+  exit 1
 }
 
 # pcCapture FILE: the whole X screen (xwd -root) as a PPM file.

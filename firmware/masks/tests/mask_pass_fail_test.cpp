@@ -117,6 +117,9 @@ protected:
         Recorder::install();
         FakeKernel::install();
         dsyMaskCountCreate();
+        // No mask moved lately: an earlier test's inversion would make the next
+        // seconds' acquisition resets leave the counts (autofit's move window).
+        maskLastMoveTime = 0;
         // Every test starts from a switched-off engine with a fresh stamp.
         MaskTestModeRecord r = settings(10, 3);
         stamp += 1;

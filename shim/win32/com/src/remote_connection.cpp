@@ -113,35 +113,42 @@ void takeErrorInfo(Reader& r)
     SysFreeString(help);
 }
 
-// Runs the thread's messages while a call waits, as the filter allows. False when
-// the filter cancels the call.
+// Runs the thread's messages while a call waits, as the filter allows: one a
+// round, each the filter's to judge (a click run inside a call may close the
+// window whose handler made it). False when the filter cancels the call.
 bool pumpWhileWaiting(DWORD started, DWORD callType, Reply& reply)
 {
     HANDLE ev = repliedEvent();
-    IMessageFilter* f = callState.filter;
-    DWORD mask = QS_ALLINPUT;
     MSG msg;
-    if (f && PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE) && msg.message != WM_QUIT) {
+    if (reply.done) return true;
+    // A look at the queue reads the peer's frames: the reply may be in after it.
+    const bool pending = PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    if (reply.done) return true;
+    if (!pending) {
+        MsgWaitForMultipleObjects(1, &ev, FALSE, INFINITE, QS_ALLINPUT);
+        return true;
+    }
+    // The quit stays for the loop that waits for it, once the call is back.
+    bool run = msg.message != WM_QUIT;
+    if (IMessageFilter* f = callState.filter; f && run) {
         DWORD answer = f->MessagePending(0, GetTickCount() - started, callType);
         if (answer == PENDINGMSG_CANCELCALL) return false;
-        if (answer == PENDINGMSG_WAITNOPROCESS) mask = 0;
+        run = answer != PENDINGMSG_WAITNOPROCESS;
+    }
+    if (!run) {
+        // Left in the queue; the peer's frames and sent messages still run.
+        if (!reply.done) MsgWaitForMultipleObjects(1, &ev, FALSE, 50, 0);
+        return true;
     }
     if (reply.done) return true;
-    MsgWaitForMultipleObjects(1, &ev, FALSE, mask ? INFINITE : 50, mask);
-    if (mask == 0) return true;
-    bool quit = false;
-    int quitCode = 0;
-    while (!reply.done && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) {
-            quit = true;
-            quitCode = static_cast<int>(msg.wParam);
-            break;
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            return true;
         }
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }
-    // The loop that waits for WM_QUIT sees it once the call is back.
-    if (quit) PostQuitMessage(quitCode);
     return true;
 }
 

@@ -43,6 +43,8 @@ LRESULT CALLBACK toolTipProc(HWND, UINT, WPARAM, LPARAM);
 // Gives a dialog control the focus as the dialog does: an edit's text all selected,
 // so typing replaces it.
 void focusControl(HWND h);
+// The control Tab reaches first once the dialog shows (it may be hidden still).
+HWND firstTabItemOnShow(HWND hDlg);
 // WM_NOTIFY of code to the control's parent; the parent's answer.
 LRESULT notifyCode(HWND ctl, UINT code, NMHDR* hdr = nullptr);
 

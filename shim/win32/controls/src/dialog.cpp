@@ -157,13 +157,14 @@ INT_PTR runModal(HINSTANCE inst, const dialogformat::Template& t, HWND parent, D
     d->modal = true;
     if (!d->ended) {
         (void)visible;  // a modal dialog shows whatever its template says
-        ShowWindow(h, SW_SHOW);
+        // The focus goes in first: a key pressed as soon as the box shows is its control's.
         HWND focus = GetFocus();
         if (!focus || (focus != h && !IsChild(h, focus))) {
-            HWND first = firstTabItem(h);
+            HWND first = firstTabItemOnShow(h);
             if (first) focusControl(first);
             else SetFocus(h);
         }
+        if (!d->ended && IsWindow(h)) ShowWindow(h, SW_SHOW);
     }
     while (!d->ended && IsWindow(h)) {
         MSG m;

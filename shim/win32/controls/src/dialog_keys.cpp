@@ -14,18 +14,23 @@ DWORD styleOf(HWND h)
     return static_cast<DWORD>(GetWindowLongA(h, GWL_STYLE));
 }
 
-bool usable(HWND h)
+// Shown and enabled; with a dialog, shown as far as the dialog, which may not show yet.
+bool usable(HWND h, HWND dialog = nullptr)
 {
-    return IsWindowVisible(h) && IsWindowEnabled(h);
+    if (!IsWindowEnabled(h)) return false;
+    if (!dialog) return IsWindowVisible(h) != FALSE;
+    for (HWND w = h; w && w != dialog; w = GetParent(w))
+        if (!(styleOf(w) & WS_VISIBLE)) return false;
+    return true;
 }
 
 // Every control of hDlg in template order; a child dialog (WS_EX_CONTROLPARENT)
 // stands for its own controls.
-void flatten(HWND parent, std::vector<HWND>& out)
+void flatten(HWND parent, std::vector<HWND>& out, HWND dialog = nullptr)
 {
     for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
         if (GetWindowLongA(c, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) {
-            if (usable(c)) flatten(c, out);
+            if (usable(c, dialog)) flatten(c, out, dialog);
         } else {
             out.push_back(c);
         }
@@ -42,6 +47,15 @@ HWND checkedInGroup(HWND hDlg, HWND h)
 }
 
 }  // namespace
+
+HWND win32::controls::firstTabItemOnShow(HWND hDlg)
+{
+    std::vector<HWND> all;
+    flatten(hDlg, all, hDlg);
+    for (HWND h : all)
+        if ((styleOf(h) & WS_TABSTOP) && usable(h, hDlg)) return h;
+    return nullptr;
+}
 
 void win32::controls::focusControl(HWND h)
 {

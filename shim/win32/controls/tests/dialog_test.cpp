@@ -16,6 +16,7 @@
 #include "controls/commctrl.h"
 #include "controls/controls.h"
 #include "gdi/surface.h"
+#include "kernel/thread.h"
 #include "user/display_sink.h"
 #include "user/input.h"
 #include "user/paint.h"
@@ -848,6 +849,36 @@ TEST(MessageBoxTest, YesNoAnswersFromClicksAndIgnoresEscape)
         EXPECT_TRUE(IsWindowEnabled(owner));
     }
     DestroyWindow(owner);
+}
+
+// A key that comes the instant a box shows (a test's, or a user's typed ahead) is the
+// box's: its control has the focus before the box is seen.
+WNDPROC boxDialogProc = nullptr;
+LRESULT CALLBACK keyAtShow(HWND h, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == WM_SHOWWINDOW && wp) {
+        win32::injectKey(VK_RETURN, true);
+        win32::injectKey(VK_RETURN, false);
+        SetTimer(h, 1, 3000, nullptr);  // a lost key leaves the box to this
+    }
+    if (msg == WM_TIMER && wp == 1) PostMessageA(h, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    return CallWindowProcA(boxDialogProc, h, msg, wp, lp);
+}
+LRESULT CALLBACK subclassBox(int code, WPARAM wp, LPARAM lp)
+{
+    auto* create = reinterpret_cast<CBT_CREATEWNDA*>(lp);
+    if (code == HCBT_CREATEWND && create->lpcs->lpszName && std::string(create->lpcs->lpszName) == "Shown box")
+        boxDialogProc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrA(reinterpret_cast<HWND>(wp), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(keyAtShow)));
+    return CallNextHookEx(nullptr, code, wp, lp);
+}
+
+TEST(MessageBoxTest, EnterPressedAsTheBoxShowsIsItsDefaultButton)
+{
+    HHOOK hook = SetWindowsHookExA(WH_CBT, subclassBox, nullptr, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    EXPECT_EQ(MessageBoxA(nullptr, "Umbrevast already running.", "Shown box", MB_OKCANCEL), IDOK);
+    UnhookWindowsHookEx(hook);
 }
 
 // Lists: what the parent of the list, tab control and scroll bar is told.
