@@ -137,9 +137,11 @@ waitPrinted() {
 }
 
 # openClientQueue: a client queue of "tmgr" in the shell variables q and m. Its
-# completion call-back prints "client batch complete" after each batch.
+# completion call-back prints "client batch complete" after each batch; the lines
+# an earlier queue printed are not this one's.
 openClientQueue() {
   clientBatches=0
+  clientBatchLines=$(grep -cx "client batch complete" "$out" 2>/dev/null || true)
   printf '%s\n' "q = 0" "m = 0" \
     'tmgrCreateInputQueue TmgrPtr, 0x8000, 25, puts, "client batch complete", &q, &m, 1' >&3
 }
@@ -169,7 +171,9 @@ eventLogHas() {
 }
 
 # clientBatchesComplete: "tmgr" completed every batch sent through the client queue.
-clientBatchesComplete() { [ "$(grep -cx "client batch complete" "$out")" -ge "$clientBatches" ]; }
+clientBatchesComplete() {
+  [ $(($(grep -cx "client batch complete" "$out") - ${clientBatchLines:-0})) -ge "$clientBatches" ]
+}
 
 # quietScreen: channel 1 (on from the factory) and the graticule switched off
 # through the client queue (opened here), so that the screen holds only what the
