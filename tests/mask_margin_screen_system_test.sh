@@ -164,6 +164,19 @@ probes=$(reference probes 0) || fail "no reference rows"
 waitUntil "OC1 does not show its regions and openings at rows $probes" maskShows
 shown=$maskColour
 
+# redraw: channel 1 switched on and off again. With no trace on the display
+# flushes its frame from the templates; without acquisitions (the simulated
+# input does not trigger on OC1's set-up) nothing else takes a smaller template
+# to the screen.
+redraw() {
+  sessionRun on w:':SELect:CH1 ON' q:'*OPC?'
+  sessionRun off w:':SELect:CH1 OFF' q:'*OPC?'
+}
+redrawnShows() {
+  redraw
+  maskShows
+}
+
 # marginIs VALUE: the percentage read back is VALUE.
 marginIs() {
   sessionRun percent w:':HEADer OFF' q:':MASK:MARgin:PERCent?'
@@ -179,7 +192,7 @@ sessionRun lowest w:':HEADer OFF;*CLS' w:':MASK:MARgin:PERCent -60;:MASK:MARgin:
 waitUntil "the margin at -60 % did not read back $expected" marginIs "$expected"
 failWhere=""
 probes=$(reference probes "$expected") || fail "no reference rows at $expected %"
-waitUntil "the regions did not move to rows $probes with $expected %" maskShows
+waitUntil "the regions did not move to rows $probes with $expected %" redrawnShows
 
 # 60 % on: every region moves in by the eye rule (a margin that is not negative
 # always fits).
@@ -190,7 +203,7 @@ sessionRun margin w:':MASK:MARgin:PERCent 60;:MASK:MARgin:STATE ON' q:'*OPC?' q:
 waitUntil "the margin did not read back $expected" marginIs "$expected"
 failWhere=""
 probes=$(reference probes "$expected") || fail "no reference rows at $expected %"
-waitUntil "the regions did not move to rows $probes with the margin" maskShows
+waitUntil "the regions did not move to rows $probes with the margin" redrawnShows
 [ "$maskColour" = "$shown" ] || fail "the mask changed colour with the margin: $maskColour, not $shown"
 
 # (A standard mask sets the trigger up for its signal, so acquisitions of the
