@@ -1,5 +1,6 @@
 #include "measurements/screen_proxy.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "mathmeas/conversions/mathmeas_conversions.h"
@@ -52,6 +53,9 @@ void codeRows(Conversions_Strategy* strategy, double scale, double offset, int32
               double& topCode, double& bottomCode, double& rowsPerCode, double& rowOffset)
 {
     WfmFacade* w = strategy->getpmwWfmHeader();
+    // A record without a vertical view shows one unit a division.
+    if (scale == 0.0)
+        scale = 1.0;
     topCode = strategy->unitsToSamples((4 - offset) * scale);
     bottomCode = strategy->unitsToSamples((-4 - offset) * scale);
     rowsPerCode = w->getExplicitDimensionScale(0, 0) / (scale / rowsPerDivision);
@@ -92,6 +96,9 @@ int32_t ScreenProxy::rowAdaptor(Conversions_Strategy* strategy, int32_t& first, 
     first = 0;
     last = strategy->getHorzSize() - 1;
     columnOffset = 0;
+    // A record without a horizontal view has no columns: nothing to draw.
+    if (!(samplesPerColumn > 0.0) || !std::isfinite(samplesPerColumn))
+        return 0;
     // Min/max pairs need two samples a column before they share one.
     const double threshold = w->getExplicitDimensionStorageType(0, record) == EXPLICIT_MIN_MAX ? 1.75 : 0.9999;
     if (samplesPerColumn >= threshold)

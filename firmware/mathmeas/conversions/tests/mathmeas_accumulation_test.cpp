@@ -458,6 +458,10 @@ TEST(ScreenGeometry, RowsOfCodesOnTheMeasurementScreenAndTheDisplay)
     perDivision = 0;
     ScreenProxy::columnAdaptor(s.get(), perDivision, rows, top, bottom, rowsPerCode, rowOffset);
     EXPECT_EQ(perDivision, 50);
+    // No vertical view: one unit a division.
+    src.wfm.setExplicitDimensionUserViewScale(0.0, 0, 0);
+    ScreenProxy::columnAdaptor(s.get(), top, bottom, rowsPerCode, rowOffset);
+    EXPECT_DOUBLE_EQ(rowsPerCode, 0.5 * 25);
 }
 
 TEST(ScreenGeometry, SamplesOfTheColumnsFollowTheHorizontalView)
@@ -475,6 +479,7 @@ TEST(ScreenGeometry, SamplesOfTheColumnsFollowTheHorizontalView)
         {"min/max pairs at 2", 2.0, true, 2},
         {"min/max at 1.5 shares no column", 1.5, true, 0},
         {"1.5 samples", 1.5, false, 1},
+        {"no horizontal view", 0.0, false, 0},
     };
     for (const Case& c : cases) {
         Source<short> src(EXPLICIT_INT16, 1000);
