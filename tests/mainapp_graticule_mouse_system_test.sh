@@ -8,10 +8,14 @@
 # rectangle (a move far to the left leaves the outline on the graticule); a move of 50 to
 # the right moves the outline by 50 with the same rows; the release drops the bar
 # there: the outline is gone and the instrument's cursor 1 is at column 189
-# (dsyMgr_dmiCursorPosX[0]). Then, with zoom off, a drag across the upper
-# graticule shows the graticule's context menu centred 23 to the right of and 14
-# below the release; its first item, "Zoom 1 On", turns zoom 1 on in the
-# instrument. A press and release on one point shows no menu.
+# (dsyMgr_dmiCursorPosX[0]). With the cursors on, the knobs MPK1 and MPK2 show
+# the bars' read-outs as the database holds them (before and after the drop);
+# turning the cursors off leaves both empty. Then, with zoom off, a drag across
+# the upper graticule shows the graticule's context menu centred 23 to the right
+# of and 14 below the release, seven items, then "Zoom Off", "Histogram Off" and
+# "Measurement Gating Off" greyed (all off), then "Cancel"; its first item,
+# "Zoom 1 On", turns zoom 1 on in the instrument. A press and release on one
+# point shows no menu.
 # Usage: mainapp_graticule_mouse_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR BUILD_REGISTRY MVLSCOPE FRONTPANEL WINTOOL
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4 registry=$5 scope=$6 panel=$7 wintool=$8
