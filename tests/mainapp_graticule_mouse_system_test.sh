@@ -12,7 +12,7 @@
 # the bars' read-outs as the database holds them (before and after the drop);
 # turning the cursors off leaves both empty. Then, with zoom off, a drag across
 # the upper graticule shows the graticule's context menu centred 23 to the right
-# of and 14 below the release, seven items, then "Zoom Off", "Histogram Off" and
+# of and 14 below the release (the band drawn as a focus rectangle), seven items, then "Zoom Off", "Histogram Off" and
 # "Measurement Gating Off" greyed (all off), then "Cancel"; its first item,
 # "Zoom 1 On", turns zoom 1 on in the instrument. A press and release on one
 # point shows no menu.
@@ -186,10 +186,31 @@ pcSettle
 
 # A band across the upper graticule (zoom off, layout 0): the menu at the release.
 # Each step is taken before the next (a press right behind a release may be lost).
+# bandEdges BEFORE AFTER: how many of the four edges of the band from (100, 100)
+# to (200, 200) (its last row and column 199) have a third or more of their
+# pixels changed: a focus rectangle inverts a dotted frame, while the trace
+# crossing an edge changes only a few.
+bandEdges() {
+  /usr/bin/python3 - "$1" "$2" "$vl" "$vt" <<'PY'
+import sys
+from PIL import Image
+a, b = (Image.open(p).convert("RGB") for p in sys.argv[1:3])
+l, t = int(sys.argv[3]), int(sys.argv[4])
+edges = [[(l + x, t + y) for x in range(102, 199)] for y in (100, 199)] + \
+        [[(l + x, t + y) for y in range(102, 199)] for x in (100, 199)]
+print(sum(1 for e in edges if sum(a.getpixel(p) != b.getpixel(p) for p in e) * 3 >= len(e)))
+PY
+}
+captured noband
 for step in "mousemove $((vl + 100)) $((vt + 100))" "mousedown 1" "mousemove $((vl + 150)) $((vt + 150))" \
   "mousemove $((vl + 200)) $((vt + 200))" "mouseup 1"; do
   xdotool $step || fail "xdotool $step"
   pcSettle
+  if [ "$step" = "mousemove $((vl + 200)) $((vt + 200))" ]; then
+    captured band
+    [ "$(bandEdges "$work/noband.ppm" "$work/band.ppm")" = 4 ] ||
+      fail "no focus rectangle around the band: $(bandEdges "$work/noband.ppm" "$work/band.ppm") edges drawn"
+  fi
 done
 waitUntil "no context menu after the band" eval '[ -n "$(popup)" ]'
 read -r ml mt mr mb <<<"$(popup)"
