@@ -184,8 +184,6 @@ xdotool mousemove $((vl + 300)) $((vt + 300)) click 1
 pcSettle
 [ -z "$(popup)" ] || fail "a click without a band showed a menu: $(popup)"
 
-# A band across the upper graticule (zoom off, layout 0): the menu at the release.
-# Each step is taken before the next (a press right behind a release may be lost).
 # bandEdges BEFORE AFTER: how many of the four edges of the band from (100, 100)
 # to (200, 200) (its last row and column 199) have a third or more of their
 # pixels changed: a focus rectangle inverts a dotted frame, while the trace
@@ -201,6 +199,8 @@ edges = [[(l + x, t + y) for x in range(102, 199)] for y in (100, 199)] + \
 print(sum(1 for e in edges if sum(a.getpixel(p) != b.getpixel(p) for p in e) * 3 >= len(e)))
 PY
 }
+# A band across the upper graticule (zoom off, layout 0): the menu at the release.
+# Each step is taken before the next (a press right behind a release may be lost).
 captured noband
 for step in "mousemove $((vl + 100)) $((vt + 100))" "mousedown 1" "mousemove $((vl + 150)) $((vt + 150))" \
   "mousemove $((vl + 200)) $((vt + 200))" "mouseup 1"; do
