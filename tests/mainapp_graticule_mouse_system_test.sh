@@ -8,10 +8,14 @@
 # rectangle (a move far to the left leaves the outline on the graticule); a move of 50 to
 # the right moves the outline by 50 with the same rows; the release drops the bar
 # there: the outline is gone and the instrument's cursor 1 is at column 189
-# (dsyMgr_dmiCursorPosX[0]). Then, with zoom off, a drag across the upper
-# graticule shows the graticule's context menu centred 23 to the right of and 14
-# below the release; its first item, "Zoom 1 On", turns zoom 1 on in the
-# instrument. A press and release on one point shows no menu.
+# (dsyMgr_dmiCursorPosX[0]). With the cursors on, the knobs MPK1 and MPK2 show
+# the bars' read-outs as the database holds them (before and after the drop);
+# turning the cursors off leaves both empty. Then, with zoom off, a drag across
+# the upper graticule shows the graticule's context menu centred 23 to the right
+# of and 14 below the release (the band drawn as a focus rectangle), seven items, then "Zoom Off", "Histogram Off" and
+# "Measurement Gating Off" greyed (all off), then "Cancel"; its first item,
+# "Zoom 1 On", turns zoom 1 on in the instrument. A press and release on one
+# point shows no menu.
 # Usage: mainapp_graticule_mouse_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR BUILD_REGISTRY MVLSCOPE FRONTPANEL WINTOOL
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4 registry=$5 scope=$6 panel=$7 wintool=$8
@@ -50,6 +54,46 @@ sendSet 0x00E700F0 -1 4 vVbar # cursorMgr_function
 sendSet 0x00E74070 -1 4 vOn   # cursorMgr_state
 waitUntil "dsyMgr_dmiCursorPosX[0] is not cursor 1's column 139" posAt 0 139
 
+# knobShown ID: the text the knob window of that id shows in its edit box (the
+# listing's Edit window inside the knob's rectangle).
+knobShown() {
+  local rect
+  rect=$(pcChildRect "$1")
+  scopeWindows | /usr/bin/python3 -c '
+import re, sys
+l, t, r, b = (int(v) for v in sys.argv[1].split())
+for line in sys.stdin:
+    m = re.match(r"\S+ Edit \"(.*)\" -?\d+ (-?\d+) (-?\d+) (-?\d+) (-?\d+) 1 \d$", line.rstrip("\n"))
+    if m and l <= int(m.group(2)) and int(m.group(4)) <= r and t <= int(m.group(3)) and int(m.group(5)) <= b:
+        print(m.group(1))
+        sys.exit(0)
+sys.exit(1)' "$rect"
+}
+# readOut ID: a double parameter's value as the database holds it.
+readOut() {
+  ask "isdbGetParam $1, -1, -1, 0"
+  sed -n 's/.*index = -1, value = \([^ ]*\).*/\1/p' <<<"$answer" | tail -n 1
+}
+# knobReads KNOB READOUT: the knob shows the read-out's value (its number and SI
+# prefix within the shown digits' last place).
+knobReads() {
+  local shown value
+  shown=$(knobShown "$1") || return 1
+  value=$(readOut "$2")
+  /usr/bin/python3 -c '
+import re, sys
+# The listing comes through the socket as UTF-8: the one-byte micro
+# sign arrives as a replacement character.
+shown, value = sys.argv[1].replace("\ufffd", "\u00b5"), float(sys.argv[2])
+m = re.match(r"\s*([-+]?\d+(?:\.(\d*))?)\s*([pnumkMG\u00b5]?)s\s*$", shown)
+if not m:
+    sys.exit(1)
+scale = {"p": 1e-12, "n": 1e-9, "u": 1e-6, "\u00b5": 1e-6, "m": 1e-3, "": 1, "k": 1e3, "M": 1e6, "G": 1e9}[m.group(3)]
+step = 10 ** -len(m.group(2) or "") * scale
+sys.exit(0 if abs(float(m.group(1)) * scale - value) <= step else 1)' "$shown" "$value" 2>/dev/null
+}
+knobsRead() { knobReads 9100 0x00F800E0 && knobReads 9101 0x00F900E0; }
+
 # The view's own paint: no overlay over the key colour.
 pcScope scope "$scope" MVL_PANDREL_LOG="$readouts" MVL_DDRAW=0
 start=$SECONDS
@@ -64,6 +108,10 @@ pcSettle
 read -r vl vt vr vb <<<"$(pcChildRect "$viewId")"
 [ -n "${vb:-}" ] || { scopeWindows; fail "no view window"; }
 [ "$vl" = 0 ] || fail "the view is at x $vl"
+# The cursors are on as bars: the knobs follow their read-outs.
+waitUntil "the knobs do not show the bars' read-outs: \"$(knobShown 9100)\" \"$(knobShown 9101)\"" knobsRead
+mpk2=$(knobShown 9101)
+
 
 # outlineRows FILE X: the rows of column X (view pixels) in the outline's colour, as "first-last count".
 outlineRows() {
@@ -124,6 +172,9 @@ waitUntil "dsyMgr_dmiCursorPosX[0] did not follow the drag to column 189" posAt 
 pcSettle
 outlineGone() { captured dropped; [ -z "$(outlineColumns "$work/dropped.ppm")" ]; }
 waitUntil "the outline stayed after the release: columns $(outlineColumns "$work/dropped.ppm")" outlineGone
+# The upper knob follows cursor 1's new read-out; cursor 2 and its knob stay.
+waitUntil "the knobs do not show the read-outs after the drop: \"$(knobShown 9100)\"" knobsRead
+[ "$(knobShown 9101)" = "$mpk2" ] || fail "MPK2 changed with cursor 1: $(knobShown 9101), was $mpk2"
 
 # popup: the context menu's rectangle, if one is shown.
 popup() { scopeWindows | awk '$2 == "#32768" && $(NF-1) == 1 { print $(NF-5), $(NF-4), $(NF-3), $(NF-2); exit }'; }
@@ -133,22 +184,76 @@ xdotool mousemove $((vl + 300)) $((vt + 300)) click 1
 pcSettle
 [ -z "$(popup)" ] || fail "a click without a band showed a menu: $(popup)"
 
+# bandEdges BEFORE AFTER: how many of the four edges of the band from (100, 100)
+# to (200, 200) (its last row and column 199) have a third or more of their
+# pixels changed: a focus rectangle inverts a dotted frame, while the trace
+# crossing an edge changes only a few.
+bandEdges() {
+  /usr/bin/python3 - "$1" "$2" "$vl" "$vt" <<'PY'
+import sys
+from PIL import Image
+a, b = (Image.open(p).convert("RGB") for p in sys.argv[1:3])
+l, t = int(sys.argv[3]), int(sys.argv[4])
+edges = [[(l + x, t + y) for x in range(102, 199)] for y in (100, 199)] + \
+        [[(l + x, t + y) for y in range(102, 199)] for x in (100, 199)]
+print(sum(1 for e in edges if sum(a.getpixel(p) != b.getpixel(p) for p in e) * 3 >= len(e)))
+PY
+}
 # A band across the upper graticule (zoom off, layout 0): the menu at the release.
 # Each step is taken before the next (a press right behind a release may be lost).
+captured noband
 for step in "mousemove $((vl + 100)) $((vt + 100))" "mousedown 1" "mousemove $((vl + 150)) $((vt + 150))" \
   "mousemove $((vl + 200)) $((vt + 200))" "mouseup 1"; do
   xdotool $step || fail "xdotool $step"
   pcSettle
+  if [ "$step" = "mousemove $((vl + 200)) $((vt + 200))" ]; then
+    captured band
+    [ "$(bandEdges "$work/noband.ppm" "$work/band.ppm")" = 4 ] ||
+      fail "no focus rectangle around the band: $(bandEdges "$work/noband.ppm" "$work/band.ppm") edges drawn"
+  fi
 done
 waitUntil "no context menu after the band" eval '[ -n "$(popup)" ]'
 read -r ml mt mr mb <<<"$(popup)"
 [ $(((ml + mr) / 2)) -ge $((200 + 23 - 1)) ] && [ $(((ml + mr) / 2)) -le $((200 + 23 + 1)) ] && [ "$mt" = $((200 + 14)) ] ||
   fail "the menu is at $ml $mt $mr $mb, not centred on 223 at 214"
+# Its items, top to bottom, as text rows of a capture ("t" in the text's colour,
+# "g" greyed): the four "Zoom n On", two area commands, the histogram submenu,
+# then "Zoom Off", "Histogram Off" and "Gating Off" greyed (all three are off),
+# and the last command.
+pcCapture "$work/menu.ppm"
+rows=$(/usr/bin/python3 - "$work/menu.ppm" "$ml" "$mt" "$mr" "$mb" <<'PY'
+import sys
+from PIL import Image
+img = Image.open(sys.argv[1]).convert("RGB")
+l, t, r, b = (int(v) for v in sys.argv[2:6])
+def kind(y):
+    px = [img.getpixel((x, y)) for x in range(l + 3, r - 3)]
+    # Dark text, or white on a highlighted item.
+    return "t" if any(max(p) < 90 or min(p) > 240 for p in px) else "g" if (128, 128, 128) in px else ""
+out, run = [], []
+for y in range(t + 2, b - 2):
+    k = kind(y)
+    if k:
+        run.append(k)
+    else:
+        if len(run) >= 5:
+            out.append("t" if "t" in run else "g")
+        run = []
+print(" ".join(out))
+PY
+)
+[ "$rows" = "t t t t t t t g g g t" ] || fail "the menu's items are \"$rows\", not seven, three greyed and one"
 zoom1() { ask "isdbGetParam 0x01E20070, 0, 0, 0"; grep -q "value = 0x268004" <<<"$answer"; }
 zoom1 && fail "zoom 1 was on before its menu item"
 xdotool mousemove $(((ml + mr) / 2)) $((mt + 8)) click 1
 waitUntil "\"Zoom 1 On\" did not turn zoom 1 on: $answer" zoom1
 waitUntil "the menu stayed" eval '[ -z "$(popup)" ]'
+
+# Cursors off: both knobs are released and show nothing.
+printf '%s\n' "off = 0x00264004" "vOff = calloc 1, 4" "memcpy vOff, &off, 4" >&3
+sendSet 0x00E74070 -1 4 vOff  # cursorMgr_state
+knobsEmpty() { [ -z "$(knobShown 9100)" ] && [ -z "$(knobShown 9101)" ] && [ -n "$(pcChildRect 9100)" ]; }
+waitUntil "the knobs kept the cursors: \"$(knobShown 9100)\" \"$(knobShown 9101)\"" knobsEmpty
 
 [ "$("$wintool" close "$frameClass" 120)" = closed ] || fail "the main window did not close"
 waitUntil "MvlScope did not end" eval '! kill -0 $pcPid_scope 2>/dev/null'
