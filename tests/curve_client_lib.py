@@ -71,3 +71,15 @@ def resolution(answer):
     mantissa, _, exponent = answer.upper().partition("E")
     decimals = len(mantissa.split(".")[1]) if "." in mantissa else 0
     return 0.5 * 10.0 ** (int(exponent or 0) - decimals)
+
+
+def events(inst):
+    """The queued event messages, oldest first (the status register hands its
+    events over to the queue once read)."""
+    inst.query("*ESR?")
+    found = []
+    while True:
+        event = inst.query(":EVMsg?").strip()
+        if int(event.split(",")[0]) in (0, 1):
+            return found
+        found.append(event)

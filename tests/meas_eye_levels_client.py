@@ -15,20 +15,9 @@ Prints "ok ..." or "FAIL ..." and exits 1 on a failure.
 import re
 import sys
 
-from curve_client_lib import open_port
+from curve_client_lib import events, open_port
 
 NO_VALUE = 9.9e37
-
-
-def events(inst):
-    """The queued event messages, oldest first."""
-    inst.query("*ESR?")
-    found = []
-    while True:
-        event = inst.query(":EVMsg?").strip()
-        if int(event.split(",")[0]) in (0, 1):
-            return found
-        found.append(event)
 
 
 def main():

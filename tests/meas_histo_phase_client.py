@@ -19,7 +19,7 @@ Prints "ok ..." or "FAIL ..." and exits 1 on a failure.
 import sys
 import time
 
-from curve_client_lib import open_port, single_sequence
+from curve_client_lib import events, open_port, single_sequence
 
 
 MEAS_TYPE = 0x00778270   # measMgr_type
@@ -37,17 +37,6 @@ def wait_acquisitions(inst, count):
 def measure(inst, kind):
     inst.write(":MEASUrement:IMMed:TYPe %s" % kind)
     return float(inst.query(":MEASUrement:IMMed:VALue?").strip())
-
-
-def events(inst):
-    """The event queue's messages (the status register hands its events over once read)."""
-    inst.query("*ESR?")
-    found = []
-    while True:
-        event = inst.query(":EVMsg?").strip()
-        if int(event.split(",")[0]) in (0, 1):
-            return found
-        found.append(event)
 
 
 def main():
