@@ -159,21 +159,18 @@ TEST(TwoSourceMeasurements, ErrorsOfEachSource)
         EXPECT_TRUE(std::isnan(measure(m2, o2, MEAS_GAIN, q)));
         EXPECT_EQ(q, QUAL_LOW_AMPLITUDE_SECOND);
     }
-    {
-        SCOPED_TRACE("no crossings in either record");
-        Sine flat(0.0, kFirst), flat2(0.0, kFirst);
-        Source m(flat), o(flat2);
-        EXPECT_TRUE(std::isnan(measure(m, o, MEAS_DELAY, q)));
-        EXPECT_EQ(q, QUAL_NO_CROSS_SECOND);
-        EXPECT_TRUE(std::isnan(measure(m, o, MEAS_PHASE, q)));
-        EXPECT_EQ(q, QUAL_NO_BACKWARDS_MIDREF_CROSS);
-    }
-    {
-        SCOPED_TRACE("no crossing in the other record");
-        Sine a(1.0, kFirst), flat(0.0, kFirst);
+    struct NoCross {
+        const char* what;
+        double measuringAmplitude;
+        Qual delay;
+    };
+    for (const NoCross& c : {NoCross{"no crossings in either record", 0.0, QUAL_NO_CROSS_SECOND},
+                             NoCross{"no crossing in the other record", 1.0, QUAL_NO_CROSS_TARGET}}) {
+        SCOPED_TRACE(c.what);
+        Sine a(c.measuringAmplitude, kFirst), flat(0.0, kFirst);
         Source m(a), o(flat);
         EXPECT_TRUE(std::isnan(measure(m, o, MEAS_DELAY, q)));
-        EXPECT_EQ(q, QUAL_NO_CROSS_TARGET);
+        EXPECT_EQ(q, c.delay);
         EXPECT_TRUE(std::isnan(measure(m, o, MEAS_PHASE, q)));
         EXPECT_EQ(q, QUAL_NO_BACKWARDS_MIDREF_CROSS);
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "mathmeas/conversions/mathmeas_pixmap_conversions.h"
+#include "meas_record_fixture.h"
 #include "measurements/mathmeas_statcross.h"
 #include "run_in_task.h"
 #include "waveform/wfm_facade.h"
@@ -22,37 +23,15 @@ int assertionsOf(const char* text, std::function<void()> body)
     return log.count(text);
 }
 
-struct Deleter {
-    void operator()(Conversions_Strategy* s) const { delete s; }
-};
-
 // A 500 x 200 map of 64-bit counts drawn by the test, row 0 at the bottom; row
 // r shows (r - 99) * 0.01, column c the time c * 1e-9.
-class Map {
-public:
-    Map() : wfm(WFMDATA_PIXMAP, 1), cells(500 * 200, 0)
-    {
-        wfm.setPixMapBufferSizeValues(EXPLICIT_UINT64, 200, 500, 0);
-        wfm.setBegOfCurveStorage(cells.data(), 0, 0);
-        wfm.setImplicitDimensionScale(-0.01, 1, 0);
-        wfm.setImplicitDimensionOffset(1.0, 1, 0);
-        wfm.setImplicitDimensionScale(1e-9, 0, 0);
-        wfm.setImplicitDimensionOffset(0.0, 0, 0);
-        s.reset(MathMeas_Select_Conversion_Strategy(&wfm, 0, 0));
-    }
-    uint64_t& at(int column, int row) { return cells[static_cast<size_t>(column) * 200 + (199 - row)]; }
-    static double value(int row) { return (row - 99) * 0.01; }
-    Conversions_Strategy* strategy() { return s.get(); }
-    WfmFacade wfm;
-    std::vector<uint64_t> cells;
-    std::unique_ptr<Conversions_Strategy, Deleter> s;
-};
+using Map = meastest::PixelMap;
 
 // A histogram whose bins the test sets directly (a horizontal fill of an
 // empty map gives it its layout first).
 struct Bins {
     Map map;
-    Statware_Histogram h{map.strategy()};
+    Statware_Histogram h{map.s.get()};
     Bins()
     {
         h.makeHistogram(0, 499, Map::value(199), Map::value(0), 1, HISTmode_horizontal);
@@ -75,9 +54,9 @@ TEST(PixmapHistogram, RowsAndColumnsAreTheMapsSums)
         for (int r = 0; r < 200; ++r)
             m.at(c, r) = static_cast<uint64_t>((c * 7 + r * 13) % 17 == 0 ? (c + r) % 5 + 1 : 0);
     const int lo = 40, hi = 150, c0 = 120, c1 = 330;
-    Statware_Histogram rows(m.strategy());
+    Statware_Histogram rows(m.s.get());
     rows.makeHistogram(c0, c1, Map::value(hi), Map::value(lo), 1, HISTmode_vertical);
-    Statware_Histogram cols(m.strategy());
+    Statware_Histogram cols(m.s.get());
     cols.makeHistogram(c0, c1, Map::value(hi), Map::value(lo), 1, HISTmode_horizontal);
     uint64_t total = 0;
     for (int r = 0; r < 200; ++r) {
@@ -110,7 +89,7 @@ TEST(PixmapHistogram, RowsAndColumnsAreTheMapsSums)
     EXPECT_NE(rows.counts[rows.lastBin], 0u);
 
     // Smoothed with width 5: a moving sum of the unsmoothed bins.
-    Statware_Histogram smooth(m.strategy());
+    Statware_Histogram smooth(m.s.get());
     smooth.makeHistogram(c0, c1, Map::value(hi), Map::value(lo), 5, HISTmode_vertical);
     EXPECT_EQ(smooth.smoothWidth, 5);
     for (int r = lo + 2; r <= hi - 2; ++r) {
@@ -125,7 +104,7 @@ TEST(PixmapHistogram, AnEmptyWindowFindsNothing)
 {
     Map m;
     m.at(10, 50) = 7;   // outside the window
-    Statware_Histogram h(m.strategy());
+    Statware_Histogram h(m.s.get());
     EXPECT_EQ(h.makeHistogram(100, 200, Map::value(150), Map::value(20), 1, HISTmode_horizontal), 0u);
     EXPECT_EQ(h.lastBin, h.firstBin - 1);
     EXPECT_EQ(h.sampleTotal, 0u);
@@ -144,7 +123,7 @@ TEST(PixmapHistogram, RowZeroIsSummedOnce)
     for (int c = 0; c < 10; ++c)
         m.at(c, 0) = 3;
     m.at(5, 10) = 6;
-    Statware_Histogram h(m.strategy());
+    Statware_Histogram h(m.s.get());
     h.makeHistogram(0, 499, Map::value(199), Map::value(0), 1, HISTmode_vertical);
     uint64_t n = 0;
     double s = 0, ss = 0;
@@ -315,7 +294,7 @@ TEST(PixmapHistogram, CrossingLobeAndMiddleRegion)
 TEST(PixmapHistogram, ContractsOfTheFill)
 {
     Map m;
-    Statware_Histogram h(m.strategy());
+    Statware_Histogram h(m.s.get());
     EXPECT_EQ(assertionsOf("Assertion failed: 0, file mathmeas_statcross",
                            [&] { h.makeHistogram(0, 10, 0.5, -0.5, 1, HISTmode_verticalTopDown); }),
               1);
@@ -334,7 +313,7 @@ TEST(PixmapHistogram, ASampledRecordIsBinnedByItsStrategy)
     wfm.setBegOfCurveStorage(samples.data(), 0, 0);
     wfm.setExplicitDimensionScale(1.0, 0, 0);
     wfm.setImplicitDimensionScale(1e-6, 0, 0);
-    std::unique_ptr<Conversions_Strategy, Deleter> s(MathMeas_Select_Conversion_Strategy(&wfm, 0, 0));
+    std::unique_ptr<Conversions_Strategy> s(MathMeas_Select_Conversion_Strategy(&wfm, 0, 0));
     Statware_Histogram h(s.get());
     EXPECT_EQ(h.makeHistogram(0, 599, 512.0, 1.0, 1, HISTmode_vertical), 2u);
     EXPECT_EQ(h.sampleTotal, 600u);
