@@ -53,7 +53,8 @@ void MaskCount16Segments(benchmark::State& state)
         std::memset(&env, 0, sizeof env);
         const int32_t first = seg * 30;
         for (int32_t c = first; c < first + 30; ++c)
-            env.column[c] = seg % 2 ? MaskEnvelopeColumn{199.0f, 120.0f} : MaskEnvelopeColumn{280.0f, 200.0f};
+            env.column[c] = seg % 2 ? MaskEnvelopeColumn{.top = 199.0f, .bottom = 120.0f}
+                                   : MaskEnvelopeColumn{.top = 280.0f, .bottom = 200.0f};
         slots[seg].proxy.startIndexSet(first);
         slots[seg].proxy.indexCountSet(30);
         int32_t bytes = 0;

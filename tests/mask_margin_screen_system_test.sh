@@ -3,11 +3,11 @@
 # PyVISA with the shell beside it: OC1 shown fills its three regions on the screen
 # of the simulated display controller (boardsimScreenPng, read back with
 # python3-pil) at the rows its vertices give down the centre column, and leaves
-# the eye openings between them empty; a margin of -60 % switched on is taken as
-# the database's lowest, 0 %, and leaves them there; 60 % answers the margin that fits OC1 as
-# computed here from its vertices by the eye rule (the requested one when it
-# fits, else the most negative tenth of a percent that does), and the screen
-# shows the regions moved in by it.
+# the eye openings between them empty, each edge within three rows of where the
+# vertices put it; margins of -60 % and 60 % switched on answer the margin that
+# fits OC1 as computed here from its vertices by the eye rule (the requested one
+# when it fits, else the most negative tenth of a percent that does), and the
+# screen shows the regions moved by it.
 # Usage: mask_margin_screen_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4
@@ -102,6 +102,15 @@ else:
     for (t0, b0), (t, b) in zip(before, spans):
         (gaps if t > t0 else inside).extend([(t0 + t) / 2] if abs(t - t0) > 10 else [])
         (gaps if b < b0 else inside).extend([(b + b0) / 2] if abs(b0 - b) > 10 else [])
+    # Three rows either side of each edge on the screen (the template starts
+    # at graticule row 6).
+    for t, b in spans:
+        if t > 9:
+            inside.append(t + 3)
+            gaps.append(t - 3)
+        if b < 397:
+            inside.append(b - 3)
+            gaps.append(b + 3)
     print(" ".join(str(int(r)) for r in sorted(inside)), "/", " ".join(str(int(r)) for r in sorted(gaps)))
 PY
 }
@@ -155,6 +164,19 @@ probes=$(reference probes 0) || fail "no reference rows"
 waitUntil "OC1 does not show its regions and openings at rows $probes" maskShows
 shown=$maskColour
 
+# redraw: channel 1 switched on and off again. With no trace on the display
+# flushes its frame from the templates; without acquisitions (the simulated
+# input does not trigger on OC1's set-up) nothing else takes a smaller template
+# to the screen.
+redraw() {
+  sessionRun on w:':SELect:CH1 ON' q:'*OPC?'
+  sessionRun off w:':SELect:CH1 OFF' q:'*OPC?'
+}
+redrawnShows() {
+  redraw
+  maskShows
+}
+
 # marginIs VALUE: the percentage read back is VALUE.
 marginIs() {
   sessionRun percent w:':HEADer OFF' q:':MASK:MARgin:PERCent?'
@@ -163,12 +185,14 @@ marginIs() {
     "$(sessionAnswer percent 1)" "$1" 2>/dev/null
 }
 
-# The database keeps margins within 0 to 100 %: -60 % is taken as 0 %, which
-# leaves the regions where they were.
+# -60 % on: the margin that fits OC1 at -60 % is in effect (the requested one
+# when it fits, else the search's) and the regions move out by it.
+expected=$(reference fit -60) || fail "no reference margin at -60 %"
 sessionRun lowest w:':HEADer OFF;*CLS' w:':MASK:MARgin:PERCent -60;:MASK:MARgin:STATE ON' q:'*OPC?'
-waitUntil "-60 % was not taken as the lowest margin" marginIs 0
+waitUntil "the margin at -60 % did not read back $expected" marginIs "$expected"
 failWhere=""
-waitUntil "a margin of 0 % moved the regions from rows $probes" maskShows
+probes=$(reference probes "$expected") || fail "no reference rows at $expected %"
+waitUntil "the regions did not move to rows $probes with $expected %" redrawnShows
 
 # 60 % on: every region moves in by the eye rule (a margin that is not negative
 # always fits).
@@ -179,7 +203,7 @@ sessionRun margin w:':MASK:MARgin:PERCent 60;:MASK:MARgin:STATE ON' q:'*OPC?' q:
 waitUntil "the margin did not read back $expected" marginIs "$expected"
 failWhere=""
 probes=$(reference probes "$expected") || fail "no reference rows at $expected %"
-waitUntil "the regions did not move to rows $probes with the margin" maskShows
+waitUntil "the regions did not move to rows $probes with the margin" redrawnShows
 [ "$maskColour" = "$shown" ] || fail "the mask changed colour with the margin: $maskColour, not $shown"
 
 # (A standard mask sets the trigger up for its signal, so acquisitions of the

@@ -61,6 +61,7 @@ constexpr uint32_t mask_marginPercentage = 0x017E405C;
 constexpr double kBeyond = 1000000.0;
 constexpr int32_t kNoMask = -1;
 constexpr uint16_t kCopyNone = 5;   // DSCpySel: no static plane
+constexpr int32_t kTemplatePlaneBottom = 405;   // the plane row of template row 0
 
 bool onScreen(double v) { return std::fabs(v) < kBeyond; }
 
@@ -957,9 +958,14 @@ void MaskDisplay::DrawMaskLines(unsigned char& maskDrawn, unsigned char& selecte
             const segmentLine& l = lines[s][c];
             if (l.top == -1)
                 continue;
-            // Template rows count from the bottom of the 400-row graticule.
-            dsyTmplDrawVLine(color, static_cast<uint16_t>(c), static_cast<uint16_t>(MAX_DISPLAY_LINE + 1 - l.bottom),
-                             static_cast<uint16_t>(l.bottom - l.top));
+            // Template rows count up as the trace engine's rows do: template
+            // row r is plane row 405 - r, where traces show graticule row
+            // 405 - r from the top. Its 400 rows stop at graticule row 6.
+            const int32_t top = std::max<int32_t>(l.top, kTemplatePlaneBottom - MAX_DISPLAY_LINE);
+            if (l.bottom <= top)
+                continue;
+            dsyTmplDrawVLine(color, static_cast<uint16_t>(c), static_cast<uint16_t>(kTemplatePlaneBottom + 1 - l.bottom),
+                             static_cast<uint16_t>(l.bottom - top));
             wasteMicroseconds(10);
         }
     }

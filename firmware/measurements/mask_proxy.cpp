@@ -154,7 +154,7 @@ int32_t buildEnvelope(MaskEnvelope& env, const Scoreboard& sb, int32_t x0, int32
     for (int32_t x = x0; x <= x1; ++x) {
         const auto t1 = static_cast<float>(std::trunc(r1));
         const auto t2 = static_cast<float>(std::trunc(r2));
-        env.column[x] = {std::min(t1, t2), std::max(t1, t2)};
+        env.column[x] = {.top = std::min(t1, t2), .bottom = std::max(t1, t2)};
         r1 += s1;
         r2 += s2;
     }
@@ -198,7 +198,8 @@ bool maskEnvelopeBuild(const MathMeas_RTL_MaskBoundaries& b, MaskEnvelope& env, 
     startIndex = sorted[0].x;
 
     if (sorted[n - 1].x == startIndex) {
-        env.column[startIndex] = {static_cast<float>(sorted[0].y), static_cast<float>(sorted[n - 1].y)};
+        env.column[startIndex] = {.top = static_cast<float>(sorted[0].y),
+                                  .bottom = static_cast<float>(sorted[n - 1].y)};
         indexCount = 1;
         return true;
     }

@@ -1,20 +1,12 @@
 #include "measurements/screen_proxy.h"
 
+#include <cmath>
 #include <cstring>
 
-#include "mathmeas/compiler/mathmeas_resource_adaptors.h"
 #include "mathmeas/conversions/mathmeas_conversions.h"
 #include "platform/log/sys_assert.h"
+#include "platform/time/sequence_tag.h"
 #include "waveform/wfm_facade.h"
-
-namespace {
-// Units per division; a record without a view scale shows one unit per division.
-double unitsPerDivision(WfmFacade* w)
-{
-    const double v = w->getExplicitDimensionUserViewScale(0, 0);
-    return v != 0.0 ? v : 1.0;
-}
-}  // namespace
 
 #define SCREEN_ASSERT_AS(expr, text)                                                                \
     ((expr) ? static_cast<void>(0)                                                                  \
@@ -52,90 +44,171 @@ void ScreenProxy::dsyGetVertScaleAndOffset(WfmFacade* wf, int32_t& rowsPerDivisi
     }
 }
 
+namespace {
+constexpr double kHalfRow = 0.4999;
+
+// Rows of a record's codes for a screen of eight divisions about centre, given
+// its view (units per division, offset in divisions).
+void codeRows(Conversions_Strategy* strategy, double scale, double offset, int32_t rowsPerDivision, double centre,
+              double& topCode, double& bottomCode, double& rowsPerCode, double& rowOffset)
+{
+    WfmFacade* w = strategy->getpmwWfmHeader();
+    // A record without a vertical view shows one unit a division.
+    if (scale == 0.0)
+        scale = 1.0;
+    topCode = strategy->unitsToSamples((4 - offset) * scale);
+    bottomCode = strategy->unitsToSamples((-4 - offset) * scale);
+    rowsPerCode = w->getExplicitDimensionScale(0, 0) / (scale / rowsPerDivision);
+    rowOffset = centre - (topCode + bottomCode) * rowsPerCode * 0.5;
+    topCode -= kHalfRow / rowsPerCode;
+    bottomCode -= kHalfRow / rowsPerCode;
+}
+}  // namespace
+
 void ScreenProxy::columnAdaptor(Conversions_Strategy* strategy, double& topCode, double& bottomCode,
                                 double& rowsPerCode, double& rowOffset)
 {
-    WfmFacade* w = strategy->getpmwWfmHeader();
-    const double rowsPerUnit = kRowsPerDivision / unitsPerDivision(w);
-    const double centre = w->getExplicitDimensionUserViewOffset(0, 0);
-    rowsPerCode = strategy->unitsPerSampleGet() * rowsPerUnit;
-    rowOffset = kRows / 2 + (strategy->samplesToUnits(0.0) - centre) * rowsPerUnit;
-    topCode = (kRows - 1 + 0.499999 - rowOffset) / rowsPerCode;
-    bottomCode = (-0.499999 - rowOffset) / rowsPerCode;
+    double scale, offset, top;
+    getVertScaleAndOffset(strategy->getpmwWfmHeader(), scale, offset, top);
+    codeRows(strategy, scale, offset, kRowsPerDivision, kRows / 2, topCode, bottomCode, rowsPerCode, rowOffset);
 }
 
-void ScreenProxy::columnAdaptor(Conversions_Strategy* strategy, double& topCode, double& bottomCode,
-                                double& rowsPerCode, double& rowOffset, int32_t displayRows,
-                                int32_t& rowsPerDivision)
+void ScreenProxy::columnAdaptor(Conversions_Strategy* strategy, int32_t& rowsPerDivision, int32_t& rows,
+                                double& topCode, double& bottomCode, double& rowsPerCode, double& rowOffset)
 {
     if (rowsPerDivision <= 0)
-        rowsPerDivision = displayRows / 8;
+        rowsPerDivision = rows / 8;
+    double scale, offset, top;
+    dsyGetVertScaleAndOffset(strategy->getpmwWfmHeader(), rowsPerDivision, rows, scale, offset, top);
+    codeRows(strategy, scale, offset, rowsPerDivision, rows / 2, topCode, bottomCode, rowsPerCode, rowOffset);
+    rowOffset -= kHalfRow;
+}
+
+int32_t ScreenProxy::rowAdaptor(Conversions_Strategy* strategy, int32_t& first, int32_t& last,
+                                double& samplesPerColumn, double& columnOffset)
+{
     WfmFacade* w = strategy->getpmwWfmHeader();
-    const double rowsPerUnit = rowsPerDivision / unitsPerDivision(w);
-    const double centre = w->getExplicitDimensionUserViewOffset(0, 0);
-    rowsPerCode = strategy->unitsPerSampleGet() * rowsPerUnit;
-    rowOffset = displayRows / 2 + (strategy->samplesToUnits(0.0) - centre) * rowsPerUnit;
-    topCode = (displayRows - 1 + 0.499999 - rowOffset) / rowsPerCode;
-    bottomCode = (-0.499999 - rowOffset) / rowsPerCode;
-}
-
-int32_t ScreenProxy::rowAdaptor(Conversions_Strategy* strategy, int32_t& first, int32_t& last, double& rowFirst,
-                                double& rowLast)
-{
-    const int32_t n = strategy->getRecordLength();
-    rowFirst = rowLast = 0.0;
+    unsigned char mode;
+    uint32_t record;
+    strategy->getRecordAccessInfo(mode, record);
+    samplesPerColumn = w->getImplicitDimensionUserViewScale(0, record) /
+                       (w->getImplicitDimensionScale(0, record) * (kColumns / 10));
     first = 0;
-    last = n > 0 ? n : 0;
-    if (n <= 0)
+    last = strategy->getHorzSize() - 1;
+    columnOffset = 0;
+    // A record without a horizontal view has no columns: nothing to draw.
+    if (!(samplesPerColumn > 0.0) || !std::isfinite(samplesPerColumn))
         return 0;
-    return n <= kColumns ? -(kColumns / n) : n / kColumns;
+    // Min/max pairs need two samples a column before they share one.
+    const double threshold = w->getExplicitDimensionStorageType(0, record) == EXPLICIT_MIN_MAX ? 1.75 : 0.9999;
+    if (samplesPerColumn >= threshold)
+        return static_cast<int32_t>(samplesPerColumn);
+    return static_cast<int32_t>(-1.0 / samplesPerColumn);
 }
 
-int32_t ScreenProxy::updateTargetDimensionInfo(GenericResourceAdaptor* target, Conversions_Strategy* source)
+namespace {
+// One dimension's screen view: user-view scale and offset, implicit scale and offset.
+void putView(WfmFacade* t, unsigned short d, double viewScale, double viewOffset, double scale, double offset)
 {
-    WfmFacade* t = target->pwfWfmFacadeGet();
-    WfmFacade* s = source->getpmwWfmHeader();
-    const uint64_t stamp = t->getTransactionStamp();
-    if (stamp != 0 && stamp == s->getTransactionStamp())
+    t->setImplicitDimensionUserViewScale(viewScale, d, 0);
+    t->setImplicitDimensionUserViewOffset(viewOffset, d, 0);
+    t->setImplicitDimensionScale(scale, d, 0);
+    t->setImplicitDimensionOffset(offset, d, 0);
+}
+
+// The base type of the source's vertical axis: a pixel map keeps one of its
+// own, a sampled record has only its horizontal one.
+BaseType verticalBase(WfmFacade* s)
+{
+    const WfmDataType type = s->getWaveformDataType(0);
+    return s->getBaseType(0, type == WFMDATA_PIXMAP || type == WFMDATA_ZIZIR ? 1 : 0);
+}
+}  // namespace
+
+int32_t ScreenProxy::updateTargetDimensionInfo(WfmFacade* target, WfmFacade* source)
+{
+    const uint64_t stamp = target->getTransactionStamp();
+    if (stamp != 0 && stamp == source->getTransactionStamp())
         return 0;
-    const double perDivision = unitsPerDivision(s);
-    const double rowScale = -perDivision / kRowsPerDivision;
-    const double topRow = s->getExplicitDimensionUserViewOffset(0, 0) + 4 * perDivision;
-    const double columnScale = source->getSampleInterval() * source->getRecordLength() / kColumns;
-    const double columnOffset = source->getImplicitDimensionOffset();
-    bool changed = false;
-    auto put = [&](unsigned short d, double scale, double offset) {
-        if (t->getImplicitDimensionScale(d, 0) != scale || t->getImplicitDimensionOffset(d, 0) != offset)
-            changed = true;
-        t->setImplicitDimensionScale(scale, d, 0);
-        t->setImplicitDimensionOffset(offset, d, 0);
+    double hScale, hOffset, origin, vScale, vOffset, top;
+    getHorzScaleAndOffset(source, hScale, hOffset, origin);
+    getVertScaleAndOffset(source, vScale, vOffset, top);
+    auto horizontal = [&](unsigned short d) {
+        putView(target, d, hScale, hOffset, hScale / (kColumns / 10), origin);
+        target->setBaseType(source->getBaseType(0, 0), 0, d);
     };
-    const WfmDataType type = t->getWaveformDataType(0);
+    // Rows count down from the top: units per row are negative.
+    auto vertical = [&](unsigned short d) {
+        putView(target, d, vScale, vOffset, -(vScale / kRowsPerDivision), top);
+        target->setBaseType(verticalBase(source), 0, d);
+    };
+    const WfmDataType type = target->getWaveformDataType(0);
     if (type == WFMDATA_PIXMAP || type == WFMDATA_ZIZIR) {
-        put(0, columnScale, columnOffset);
-        put(1, rowScale, topRow);
-    } else if (t->getExplicitDimensionStorageType(0, 0) == EXPLICIT_VERT_HIST)
-        put(0, rowScale, topRow);
+        horizontal(0);
+        vertical(1);
+        return 1;
+    }
+    const ExpStorageType storage = target->getExplicitDimensionStorageType(0, 0);
+    if (storage == EXPLICIT_VERT_HIST)
+        vertical(0);
+    else if (storage == EXPLICIT_HOR_HIST)
+        horizontal(0);
     else
-        put(0, columnScale, columnOffset);
-    return changed ? 1 : 0;
+        SCREEN_ASSERT_AS(0, "0");
+    return 1;
 }
 
-void ScreenProxy::clearHistogram(GenericResourceAdaptor* target)
+namespace {
+// Nothing accumulated since a clear that stamped and characterised it.
+bool alreadyClear(WfmFacade* t)
 {
-    WfmFacade* t = target->pwfWfmFacadeGet();
-    const size_t bins = t->getExplicitDimensionStorageType(0, 0) == EXPLICIT_VERT_HIST ? kRows : kColumns;
-    std::memset(target->pvBaseAddressGet(), 0, bins * sizeof(uint64_t));
+    return t->getAccumulatedWfmCnt(0) == 0 && t->getTransactionStamp() != 0 && t->hasCurveStateBeenSet(0, 0);
+}
+
+void zero(WfmFacade* t, size_t bytes)
+{
+    if (void* p = t->getBegOfCurveStorage(0, 0))
+        std::memset(p, 0, bytes);
+}
+
+void restart(WfmFacade* t)
+{
+    t->setAcquisitionCounter(newSequenceTag(2));
+    t->setCurveBufferStateToNull(0);
     t->setAccumulatedWfmCnt(0, 0);
     t->setGeneralPurposeCounter(0, 0);
 }
+}  // namespace
 
-void ScreenProxy::clearPixmap(GenericResourceAdaptor* target)
+void ScreenProxy::clearHistogram(WfmFacade* target)
 {
-    WfmFacade* t = target->pwfWfmFacadeGet();
-    const size_t bytes = size_t{kRows} * kColumns * WfmFacade::bytesPerSample(t->getExplicitDimensionFormat(0, 0));
-    std::memset(target->pvBaseAddressGet(), 0, bytes);
-    t->setAccumulatedWfmCnt(0, 0);
-    t->setGeneralPurposeCounter(0, 0);
-    t->setPixMapMaxValue(0, 0);
+    if (alreadyClear(target))
+        return;
+    const int32_t count = target->getExplicitDimensionStorageType(0, 0) == EXPLICIT_HOR_HIST ? kColumns : kRows;
+    SCREEN_ASSERT_AS(static_cast<int32_t>(target->getImplicitDimensionSize(0, 0)) >= count,
+                     "(Long)(pwfTarget->getImplicitDimensionSize()) >= count");
+    const ExpFormatType format = target->getExplicitDimensionFormat(0, 0);
+    if (format == EXPLICIT_UINT32)
+        zero(target, size_t(count) * 4);
+    else if (format == EXPLICIT_UINT64)
+        zero(target, size_t(count) * 8);
+    else
+        SCREEN_ASSERT_AS(0, "0");
+    restart(target);
+}
+
+void ScreenProxy::clearPixmap(WfmFacade* target)
+{
+    if (alreadyClear(target))
+        return;
+    const size_t cells = size_t{kRows} * kColumns;
+    switch (target->getExplicitDimensionFormat(0, 0)) {
+    case EXPLICIT_INT16: zero(target, cells * 2); break;
+    case EXPLICIT_INT32:
+    case EXPLICIT_UINT32: zero(target, cells * 4); break;
+    case EXPLICIT_UINT64: zero(target, cells * 8); break;
+    default: SCREEN_ASSERT_AS(0, "0");
+    }
+    restart(target);
+    target->setPixMapMaxValue(0, 0);
 }

@@ -5,7 +5,6 @@
 #include <cstdint>
 
 class Conversions_Strategy;
-class GenericResourceAdaptor;
 class WfmFacade;
 
 class ScreenProxy {
@@ -26,24 +25,26 @@ public:
     static void dsyGetVertScaleAndOffset(WfmFacade* wf, int32_t& rowsPerDivision, int32_t& rows, double& scale,
                                          double& offset, double& top);
 
-    // The rows of the record's codes: code c lies on row c * rowsPerCode + rowOffset.
+    // The rows of the record's codes on the measurement screen: code c lies on
+    // row rowOffset + c * rowsPerCode counted up from the bottom; topCode and
+    // bottomCode are the codes at its edges, half a row inside.
     static void columnAdaptor(Conversions_Strategy* strategy, double& topCode, double& bottomCode,
                               double& rowsPerCode, double& rowOffset);
-    // The same on a display of displayRows rows, eight divisions of
-    // rowsPerDivision rows about its centre (0 or less: displayRows / 8, which
-    // it is then set to).
-    static void columnAdaptor(Conversions_Strategy* strategy, double& topCode, double& bottomCode,
-                              double& rowsPerCode, double& rowOffset, int32_t displayRows,
-                              int32_t& rowsPerDivision);
-    // The samples of the screen's columns: the result is samples per column
-    // (negative: minus columns per sample, 0: nothing to draw); last is one past
-    // the final sample.
-    static int32_t rowAdaptor(Conversions_Strategy* strategy, int32_t& first, int32_t& last, double& rowFirst,
-                              double& rowLast);
-    // Gives a histogram or pixmap target the source's screen dimensions: 1 when
-    // they changed, 0 when they were current (a target stamped with the source's
-    // non-zero transaction stamp is left as it is).
-    static int32_t updateTargetDimensionInfo(GenericResourceAdaptor* target, Conversions_Strategy* source);
-    static void clearHistogram(GenericResourceAdaptor* target);
-    static void clearPixmap(GenericResourceAdaptor* target);
+    // The same on a display of rows rows, rowsPerDivision a division (0 or
+    // less: rows / 8, which it is then set to); rowOffset half a row lower.
+    static void columnAdaptor(Conversions_Strategy* strategy, int32_t& rowsPerDivision, int32_t& rows,
+                              double& topCode, double& bottomCode, double& rowsPerCode, double& rowOffset);
+    // The samples of the screen's columns from the record's horizontal view:
+    // the result is samples per column (negative: minus columns per sample);
+    // first and last are the record's first and last sample.
+    static int32_t rowAdaptor(Conversions_Strategy* strategy, int32_t& first, int32_t& last,
+                              double& samplesPerColumn, double& columnOffset);
+    // Gives a histogram or pixmap target the screen geometry of its source: 1
+    // when set, 0 when the target carries the source's non-zero transaction
+    // stamp already.
+    static int32_t updateTargetDimensionInfo(WfmFacade* target, WfmFacade* source);
+    // Empty the counts and restart the target's accumulation; a target with
+    // nothing accumulated since its last clear is left alone.
+    static void clearHistogram(WfmFacade* target);
+    static void clearPixmap(WfmFacade* target);
 };

@@ -249,12 +249,13 @@ TEST_F(MaskCountTest, AChangedSourceOrMaskResetsTheCounts)
     EXPECT_FALSE(count(counter, r.wfm));
     EXPECT_EQ(counter.getTotalHits(), 2 * once);
 
-    // 0.5 V up: the record's volts land 25 rows higher; recounted from zero.
+    // Half a division down: the record's volts land 25 rows lower; recounted
+    // from zero.
     r.wfm.setExplicitDimensionUserViewOffset(-0.5, 0, 0);
     EXPECT_TRUE(count(counter, r.wfm));
     int64_t moved = 0;
     for (uint32_t i = 0; i < 500; ++i)
-        moved += r.volts[i] + 0.5f >= -1.0f && r.volts[i] + 0.5f <= 1.0f;
+        moved += r.volts[i] - 0.5f >= -1.0f && r.volts[i] - 0.5f <= 1.0f;
     EXPECT_EQ(counter.getTotalHits(), static_cast<uint64_t>(moved));
 
     r.wfm.setExplicitDimensionUserViewScale(2.0, 0, 0);
@@ -324,12 +325,13 @@ TEST_F(MaskCountTest, WithinThreeSecondsOfAMoveAChangedPositionOrMaskKeepsTheCou
     const Box one{0.0f, -1.0f, 10.0f, 1.0f};
     takeIn({{0, one}});
     Record r(500);
-    r.sine(1.0, {one});
-    // The hits at a view offset: the volts land that much lower.
+    // No sample near the box's edges at either view offset.
+    r.sine(1.0, {one, Box{0.0f, -1.5f, 10.0f, 0.5f}});
+    // The hits at a view offset (divisions of 1 V): the volts land that much higher.
     auto hitsAt = [&](double offset) {
         uint64_t n = 0;
         for (uint32_t i = 0; i < 500; ++i)
-            n += r.volts[i] - offset >= -1.0f && r.volts[i] - offset <= 1.0f;
+            n += r.volts[i] + offset >= -1.0f && r.volts[i] + offset <= 1.0f;
         return n;
     };
     DsyMaskCount counter;

@@ -84,11 +84,11 @@ ScreenAdaptor* prepare(Conversions_Strategy* self, GenericResourceAdaptor* targe
     const uint32_t clearBits = Pixmap ? 0x10000u : 0x80100u;
     auto clear = [&] {
         if constexpr (Pixmap)
-            ScreenProxy::clearPixmap(target);
+            ScreenProxy::clearPixmap(pwfTarget);
         else
-            ScreenProxy::clearHistogram(target);
+            ScreenProxy::clearHistogram(pwfTarget);
     };
-    if (((status & 0xFF) && ScreenProxy::updateTargetDimensionInfo(target, self)) || (status & clearBits)) {
+    if (((status & 0xFF) && ScreenProxy::updateTargetDimensionInfo(pwfTarget, wfm)) || (status & clearBits)) {
         clear();
         force = 1;
     } else if (status & kKeep) {
@@ -292,7 +292,7 @@ template <typename T>
 void Typed_Conversions_Strategy<T>::makeHistogram(GenericResourceAdaptor* target, MathMeas_Environment* env,
                                                   ScreenAdaptor* sa)
 {
-    ScreenProxy::clearHistogram(target);
+    ScreenProxy::clearHistogram(target->pwfWfmFacadeGet());
     addToHistogram(target, env, sa);
 }
 
@@ -341,8 +341,7 @@ void Typed_Conversions_Strategy<T>::addToPixmap(GenericResourceAdaptor* target, 
             now = ++static_cast<uint16_t*>(counts)[at];
         max = std::max(max, now);
     };
-    // The range is inclusive; its last sample may map to the column past the
-    // grid, which is never written.
+    // The range is inclusive; a column past the grid is never written.
     int32_t column = 0;
     int32_t i = sa->firstIndex;
     if (p > 0) {

@@ -159,7 +159,7 @@ void* Typed_Conversions_Strategy<T>::dsyMaskConvert(void* dst, MaskProxy& proxy,
         int32_t from, to;
         span(proxy, from, to);
         double topCode, bottomCode, rowsPerCode, rowOffset;
-        ScreenProxy::columnAdaptor(this, topCode, bottomCode, rowsPerCode, rowOffset, displayRows, displayGeometry);
+        ScreenProxy::columnAdaptor(this, displayGeometry, displayRows, topCode, bottomCode, rowsPerCode, rowOffset);
         topCode = std::min(topCode, 32767.0);
         bottomCode = std::max(bottomCode, -32767.0);
         const double codesPerRow = 1.0 / rowsPerCode;
@@ -281,7 +281,7 @@ int64_t Typed_Conversions_Strategy<T>::maskCount(const MaskProxy& proxy, const v
             return 0;
         MASK_ASSERT(limits != nullptr);
         double topCode, bottomCode, rowsPerCode, rowOffset;
-        ScreenProxy::columnAdaptor(this, topCode, bottomCode, rowsPerCode, rowOffset, displayRows, displayGeometry);
+        ScreenProxy::columnAdaptor(this, displayGeometry, displayRows, topCode, bottomCode, rowsPerCode, rowOffset);
         return countHits(proxy, static_cast<const T*>(limits), rowsPerCode, rowOffset, displayRows, highlight,
                          doHighlight != 0);
     }

@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <numeric>
+#include <string>
 #include <vector>
 
 #include "mathmeas/compiler/mathmeas_environment_manager.h"
@@ -55,6 +56,8 @@ public:
         wfm.setExplicitDimensionUserViewScale(1.0, 0, 0);
         wfm.setImpDimUserViewPointDensity(1, 0, 0);
         wfm.setImplicitDimensionScale(1e-6, 0, 0);
+        // The whole record across the ten divisions.
+        wfm.setImplicitDimensionUserViewScale(1e-6 * points / 10, 0, 0);
     }
     Strategy strategy() { return Strategy(MathMeas_Select_Conversion_Strategy(&wfm, 0, 0)); }
     WfmFacade wfm;
@@ -296,7 +299,7 @@ TEST(PixmapAccumulation, RowsOffTheGridCountOnlyInTheCounter)
     box(env, 0, 1, 0, 1);
     ScreenAdaptor sa;
     s->prepForPixmap(&target, &env, &sa, 1);
-    EXPECT_EQ(sa.pointsPerColumn, -1);
+    EXPECT_EQ(sa.pointsPerColumn, 1);
     s->addToPixmap(&target, &env, &sa);
     uint32_t* counts = target.counts32();
     EXPECT_EQ(counts[0 * 200 + 99], 1u);
@@ -319,7 +322,7 @@ TEST(PixmapAccumulation, RowsOffTheGridCountOnlyInTheCounter)
 TEST(PixmapAccumulation, TheLastIndexNeverWritesPastTheGrid)
 {
     // 250 points (two columns a sample) and 1000 (two samples a column): the
-    // inclusive range ends on the sample that would be column 500.
+    // inclusive range ends on the record's last sample, in column 499.
     for (uint32_t points : {250u, 1000u}) {
         Source<short> src(EXPLICIT_INT16, points);
         std::fill(src.samples.begin(), src.samples.end(), short{0});
@@ -330,7 +333,7 @@ TEST(PixmapAccumulation, TheLastIndexNeverWritesPastTheGrid)
         box(env, 0, 1, 0, 1);
         ScreenAdaptor sa;
         s->prepForPixmap(&target, &env, &sa, 1);
-        EXPECT_EQ(sa.lastIndex, static_cast<int32_t>(points));
+        EXPECT_EQ(sa.lastIndex, static_cast<int32_t>(points) - 1);
         s->addToPixmap(&target, &env, &sa);
         EXPECT_EQ(std::accumulate(counts, counts + 500 * 200, uint64_t{0}), points) << points;
         EXPECT_EQ(std::accumulate(counts + 500 * 200, counts + 500 * 200 + 400, uint64_t{0}), 0u) << points;
@@ -402,73 +405,178 @@ TEST(ScreenGeometry, ATargetStampedLikeItsSourceIsLeftAsItIs)
 {
     Source<short> src(EXPLICIT_INT16, 1000);
     src.wfm.setExplicitDimensionUserViewScale(2.0, 0, 0);
-    Strategy s = src.strategy();
     Target pixmap(WFMDATA_PIXMAP, EXPLICIT_UINT32);
     const double before = pixmap.wfm.getImplicitDimensionScale(1, 0);
     ASSERT_NE(before, -2.0 / 25);
     src.wfm.setTransactionStamp(41);
     pixmap.wfm.setTransactionStamp(41);
-    EXPECT_EQ(ScreenProxy::updateTargetDimensionInfo(&pixmap, s.get()), 0);
+    EXPECT_EQ(ScreenProxy::updateTargetDimensionInfo(&pixmap.wfm, &src.wfm), 0);
     EXPECT_EQ(pixmap.wfm.getImplicitDimensionScale(1, 0), before);
     pixmap.wfm.setTransactionStamp(0);
-    src.wfm.setTransactionStamp(0);
-    EXPECT_EQ(ScreenProxy::updateTargetDimensionInfo(&pixmap, s.get()), 1);
+    EXPECT_EQ(ScreenProxy::updateTargetDimensionInfo(&pixmap.wfm, &src.wfm), 1);
     EXPECT_DOUBLE_EQ(pixmap.wfm.getImplicitDimensionScale(1, 0), -2.0 / 25);
+    // Unstamped, every request sets the geometry again.
+    src.wfm.setTransactionStamp(0);
+    EXPECT_EQ(ScreenProxy::updateTargetDimensionInfo(&pixmap.wfm, &src.wfm), 1);
 }
 
-TEST(ScreenGeometry, RowsOfCodesAndTheTargetsDimensions)
+// 0.5 units a code at 1 unit; 2 units a division, the view one division up
+// (offset -1): the screen shows 10 units at its top, -6 at its bottom, 2 at
+// its centre, that is codes 18, -14 and 2.
+void viewedSource(WfmFacade& w)
 {
-    // 0.5 units a code, offset 1 unit; 2 units a division around -1 unit:
-    // code c shows c * 0.5 + 1 units, 12.5 rows a unit above row 100 at -1.
+    w.setExplicitDimensionScale(0.5, 0, 0);
+    w.setExplicitDimensionOffset(1.0, 0, 0);
+    w.setExplicitDimensionUserViewScale(2.0, 0, 0);
+    w.setExplicitDimensionUserViewOffset(-1.0, 0, 0);
+    w.setImplicitDimensionUserViewScale(1.25e-4, 0, 0);
+    w.setImplicitDimensionUserViewOffset(3e-6, 0, 0);
+    w.setImplicitDimensionOffset(-5e-4, 0, 0);
+}
+
+TEST(ScreenGeometry, RowsOfCodesOnTheMeasurementScreenAndTheDisplay)
+{
     Source<short> src(EXPLICIT_INT16, 1000);
-    src.wfm.setExplicitDimensionScale(0.5, 0, 0);
-    src.wfm.setExplicitDimensionOffset(1.0, 0, 0);
-    src.wfm.setExplicitDimensionUserViewScale(2.0, 0, 0);
-    src.wfm.setExplicitDimensionUserViewOffset(-1.0, 0, 0);
-    src.wfm.setImplicitDimensionOffset(-5e-4, 0, 0);
+    viewedSource(src.wfm);
     Strategy s = src.strategy();
     double top = 0, bottom = 0, rowsPerCode = 0, rowOffset = 0;
     ScreenProxy::columnAdaptor(s.get(), top, bottom, rowsPerCode, rowOffset);
-    EXPECT_DOUBLE_EQ(rowsPerCode, 0.5 * 12.5);
-    EXPECT_DOUBLE_EQ(rowOffset, 100 + 2 * 12.5);
-    EXPECT_NEAR(top * rowsPerCode + rowOffset, 199.499999, 1e-9);
-    EXPECT_NEAR(bottom * rowsPerCode + rowOffset, -0.499999, 1e-9);
-    int32_t first = -1, last = -1;
-    double a = 1, b = 1;
-    EXPECT_EQ(ScreenProxy::rowAdaptor(s.get(), first, last, a, b), 2);
-    EXPECT_EQ(first, 0);
-    EXPECT_EQ(last, 1000);
+    EXPECT_DOUBLE_EQ(rowsPerCode, 0.5 / (2.0 / 25));
+    EXPECT_DOUBLE_EQ(rowOffset, 87.5);
+    EXPECT_DOUBLE_EQ(rowOffset + 2 * rowsPerCode, 100.0);
+    EXPECT_NEAR(top, 18 - 0.4999 / 6.25, 1e-12);
+    EXPECT_NEAR(bottom, -14 - 0.4999 / 6.25, 1e-12);
 
-    // The targets take the screen: rows from the top at -1 + 4 divisions, 500
-    // columns over the record.
+    // 400 rows of 50: twice the rows a code, its centre at row 200, half a
+    // row lower.
+    int32_t perDivision = 50, rows = 400;
+    ScreenProxy::columnAdaptor(s.get(), perDivision, rows, top, bottom, rowsPerCode, rowOffset);
+    EXPECT_DOUBLE_EQ(rowsPerCode, 12.5);
+    EXPECT_NEAR(rowOffset, 175 - 0.4999, 1e-12);
+    EXPECT_NEAR(top, 18 - 0.4999 / 12.5, 1e-12);
+    // No rows a division given: eight divisions of the display.
+    perDivision = 0;
+    ScreenProxy::columnAdaptor(s.get(), perDivision, rows, top, bottom, rowsPerCode, rowOffset);
+    EXPECT_EQ(perDivision, 50);
+    // No vertical view: one unit a division.
+    src.wfm.setExplicitDimensionUserViewScale(0.0, 0, 0);
+    ScreenProxy::columnAdaptor(s.get(), top, bottom, rowsPerCode, rowOffset);
+    EXPECT_DOUBLE_EQ(rowsPerCode, 0.5 * 25);
+}
+
+TEST(ScreenGeometry, SamplesOfTheColumnsFollowTheHorizontalView)
+{
+    struct Case {
+        const char* what;
+        double samplesPerColumn;
+        bool minMax;
+        int32_t step;
+    } cases[] = {
+        {"2.5 samples a column", 2.5, false, 2},
+        {"0.5: two columns a sample", 0.5, false, -2},
+        {"one sample a column", 1.0, false, 1},
+        {"0.4: 2.5 columns a sample", 0.4, false, -2},
+        {"min/max pairs at 2", 2.0, true, 2},
+        {"min/max at 1.5 shares no column", 1.5, true, 0},
+        {"1.5 samples", 1.5, false, 1},
+        {"no horizontal view", 0.0, false, 0},
+    };
+    for (const Case& c : cases) {
+        Source<short> src(EXPLICIT_INT16, 1000);
+        src.wfm.setImplicitDimensionUserViewScale(c.samplesPerColumn * 50 * 1e-6, 0, 0);
+        if (c.minMax)
+            src.wfm.setExplicitDimensionStorageType(EXPLICIT_MIN_MAX, 0, 0);
+        Strategy s = src.strategy();
+        int32_t first = -1, last = -1;
+        double perColumn = 0, columnOffset = 1;
+        EXPECT_EQ(ScreenProxy::rowAdaptor(s.get(), first, last, perColumn, columnOffset), c.step) << c.what;
+        EXPECT_NEAR(perColumn, c.samplesPerColumn, 1e-12) << c.what;
+        EXPECT_EQ(first, 0);
+        EXPECT_EQ(last, 999);
+        EXPECT_EQ(columnOffset, 0.0);
+    }
+}
+
+TEST(ScreenGeometry, TargetsTakeTheSourcesScreen)
+{
+    Source<short> src(EXPLICIT_INT16, 1000);
+    viewedSource(src.wfm);
+    src.wfm.setBaseType(BASE_SPECTRAL_MAG, 0, 0);
     Target rows(EXPLICIT_VERT_HIST), columns(EXPLICIT_HOR_HIST), pixmap(WFMDATA_PIXMAP, EXPLICIT_UINT32);
     for (Target* t : {&rows, &columns, &pixmap})
-        EXPECT_TRUE(ScreenProxy::updateTargetDimensionInfo(t, s.get()));
-    for (Target* t : {&rows, &columns, &pixmap})
-        EXPECT_FALSE(ScreenProxy::updateTargetDimensionInfo(t, s.get()));
-    EXPECT_DOUBLE_EQ(rows.wfm.getImplicitDimensionScale(0, 0), -2.0 / 25);
-    EXPECT_DOUBLE_EQ(rows.wfm.getImplicitDimensionOffset(0, 0), 7.0);
-    EXPECT_DOUBLE_EQ(columns.wfm.getImplicitDimensionScale(0, 0), 1e-6 * 1000 / 500);
-    EXPECT_DOUBLE_EQ(columns.wfm.getImplicitDimensionOffset(0, 0), -5e-4);
-    EXPECT_DOUBLE_EQ(pixmap.wfm.getImplicitDimensionScale(1, 0), -2.0 / 25);
-    EXPECT_DOUBLE_EQ(pixmap.wfm.getImplicitDimensionOffset(1, 0), 7.0);
-    EXPECT_DOUBLE_EQ(pixmap.wfm.getImplicitDimensionScale(0, 0), 1e-6 * 1000 / 500);
+        EXPECT_EQ(ScreenProxy::updateTargetDimensionInfo(&t->wfm, &src.wfm), 1);
+    struct View {
+        double viewScale, viewOffset, scale, offset;
+    };
+    // Rows from the top (10 units) down, 2/25 units a row; columns of 1/50
+    // of a division from the record's start.
+    const View vertical{2.0, -1.0, -0.08, 10.0}, horizontal{1.25e-4, 3e-6, 2.5e-6, -5e-4};
+    auto check = [](WfmFacade& w, unsigned short d, const View& v, const char* what) {
+        EXPECT_DOUBLE_EQ(w.getImplicitDimensionUserViewScale(d, 0), v.viewScale) << what;
+        EXPECT_DOUBLE_EQ(w.getImplicitDimensionUserViewOffset(d, 0), v.viewOffset) << what;
+        EXPECT_DOUBLE_EQ(w.getImplicitDimensionScale(d, 0), v.scale) << what;
+        EXPECT_DOUBLE_EQ(w.getImplicitDimensionOffset(d, 0), v.offset) << what;
+        EXPECT_EQ(w.getBaseType(0, d), BASE_SPECTRAL_MAG) << what;
+    };
+    check(rows.wfm, 0, vertical, "row histogram");
+    check(columns.wfm, 0, horizontal, "column histogram");
+    check(pixmap.wfm, 0, horizontal, "pixmap columns");
+    check(pixmap.wfm, 1, vertical, "pixmap rows");
 
-    // Clearing empties the counts and the counters, not the memory beyond.
+    // A histogram of another storage type has no screen.
+    Target other(EXPLICIT_MIN_MAX);
+    EXPECT_EQ(assertionsOf("Assertion failed: 0, file mathmeas/mathmeas_screenproxy",
+                           [&] { ScreenProxy::updateTargetDimensionInfo(&other.wfm, &src.wfm); }),
+              1);
+}
+
+TEST(ScreenGeometry, ClearingEmptiesTheCountsOnceAndRestartsTheAccumulation)
+{
+    Target pixmap(WFMDATA_PIXMAP, EXPLICIT_UINT32), rows(EXPLICIT_VERT_HIST);
     std::memset(pixmap.memory.data(), 0xFF, pixmap.memory.size());
     pixmap.wfm.setAccumulatedWfmCnt(3, 0);
+    pixmap.wfm.setGeneralPurposeCounter(7, 0);
     pixmap.wfm.setPixMapMaxValue(9, 0);
-    ScreenProxy::clearPixmap(&pixmap);
+    pixmap.wfm.setTransactionStamp(5);
+    ScreenProxy::clearPixmap(&pixmap.wfm);
     EXPECT_EQ(std::accumulate(pixmap.counts32(), pixmap.counts32() + 500 * 200, uint64_t{0}), 0u);
     EXPECT_EQ(pixmap.counts32()[500 * 200], 0xFFFFFFFFu);
     EXPECT_EQ(pixmap.wfm.getAccumulatedWfmCnt(0), 0u);
+    EXPECT_EQ(pixmap.wfm.getGeneralPurposeCounter(0), 0u);
     EXPECT_EQ(pixmap.wfm.getPixMapMaxValue(0), 0u);
+    EXPECT_TRUE(pixmap.wfm.isCurveBufferNull(0));
+    EXPECT_EQ(pixmap.wfm.getAcquisitionCounter(), lastSequenceTag(2));
+    // Nothing accumulated since: a second clear leaves the memory alone.
+    pixmap.counts32()[7] = 1;
+    ScreenProxy::clearPixmap(&pixmap.wfm);
+    EXPECT_EQ(pixmap.counts32()[7], 1u);
+    // Never stamped, it is cleared again.
+    pixmap.wfm.setTransactionStamp(0);
+    ScreenProxy::clearPixmap(&pixmap.wfm);
+    EXPECT_EQ(pixmap.counts32()[7], 0u);
+
     std::memset(rows.memory.data(), 0xFF, rows.memory.size());
     rows.wfm.setGeneralPurposeCounter(5, 0);
-    ScreenProxy::clearHistogram(&rows);
+    ScreenProxy::clearHistogram(&rows.wfm);
     EXPECT_EQ(rows.binSum(200), 0u);
     EXPECT_EQ(rows.bins()[200], ~uint64_t{0});
     EXPECT_EQ(rows.wfm.getGeneralPurposeCounter(0), 0u);
+
+    // A column histogram needs its 500 bins; unknown count widths stop.
+    const char* file = ", file mathmeas/mathmeas_screenproxy";
+    Target short200(EXPLICIT_VERT_HIST);
+    short200.wfm.setExplicitDimensionStorageType(EXPLICIT_HOR_HIST, 0, 0);
+    EXPECT_EQ(assertionsOf((std::string("Assertion failed: (Long)(pwfTarget->getImplicitDimensionSize()) >= count") +
+                            file).c_str(),
+                           [&] { ScreenProxy::clearHistogram(&short200.wfm); }),
+              1);
+    Target floats(EXPLICIT_VERT_HIST, EXPLICIT_FP32), floatMap(WFMDATA_PIXMAP, EXPLICIT_FP32);
+    EXPECT_EQ(assertionsOf((std::string("Assertion failed: 0") + file).c_str(),
+                           [&] { ScreenProxy::clearHistogram(&floats.wfm); }),
+              1);
+    EXPECT_EQ(assertionsOf((std::string("Assertion failed: 0") + file).c_str(),
+                           [&] { ScreenProxy::clearPixmap(&floatMap.wfm); }),
+              1);
 }
 
 // The run's own adaptors of the targets, from its pool.

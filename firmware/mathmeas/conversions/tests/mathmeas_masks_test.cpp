@@ -229,33 +229,33 @@ TEST(MaskConvert, LimitValuesOfEachType)
     }
 }
 
-// The display form: 400 rows of 50 a division (code c on display row
-// c / 200 + 200), limits into the caller's buffer, hits highlighted where
-// they were tested.
+// The display form: 400 rows of 50 a division, half a row lower (code c on
+// display row c / 200 + 199.5001, so the codes of row 300 reach 20200), limits
+// into the caller's buffer, hits highlighted where they were tested.
 std::vector<std::pair<int, int>> highlighted;
 void mark(unsigned short column, unsigned short row) { highlighted.emplace_back(column, row); }
 
 TEST(MaskCount, DisplayFormHighlightsEachHitAtItsColumn)
 {
     Record<short> r(EXPLICIT_INT16, 250, 30000);
-    r.samples[60] = 0;      // column 120, display row 200
-    r.samples[61] = 4000;   // column 122, display row 220
+    r.samples[60] = 0;      // column 120, display row 199 (200 from the top)
+    r.samples[61] = 4000;   // column 122, display row 219
     r.samples[62] = kNull;
     Strategy s = r.strategy();
     MaskEnvelope env{};
     MaskProxy proxy;
-    // Envelope rows 100..300 of the 400: codes -20000 .. 20000.
+    // Envelope rows 100..300 of the 400: codes -20000 .. 20200.
     displaySegment(env, proxy, 100, 199, 99, 300);
     std::vector<short> limits(1000, 7);
     int32_t bytes = 0, band = 50;
     EXPECT_EQ(s->dsyMaskConvert(limits.data(), proxy, &env, bytes, 400, band), limits.data());
     EXPECT_EQ(bytes, 2000);
     EXPECT_EQ(proxy.cfactorGet(), -2);
-    EXPECT_EQ(limitsOf<short>(limits.data(), 120), std::make_pair(short{20000}, short{-20000}));
+    EXPECT_EQ(limitsOf<short>(limits.data(), 120), std::make_pair(short{20200}, short{-20000}));
     EXPECT_EQ(limitsOf<short>(limits.data(), 99), std::make_pair(short{-32767}, short{32767}));
     highlighted.clear();
     EXPECT_EQ(s->maskCount(proxy, limits.data(), 400, band, mark, 1), 2);
-    EXPECT_EQ(highlighted, (std::vector<std::pair<int, int>>{{120, 199}, {122, 179}}));
+    EXPECT_EQ(highlighted, (std::vector<std::pair<int, int>>{{120, 200}, {122, 180}}));
     highlighted.clear();
     EXPECT_EQ(s->maskCount(proxy, limits.data(), 400, band, mark, 0), 2);
     EXPECT_TRUE(highlighted.empty());
