@@ -958,13 +958,15 @@ void MaskDisplay::DrawMaskLines(unsigned char& maskDrawn, unsigned char& selecte
             const segmentLine& l = lines[s][c];
             if (l.top == -1)
                 continue;
-            // Template rows count up as the trace engine's rows do: template
-            // row r is plane row 405 - r, where traces show graticule row
-            // 405 - r from the top. Its 400 rows stop at graticule row 6.
-            const int32_t top = std::max<int32_t>(l.top, kTemplatePlaneBottom - MAX_DISPLAY_LINE);
+            // Template row r is plane row 405 - r, counted up as the trace
+            // engine's rows are. The trace engine puts the level of segment row
+            // g on plane row g + 1 (0 V of row 199 on the graticule's centre
+            // line, plane row 200), where the hit count also finds it, so row g
+            // is template row 404 - g. Its 400 rows stop at segment row 5.
+            const int32_t top = std::max<int32_t>(l.top, kTemplatePlaneBottom - 1 - MAX_DISPLAY_LINE);
             if (l.bottom <= top)
                 continue;
-            dsyTmplDrawVLine(color, static_cast<uint16_t>(c), static_cast<uint16_t>(kTemplatePlaneBottom + 1 - l.bottom),
+            dsyTmplDrawVLine(color, static_cast<uint16_t>(c), static_cast<uint16_t>(kTemplatePlaneBottom - l.bottom),
                              static_cast<uint16_t>(l.bottom - top));
             wasteMicroseconds(10);
         }

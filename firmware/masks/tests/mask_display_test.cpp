@@ -812,15 +812,16 @@ TEST_F(MaskDisplayTest, TheDrawnTemplateHoldsTheSegmentLines)
     EXPECT_EQ(sDisplayTempl0, 1);
     EXPECT_EQ(sDisplayTempl1, 0);
     const std::vector<UINT8> pixels = dsySimPlanePixels(DSY_SIM_TMPL0);
-    // The template's plane rows are the graticule's rows from the top, where
-    // traces and hit marks show them: a column lights its rows top to bottom - 1
-    // (none above graticule row 6, out of the template's reach).
+    // A segment row lies one plane row lower, where the trace engine draws its
+    // level (0 V of row 199 on the centre line, plane row 200): a column lights
+    // plane rows top + 1 to bottom (none above segment row 5, out of the
+    // template's reach).
     for (unsigned short c : {0, 120, 250, 499})
         for (int r = 0; r < 406; ++r) {
             bool covered = false;
             for (unsigned short s = 0; s < 3; ++s) {
                 const segmentLine* l = dsyGetSegmentLine(mask, s, c);
-                covered |= l->top != -1 && r >= std::max<int>(l->top, 6) && r < l->bottom;
+                covered |= l->top != -1 && r > std::max<int>(l->top, 5) && r <= l->bottom;
             }
             EXPECT_EQ(pixels[static_cast<size_t>(r) * 500u + c] != 0, covered) << "column " << c << " row " << r;
         }
@@ -828,7 +829,7 @@ TEST_F(MaskDisplayTest, TheDrawnTemplateHoldsTheSegmentLines)
     const int upperEnd = dsyGetSegmentLine(mask, 0, 249)->bottom, centreTop = dsyGetSegmentLine(mask, 1, 249)->top;
     ASSERT_GT(centreTop, upperEnd + 2);
     EXPECT_EQ(pixels[static_cast<unsigned>(upperEnd + centreTop) / 2u * 500u + 249u], 0);
-    EXPECT_EQ(pixels[static_cast<unsigned>(upperEnd) * 500u + 249u], 0);
+    EXPECT_EQ(pixels[static_cast<unsigned>(upperEnd + 1) * 500u + 249u], 0);
     // The segment selected for editing goes to the other template.
     DsyMaskDefine d = settings(MASKOC1, getStanMaskTimePerDiv(1));
     d.editorWindowOpen = ON;
@@ -841,8 +842,8 @@ TEST_F(MaskDisplayTest, TheDrawnTemplateHoldsTheSegmentLines)
     EXPECT_EQ(sDisplayTempl1, 1);
     const segmentLine* eye = dsyGetSegmentLine(mask, 1, 249);
     ASSERT_NE(eye->top, -1);
-    EXPECT_NE(dsySimPlanePixels(DSY_SIM_TMPL1)[eye->top * 500u + 249u], 0);
-    EXPECT_EQ(dsySimPlanePixels(DSY_SIM_TMPL0)[eye->top * 500u + 249u], 0);
+    EXPECT_NE(dsySimPlanePixels(DSY_SIM_TMPL1)[(eye->top + 1u) * 500u + 249u], 0);
+    EXPECT_EQ(dsySimPlanePixels(DSY_SIM_TMPL0)[(eye->top + 1u) * 500u + 249u], 0);
 }
 
 TEST_F(MaskDisplayTest, PulseMarginsMoveBothRegionsTowardsEachOther)

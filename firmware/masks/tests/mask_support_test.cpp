@@ -549,3 +549,56 @@ TEST_F(MaskSupport, APaletteChangeGivesTheMaskSourceItsHitColourAgain)
 }
 
 }  // namespace
+
+// The hardware gates the count, so the template must catch every trace the count
+// finds in the mask: flat traces in quarter rows across the box's upper and lower
+// edges, on the full and on the upper half of a split graticule, are counted
+// through the gate exactly as the ungated count (autofit's) counts them. The
+// levels lie off the rows' boundaries: the count's limits take a boundary code
+// in at both ends.
+TEST_F(MaskSupport, TheTemplateCatchesEveryLevelTheCountFindsAtTheMasksEdges)
+{
+    define.autoFitMode = OFF;
+    struct Restore {
+        ~Restore()
+        {
+            dsyExecZGD()->state = OFF;
+            dsyTxSetGratForZoom(false, 100);
+        }
+    } restore;
+    for (int split : {0, 1}) {
+        SCOPED_TRACE(split ? "split graticule" : "full graticule");
+        if (split) {
+            dsyExecZGD()->state = ON;
+            dsyExecZGD()->windowSize = 50;
+            dsyTxSetGratForZoom(true, 50);
+        }
+        settings();
+        ASSERT_TRUE(inTask([] {
+            ptrMask->RequestMaskRedraw();
+            dsyDrawRequestedMask(ptrMask);
+        }));
+        const int codesPerRow = split ? 256 : 128;
+        int inside = 0, outside = 0;
+        for (int edge : {6400, 19200}) {   // 1 V and 3 V
+            for (int k = -12; k < 12; ++k) {
+                const int code = edge + k * codesPerRow / 4 + codesPerRow / 8;
+                Waveform ch1 = makeWaveform(1, 500);
+                for (uint32_t i = 0; i < 500; ++i)
+                    ch1.samples<int16_t>()[i] = static_cast<int16_t>(code);
+                dsyMaskCountReset();
+                apply(ch1);
+                const uint64_t gated = dsyMaskCountTotalHits();
+                int16_t h = 0;
+                double v = 0.0;
+                int32_t counted = 0;
+                ASSERT_TRUE(inTask([&] { counted = maskCountAutofitHits(ch1.get(), INT32_MAX, 0, 0, &h, &v, 0.0); }));
+                EXPECT_EQ(gated, static_cast<uint64_t>(counted)) << "code " << code;
+                ++(counted > 0 ? inside : outside);
+            }
+        }
+        // Both edges were crossed: the levels were inside and outside the box.
+        EXPECT_GE(inside, 16);
+        EXPECT_GE(outside, 16);
+    }
+}
