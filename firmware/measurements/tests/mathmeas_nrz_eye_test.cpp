@@ -339,6 +339,44 @@ TEST_F(NrzEye, UnbalancedLevelsAreBalancedBeforeTheSpreadSearch)
     EXPECT_NEAR(mref, ref[0], kRow);
 }
 
+// Columns 440 to 460 hold only the upper level, as narrow as a level is: with
+// the statistics unbalanced they are the narrowest columns and hold nothing
+// between the levels; a ratio that weighs the lower level adds its virtual hits
+// there and the crossing is found again.
+TEST_F(NrzEye, LevelRatioBalancesOnlyOutsideItsBand)
+{
+    PixelMap m;
+    Eye e;
+    render(m, e);
+    std::mt19937 rng(5);
+    std::normal_distribution<double> noise(0.0, 2.0);
+    for (int c = 440; c <= 460; ++c) {
+        for (int r = 0; r < 200; ++r)
+            m.at(c, r) = 0;
+        for (int t = 0; t < e.traces; ++t)
+            ++m.at(c, static_cast<int>(std::lround(e.high + noise(rng))));
+    }
+    struct Case {
+        const char* what;
+        double ratio;
+        bool found;
+    } cases[] = {{"1.0: unbalanced", 1.0, false}, {"1.6: still unbalanced", 1.6, false}, {"2.0: balanced", 2.0, true}};
+    for (const Case& c : cases) {
+        Library l(m, env);
+        Qual q;
+        run(l.lib, MEAS_HISTHIGHPEAKMEAN, q);
+        run(l.lib, MEAS_MAXVALID, q);
+        l.lib.setMeasurement(MEAS_HISTHILORATIO, c.ratio, QUAL_GOOD);
+        const double mref = run(l.lib, MEAS_MREF, q);
+        if (c.found) {
+            EXPECT_EQ(q, QUAL_GOOD) << c.what;
+            EXPECT_NEAR(mref, (100 - 99) * kRow, kRow) << c.what;
+        } else {
+            EXPECT_EQ(q, QUAL_NO_WAVEFORM) << c.what;
+        }
+    }
+}
+
 // Rising edges 30 columns after the falling ones cross 12.5 rows above the
 // lower level: the cluster merges with that level.
 TEST_F(NrzEye, CrossingMergedWithALevelIsLowResolution)
