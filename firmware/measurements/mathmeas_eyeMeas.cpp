@@ -588,13 +588,6 @@ constexpr MathMeas_MeasName kCrossingStatistics[] = {
     MEAS_tCross2Mean, MEAS_tCross2Sigma, MEAS_tCross2PkPk, MEAS_tCross2Npts};
 }  // namespace
 
-void PixmapNRZ_Measurements::doEdgeCharacterization()
-{
-    for (MathMeas_MeasName n : kCrossingStatistics)
-        if (fetchMeasQuals(n) == QUAL_NOTYETCOMPUTED)
-            store(n, dblNAN(), QUAL_NO_WAVEFORM);
-}
-
 void PixmapRZ_Measurements::doEdgeCharacterization()
 {
     for (MathMeas_MeasName n : kCrossingStatistics)
