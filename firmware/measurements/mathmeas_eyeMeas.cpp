@@ -580,7 +580,7 @@ double Pixmap_Measurements::meas_QFactor(Qual* qual)
     return v;
 }
 
-// ---- Crossing statistics of the eye classes ----
+// ---- Crossing statistics of the NRZ eye ----
 
 namespace {
 constexpr MathMeas_MeasName kCrossingStatistics[] = {
@@ -589,13 +589,6 @@ constexpr MathMeas_MeasName kCrossingStatistics[] = {
 }  // namespace
 
 void PixmapNRZ_Measurements::doEdgeCharacterization()
-{
-    for (MathMeas_MeasName n : kCrossingStatistics)
-        if (fetchMeasQuals(n) == QUAL_NOTYETCOMPUTED)
-            store(n, dblNAN(), QUAL_NO_WAVEFORM);
-}
-
-void PixmapRZ_Measurements::doEdgeCharacterization()
 {
     for (MathMeas_MeasName n : kCrossingStatistics)
         if (fetchMeasQuals(n) == QUAL_NOTYETCOMPUTED)
