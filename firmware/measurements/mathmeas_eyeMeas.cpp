@@ -579,18 +579,3 @@ double Pixmap_Measurements::meas_QFactor(Qual* qual)
     *qual = q;
     return v;
 }
-
-// ---- Crossing statistics of the NRZ eye ----
-
-namespace {
-constexpr MathMeas_MeasName kCrossingStatistics[] = {
-    MEAS_tCross1Mean, MEAS_tCross1Sigma, MEAS_tCross1PkPk, MEAS_tCross1Npts,
-    MEAS_tCross2Mean, MEAS_tCross2Sigma, MEAS_tCross2PkPk, MEAS_tCross2Npts};
-}  // namespace
-
-void PixmapNRZ_Measurements::doEdgeCharacterization()
-{
-    for (MathMeas_MeasName n : kCrossingStatistics)
-        if (fetchMeasQuals(n) == QUAL_NOTYETCOMPUTED)
-            store(n, dblNAN(), QUAL_NO_WAVEFORM);
-}

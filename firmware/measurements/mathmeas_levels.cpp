@@ -9,6 +9,7 @@
 #include "measurements/mathmeas_histogrm.h"
 #include "measurements/mathmeas_statcross.h"
 #include "measurements/meas_library.h"
+#include "measurements/mathmeas_NRZ_measurements.h"
 #include "platform/log/sys_assert.h"
 
 #define LEVELS_ASSERT(expr)                                                                        \

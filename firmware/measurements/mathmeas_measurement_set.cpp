@@ -102,10 +102,6 @@ const MathMeas_MeasName pixmapYTAdditionalMeasurementList[] = {
     MEAS_RMS_NOISE, MEAS_NPTS_NOISE, MEAS_SNR, MEAS_PKPK_JITTER, MEAS_RMS_JITTER, MEAS_sixSigmaJitter,
     MEAS_NPTS_JITTER, MEAS_QFACTOR, MEAS_NAMES_END};
 
-const MathMeas_MeasName nrzMeasurementList[] = {
-    MEAS_HISTHIGHPEAKMEAN, MEAS_HISTLOWPEAKMEAN, MEAS_HISTHIGHSIGMA, MEAS_HISTLOWSIGMA, MEAS_HISTHILORATIO,
-    MEAS_CROSSING_PERCENT, MEAS_DCD_TIME, MEAS_DCD_PERCENT, MEAS_NAMES_END};
-
 const MathMeas_MeasName rzMeasurementList[] = {
     MEAS_suppressionRatio, MEAS_suppressionRatiodB, MEAS_suppressionRatioPct, MEAS_pulseSym, MEAS_NAMES_END};
 
@@ -125,12 +121,6 @@ void fillPixmapYTMeasurementSet(MeasurementSet& set)
 {
     fillBaseMeasurementSet(set);
     set.add(pixmapYTAdditionalMeasurementList);
-}
-
-void fillPixmapNRZMeasurementSet(MeasurementSet& set)
-{
-    fillPixmapMeasurementSet(set);
-    set.add(nrzMeasurementList);
 }
 
 void fillPixmapRZMeasurementSet(MeasurementSet& set)

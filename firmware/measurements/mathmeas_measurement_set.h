@@ -45,5 +45,4 @@ void fillPixmapMeasurementSet(MeasurementSet& set);
 void fillVectorYTMeasurementSet(MeasurementSet& set);
 void fillVectorEyeMeasurementSet(MeasurementSet& set);
 void fillPixmapYTMeasurementSet(MeasurementSet& set);
-void fillPixmapNRZMeasurementSet(MeasurementSet& set);
 void fillPixmapRZMeasurementSet(MeasurementSet& set);

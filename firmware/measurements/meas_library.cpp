@@ -1,4 +1,5 @@
 #include "measurements/meas_library.h"
+#include "measurements/mathmeas_NRZ_measurements.h"
 
 #include <algorithm>
 #include <atomic>
@@ -246,8 +247,7 @@ bool validName(int32_t name) { return name >= 0 && name < MATHMEAS_MEAS_NAMES; }
 // ---- Construction ----
 
 namespace {
-MeasurementSet baseSet, vectorYTSet, vectorNRZSet, vectorRZSet, histogramSet, pixmapSet, pixmapYTSet, pixmapNRZSet,
-    pixmapRZSet;
+MeasurementSet baseSet, vectorYTSet, vectorNRZSet, vectorRZSet, histogramSet, pixmapSet, pixmapYTSet, pixmapRZSet;
 
 // Each class fills its set once, on its first construction.
 void fillOnce(std::once_flag& flag, MeasurementSet& set, void (*fill)(MeasurementSet&))
@@ -255,7 +255,7 @@ void fillOnce(std::once_flag& flag, MeasurementSet& set, void (*fill)(Measuremen
     std::call_once(flag, [&] { fill(set); });
 }
 std::once_flag baseOnce, vectorYTOnce, vectorNRZOnce, vectorRZOnce, histogramOnce, pixmapOnce, pixmapYTOnce,
-    pixmapNRZOnce, pixmapRZOnce;
+    pixmapRZOnce;
 }  // namespace
 
 Measurements::Measurements(Conversions_Strategy* conversion, MathMeas_Environment* environment,
@@ -342,15 +342,6 @@ PixmapYT_Measurements::PixmapYT_Measurements(Conversions_Strategy* c, MathMeas_E
     fillOnce(pixmapYTOnce, pixmapYTSet, fillPixmapYTMeasurementSet);
 }
 const MeasurementSet& PixmapYT_Measurements::getMeasurementSet() const { return pixmapYTSet; }
-
-PixmapNRZ_Measurements::PixmapNRZ_Measurements(Conversions_Strategy* c, MathMeas_Environment* e,
-                                               MathMeas_Environment_Manager* m, PART_ID p)
-    : Pixmap_Measurements(c, e, m, p)
-{
-    fillOnce(pixmapNRZOnce, pixmapNRZSet, fillPixmapNRZMeasurementSet);
-    bNrzState = 1;
-}
-const MeasurementSet& PixmapNRZ_Measurements::getMeasurementSet() const { return pixmapNRZSet; }
 
 PixmapRZ_Measurements::PixmapRZ_Measurements(Conversions_Strategy* c, MathMeas_Environment* e,
                                              MathMeas_Environment_Manager* m, PART_ID p)

@@ -550,24 +550,6 @@ public:
     const MeasurementSet& getMeasurementSet() const override;
 };
 
-class PixmapNRZ_Measurements : public Pixmap_Measurements {
-public:
-    PixmapNRZ_Measurements(Conversions_Strategy* conversion, MathMeas_Environment* environment,
-                           MathMeas_Environment_Manager* manager, PART_ID partition);
-    ~PixmapNRZ_Measurements() override = default;
-    int32_t getSignalType() override { return 1; }
-    const MeasurementSet& getMeasurementSet() const override;
-    // Until the eye's own crossing statistics exist, they are unavailable.
-    void doEdgeCharacterization() override;
-    // The NRZ eye has no sampled surrogate.
-    Measurements* getpmeasVectorSurrogate(unsigned char) override { return nullptr; }
-    void doHistogramStuff(unsigned char force) override;
-    // The two levels split by the histogram's own mean, with their peaks'
-    // surroundings and the ratio of their sample counts.
-    void doHistogramStuff(Statware_Histogram& histogram) override;
-    using Pixmap_Measurements::doHistogramStuff;
-};
-
 class PixmapRZ_Measurements : public Pixmap_Measurements {
 public:
     PixmapRZ_Measurements(Conversions_Strategy* conversion, MathMeas_Environment* environment,

@@ -8,6 +8,7 @@
 #include "mathmeas/conversions/mathmeas_pixmap_conversions.h"
 #include "mathmeas/conversions/mathmeas_typed_conversions.h"
 #include "measurements/meas_library.h"
+#include "measurements/mathmeas_NRZ_measurements.h"
 #include "platform/sys_log.h"
 #include "mathmeas/runtime/mathmeas_assert.h"
 #include "mathmeas/runtime/mathmeas_templates.h"

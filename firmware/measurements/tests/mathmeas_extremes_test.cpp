@@ -14,6 +14,7 @@
 #include "mathmeas/conversions/mathmeas_conversions.h"
 #include "mathmeas/conversions/mathmeas_pixmap_conversions.h"
 #include "measurements/meas_library.h"
+#include "measurements/mathmeas_NRZ_measurements.h"
 #include "meas_record_fixture.h"
 #include "waveform/wfm_facade.h"
 

@@ -18,6 +18,7 @@
 #include "mathmeas/conversions/mathmeas_pixmap_conversions.h"
 #include "measurements/mathmeas_statcross.h"
 #include "measurements/meas_library.h"
+#include "measurements/mathmeas_NRZ_measurements.h"
 #include "measurements/tests/meas_record_fixture.h"
 
 namespace {

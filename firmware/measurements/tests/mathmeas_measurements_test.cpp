@@ -2,6 +2,7 @@
 // class by record and signal type, the class sets, the dispatch with its cache,
 // refusals and gates, and the allocation from a partition.
 #include "measurements/meas_library.h"
+#include "measurements/mathmeas_NRZ_measurements.h"
 #include "measurements/mathmeas_statcross.h"
 
 #include <gtest/gtest.h>
