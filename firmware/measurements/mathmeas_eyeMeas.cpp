@@ -273,8 +273,10 @@ Measurements* Pixmap_Measurements::getpmeasVectorSurrogate(unsigned char create)
         EYE_ASSERT(conv != nullptr, "mathmeas_measurements");
         if (conv == nullptr)
             return nullptr;
+        // A new surrogate has no samples yet, whatever the map's acquisition
+        // counter (a recalled map's may be the new record's 0).
         pmeasVectorSurrogate =
-            new (pmpPartition) Measurements(updateVectorSurrogate(conv, 0), penvEnvironment, nullptr, pmpPartition, 1);
+            new (pmpPartition) Measurements(updateVectorSurrogate(conv, 1), penvEnvironment, nullptr, pmpPartition, 1);
         EYE_ASSERT(pmeasVectorSurrogate != nullptr, "mathmeas_measurements");
         // The surrogate shares this list: its reference levels are the map's.
         if (fetchMeasQuals(MEAS_refAmplitude) == QUAL_NOTYETCOMPUTED) {

@@ -10,17 +10,18 @@
 #include "mathmeas/conversions/mathmeas_conversions.h"
 #include "mathmeas/conversions/mathmeas_pixmap_conversions.h"
 #include "measurements/mathmeas_statcross.h"
+#include "measurements/mathmeas_hysteresis_scope.h"
 #include "measurements/meas_library.h"
 #include "platform/log/sys_assert.h"
 
-#define STATWARE_ASSERT(expr)                                                                    \
+#define NOISE_ASSERT(expr)                                                                    \
     ((expr) ? static_cast<void>(0)                                                               \
             : __assert("Assertion failed: " #expr ", file mathmeas_statware, line " SYS_ASSERT_STR( \
                   __LINE__) "\n"))
 
 namespace {
 
-constexpr bool usable(Qual q) { return q >= QUAL_GOOD && q <= QUAL_CLIP_BOTH; }
+constexpr bool noiseUsable(Qual q) { return q >= QUAL_GOOD && q <= QUAL_CLIP_BOTH; }
 
 constexpr int32_t kSignalNrz = 1;
 
@@ -31,27 +32,6 @@ HL_Method trackedMethod(const MathMeas_Environment& env, bool top)
     const bool tracked = t == MEAStrackBoth || t == (top ? MEAStrackHigh : MEAStrackLow);
     return tracked ? env.getHLMethod() : HL_NOT_TRACKED;
 }
-
-// The environment's hysteresis, changed for a search and put back on every path.
-class HysteresisScope {
-public:
-    HysteresisScope(MathMeas_Environment* env, float value) : env(env), saved(env != nullptr ? env->getHysteresis() : 0)
-    {
-        if (env != nullptr)
-            env->setHysteresis(value);
-    }
-    ~HysteresisScope()
-    {
-        if (env != nullptr)
-            env->setHysteresis(saved);
-    }
-    HysteresisScope(const HysteresisScope&) = delete;
-    HysteresisScope& operator=(const HysteresisScope&) = delete;
-
-private:
-    MathMeas_Environment* env;
-    float saved;
-};
 
 }  // namespace
 
@@ -92,10 +72,10 @@ double Pixmap_Measurements::pixmapLevel(bool top, Qual* qual)
     case HL_AUTO:
     case HL_MEAN: {
         v = obtain(mean, q);
-        if (!usable(q)) {
+        if (!noiseUsable(q)) {
             Qual qp = QUAL_NOTYETCOMPUTED;
             const double peak = obtain(top ? MEAS_HISTHIGHPEAKMEAN : MEAS_HISTLOWPEAKMEAN, qp);
-            if (usable(qp)) {
+            if (noiseUsable(qp)) {
                 v = peak;
                 q = QUAL_LOW_RESOLUTION;
             }
@@ -108,7 +88,7 @@ double Pixmap_Measurements::pixmapLevel(bool top, Qual* qual)
         q = QUAL_NO_WAVEFORM;
         break;
     }
-    if (usable(q)) {
+    if (noiseUsable(q)) {
         store(name, v, q);
         *qual = q;
         return v;
@@ -141,8 +121,8 @@ double Pixmap_Measurements::meas_noise(Qual* qual)
     int32_t gs = 0, ge = 0;
     getStartGateIndex(gs);
     getEndGateIndex(ge);
-    const int32_t c1 = usable(q1) ? static_cast<int32_t>(std::lround(pconvPixmap->getXIndexAtTime(t1))) : gs;
-    const int32_t c2 = usable(q2) ? static_cast<int32_t>(std::lround(pconvPixmap->getXIndexAtTime(t2))) : ge;
+    const int32_t c1 = noiseUsable(q1) ? static_cast<int32_t>(std::lround(pconvPixmap->getXIndexAtTime(t1))) : gs;
+    const int32_t c2 = noiseUsable(q2) ? static_cast<int32_t>(std::lround(pconvPixmap->getXIndexAtTime(t2))) : ge;
     int32_t mid = (c1 + c2) / 2;
     const int32_t signal = getSignalType();
     Statware_Histogram h(pconvPixmap);
@@ -165,9 +145,9 @@ double Pixmap_Measurements::meas_noise(Qual* qual)
             // peak uncomputed: measure it now.
             Qual qHiPeak = QUAL_NOTYETCOMPUTED;
             const double peak = obtain(MEAS_HISTHIGHMODE, qHiPeak);
-            STATWARE_ASSERT(qHiPeak != QUAL_NOTYETCOMPUTED);
+            NOISE_ASSERT(qHiPeak != QUAL_NOTYETCOMPUTED);
             double a = 0.0;
-            if (usable(qHiPeak)) {
+            if (noiseUsable(qHiPeak)) {
                 const auto row = static_cast<int32_t>(pconvPixmap->boundedVert(pconvPixmap->unitsToSamples(peak)));
                 a = static_cast<double>(pconvPixmap->sumHorzSlice(0, row, COLUMNS_IN_PIXMAP_GRID)) /
                     COLUMNS_IN_PIXMAP_GRID;
@@ -183,7 +163,7 @@ double Pixmap_Measurements::meas_noise(Qual* qual)
             }
         }
     } else {
-        if (usable(q1) != usable(q2))
+        if (noiseUsable(q1) != noiseUsable(q2))
             return fail(QUAL_INVALID_GATE);
         h.makeHistogram(mid - 1, mid + 1, upper, lower, 1, HISTmode_vertical);
         const int32_t v = h.findMinima(h.firstBin, h.lastBin, '?');
@@ -221,9 +201,9 @@ double Pixmap_Measurements::meas_noise(Qual* qual)
         double snr = dblNAN();
         // A spread of zero has no finite ratio that a reply or the statistics
         // could carry.
-        if (usable(qs) && sigma == 0.0)
+        if (noiseUsable(qs) && sigma == 0.0)
             qs = QUAL_OVERFLOW;
-        if (usable(qs))
+        if (noiseUsable(qs))
             snr = amplitude / sigma;
         store(MEAS_SNR, snr, qs);
         if (width < rowUnits)
@@ -239,7 +219,7 @@ double Pixmap_Measurements::meas_noise(Qual* qual)
 
 double Pixmap_Measurements::meas_jitter(Qual* qual)
 {
-    STATWARE_ASSERT(getSignalType() != kSignalNrz);
+    NOISE_ASSERT(getSignalType() != kSignalNrz);
     Qual qm = QUAL_NOTYETCOMPUTED, qs = QUAL_NOTYETCOMPUTED, qe = QUAL_NOTYETCOMPUTED;
     const double level = obtain(MEAS_MREF, qm);
     const double s = obtain(MEAS_STARTGATE, qs);
@@ -261,7 +241,7 @@ double Pixmap_Measurements::meas_jitter(Qual* qual)
 
     double x = 0.0;
     Qual qx = qm;
-    if (usable(qm))
+    if (noiseUsable(qm))
         x = genxcross(&slope, level, s, e, dir, QUAL_GOOD, &qx);
     if (qualIsWarning(qx)) {
         char again = searchPolarity();
@@ -274,7 +254,7 @@ double Pixmap_Measurements::meas_jitter(Qual* qual)
             slope = again;
         }
     }
-    if (!usable(qx))
+    if (!noiseUsable(qx))
         return fail(qx);
 
     Measurements* surrogate = getpmeasVectorSurrogate(1);
@@ -297,22 +277,22 @@ double Pixmap_Measurements::meas_jitter(Qual* qual)
         HysteresisScope halved(penvEnvironment, hysteresis * 0.5f);
         Qual q = QUAL_NOTYETCOMPUTED;
         double c = surrogate->genxcross(opposite, level, s, x, -1, qm, &q);
-        if (usable(q)) {
+        if (noiseUsable(q)) {
             leftFound = true;
             left = c;
             Qual q2 = QUAL_NOTYETCOMPUTED;
             c = surrogate->genxcross(opposite, level, left, x, 1, qm, &q2);
-            if (usable(q2))
+            if (noiseUsable(q2))
                 left = c;
         }
         q = QUAL_NOTYETCOMPUTED;
         c = surrogate->genxcross(opposite, level, x, e, 1, qm, &q);
-        if (usable(q)) {
+        if (noiseUsable(q)) {
             rightFound = true;
             right = c;
             Qual q2 = QUAL_NOTYETCOMPUTED;
             c = surrogate->genxcross(opposite, level, x, right, -1, qm, &q2);
-            if (usable(q2))
+            if (noiseUsable(q2))
                 right = c;
         }
     }
@@ -327,7 +307,7 @@ double Pixmap_Measurements::meas_jitter(Qual* qual)
     double mean = 0.0, w = 0.0, sigma = 0.0, count = 0.0;
     const Qual own = doHistogramCharacterization(h, 2, cl, cr, mean, w, sigma, count, qm);
     Qual q = own;
-    if (usable(q)) {
+    if (noiseUsable(q)) {
         double wb = w / h.unitsPerBin;
         if (w < 6.0 * sigma && (h.counts[cl] != 0 || h.counts[cr] != 0)) {
             w = 6.0 * sigma;
@@ -364,7 +344,7 @@ double Pixmap_Measurements::meas_bitRate(Qual* qual)
     double v = dblNAN();
     Qual q;
     if (bi != 0.0) {
-        if (usable(qb))
+        if (noiseUsable(qb))
             v = 1.0 / bi;
         q = divQPPFn(QUAL_GOOD, qb);
     } else {

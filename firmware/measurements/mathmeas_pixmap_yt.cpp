@@ -7,7 +7,7 @@
 #include "measurements/meas_library.h"
 
 namespace {
-constexpr bool usable(Qual q) { return q >= QUAL_GOOD && q <= QUAL_CLIP_BOTH; }
+constexpr bool ytUsable(Qual q) { return q >= QUAL_GOOD && q <= QUAL_CLIP_BOTH; }
 }  // namespace
 
 bool Pixmap_Measurements::cachedMidCrossing(char polarity, double level, double start, double end, int32_t direction,
@@ -22,7 +22,7 @@ bool Pixmap_Measurements::cachedMidCrossing(char polarity, double level, double 
     if (!(std::fabs(fetchMeasValues(MEAS_MREF) - level) < std::fabs(pconvPixmap->unitsPerSampleGet())))
         return false;
     const auto first = static_cast<char>(getCross1Polarity());
-    second = usable(fetchMeasQuals(MEAS_MCROSS1)) && polarity != '?' && first != '?' && polarity != first;
+    second = ytUsable(fetchMeasQuals(MEAS_MCROSS1)) && polarity != '?' && first != '?' && polarity != first;
     const MathMeas_MeasName name = second ? MEAS_MCROSS2 : MEAS_MCROSS1;
     qual = fetchMeasQuals(name);
     position = fetchMeasValues(name);

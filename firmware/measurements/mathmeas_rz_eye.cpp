@@ -10,34 +10,14 @@
 #include "mathmeas/conversions/mathmeas_conversions.h"
 #include "mathmeas/conversions/mathmeas_pixmap_conversions.h"
 #include "measurements/mathmeas_statcross.h"
+#include "measurements/mathmeas_hysteresis_scope.h"
 #include "measurements/meas_library.h"
 
 namespace {
 
-constexpr bool usable(Qual q) { return q >= QUAL_GOOD && q <= QUAL_CLIP_BOTH; }
+constexpr bool rzUsable(Qual q) { return q >= QUAL_GOOD && q <= QUAL_CLIP_BOTH; }
 
 char oppositeOf(char polarity) { return polarity == '+' ? '-' : (polarity == '-' ? '+' : '?'); }
-
-// The environment's hysteresis, changed for a search and put back on every path.
-class HysteresisScope {
-public:
-    HysteresisScope(MathMeas_Environment* env, float value) : env(env), saved(env != nullptr ? env->getHysteresis() : 0)
-    {
-        if (env != nullptr)
-            env->setHysteresis(value);
-    }
-    ~HysteresisScope()
-    {
-        if (env != nullptr)
-            env->setHysteresis(saved);
-    }
-    HysteresisScope(const HysteresisScope&) = delete;
-    HysteresisScope& operator=(const HysteresisScope&) = delete;
-
-private:
-    MathMeas_Environment* env;
-    float saved;
-};
 
 }  // namespace
 
@@ -74,7 +54,7 @@ double PixmapRZ_Measurements::genxcross(char polarity, double level, double star
 
 double PixmapRZ_Measurements::findEdge(char polarity, int32_t from, int32_t to, Qual& qual, double level, double x)
 {
-    if (!usable(qual))
+    if (!rzUsable(qual))
         return x;
     const float h = penvEnvironment != nullptr ? penvEnvironment->getHysteresis() : 0.0f;
     Qual qa = QUAL_NOTYETCOMPUTED, qh = QUAL_NOTYETCOMPUTED, ql = QUAL_NOTYETCOMPUTED;
@@ -83,7 +63,7 @@ double PixmapRZ_Measurements::findEdge(char polarity, int32_t from, int32_t to, 
     const double low = obtain(MEAS_refLow, ql);
     const double margin = a * h * 0.5;
     // Too near a bit level, the band of the edge's own neighbours would reach it.
-    if (!usable(qa) || !(low + margin < level && level < high - margin)) {
+    if (!rzUsable(qa) || !(low + margin < level && level < high - margin)) {
         qual = QUAL_UNCERTAIN_EDGE;
         return x;
     }
@@ -95,22 +75,22 @@ double PixmapRZ_Measurements::findEdge(char polarity, int32_t from, int32_t to, 
         HysteresisScope halved(penvEnvironment, h * 0.5f);
         Qual q = QUAL_NOTYETCOMPUTED;
         double c = surrogate->genxcross(opposite, level, from, x, -1, QUAL_GOOD, &q);
-        if (usable(q)) {
+        if (rzUsable(q)) {
             leftFound = true;
             left = c;
             Qual q2 = QUAL_NOTYETCOMPUTED;
             c = surrogate->genxcross(opposite, level, left, x, 1, QUAL_GOOD, &q2);
-            if (usable(q2))
+            if (rzUsable(q2))
                 left = c;
         }
         q = QUAL_NOTYETCOMPUTED;
         c = surrogate->genxcross(opposite, level, x, to, 1, QUAL_GOOD, &q);
-        if (usable(q)) {
+        if (rzUsable(q)) {
             rightFound = true;
             right = c;
             Qual q2 = QUAL_NOTYETCOMPUTED;
             c = surrogate->genxcross(opposite, level, x, right, -1, QUAL_GOOD, &q2);
-            if (usable(q2))
+            if (rzUsable(q2))
                 right = c;
         }
     }
@@ -145,10 +125,10 @@ void PixmapRZ_Measurements::findMCross123()
     double m1 = genxcross(&polarity, level, start, end, 1, qm, &q1);
     double m2 = dblNAN(), m3 = dblNAN();
     pqmlResults->lCross1Polarity = polarity;
-    if (usable(q1)) {
+    if (rzUsable(q1)) {
         const char opposite = polarity == '+' ? '-' : '+';
         m2 = genxcross(opposite, level, m1, end, 1, qm, &q2);
-        if (usable(q2)) {
+        if (rzUsable(q2)) {
             m3 = genxcross(polarity, level, m2, end, 1, qm, &q3);
             if (qualIsWarning(q1) && q2 == QUAL_GOOD && q3 == QUAL_GOOD) {
                 // A doubtful first crossing gives way to three clean ones after it.
@@ -207,7 +187,7 @@ double PixmapRZ_Measurements::meas_bitInterval(Qual* qual)
     double v = dblNAN();
     Qual q = q3;
     // The first and third crossings have the same polarity, one bit apart.
-    if (usable(q3)) {
+    if (rzUsable(q3)) {
         v = (m3 - m1) * horzScale();
         q = subQFn(q3, q1);
         if (q == QUAL_GOOD && m3 - m1 < 16.0)
@@ -227,7 +207,7 @@ double PixmapRZ_Measurements::meas_refLevels(Qual* qual)
         const double max = obtain(MEAS_MAX, qmax);
         const double min = obtain(MEAS_MIN, qmin);
         double ratio = dblNAN();
-        if (usable(qmin)) {
+        if (rzUsable(qmin)) {
             int32_t gs = 0, ge = 0;
             getStartGateIndex(gs);
             getEndGateIndex(ge);
@@ -281,17 +261,17 @@ void PixmapRZ_Measurements::doEdgeCharacterization()
     Qual qr = QUAL_NOTYETCOMPUTED, qf = QUAL_NOTYETCOMPUTED, qb = QUAL_NOTYETCOMPUTED;
     double r = 0.0, f = 0.0, bit = dblNAN();
     int32_t s = 0, e = 0;
-    if (usable(qm) && usable(qa)) {
+    if (rzUsable(qm) && rzUsable(qa)) {
         Qual qs = QUAL_NOTYETCOMPUTED, qe = QUAL_NOTYETCOMPUTED;
         s = static_cast<int32_t>(obtain(MEAS_STARTGATE, qs));
         e = static_cast<int32_t>(obtain(MEAS_ENDGATE, qe));
         bit = obtain(MEAS_bitInterval, qb);
         r = genxcross('+', level, s, e, 1, qm, &qr);
-        f = genxcross('-', level, usable(qr) ? r : s, e, 1, qm, &qf);
+        f = genxcross('-', level, rzUsable(qr) ? r : s, e, 1, qm, &qf);
     } else {
-        qr = qf = usable(qm) ? qa : qm;
+        qr = qf = rzUsable(qm) ? qa : qm;
     }
-    if (!usable(qr) && !usable(qf)) {
+    if (!rzUsable(qr) && !rzUsable(qf)) {
         rising(nan, nan, nan, nan, qr);
         falling(nan, nan, nan, nan, qf);
         return;
@@ -300,12 +280,12 @@ void PixmapRZ_Measurements::doEdgeCharacterization()
     const double dt = horzScale();
     double w = 0.0;
     int32_t a = s, b = e;
-    if (usable(qr) && usable(qf)) {
-        w = usable(qb) ? bit / (2.0 * dt) : f - r;
+    if (rzUsable(qr) && rzUsable(qf)) {
+        w = rzUsable(qb) ? bit / (2.0 * dt) : f - r;
         const double c = (r + f) * 0.5;
         a = static_cast<int32_t>(std::max(c - w, static_cast<double>(s)));
         b = static_cast<int32_t>(std::min(c + w, static_cast<double>(e)));
-    } else if (usable(qr)) {
+    } else if (rzUsable(qr)) {
         f = e;
     } else {
         r = s;
@@ -335,12 +315,12 @@ void PixmapRZ_Measurements::doEdgeCharacterization()
     };
     const auto ri = static_cast<int32_t>(r), fi = static_cast<int32_t>(f);
     int32_t v1 = a, v3 = b;
-    if (usable(qr)) {
+    if (rzUsable(qr)) {
         const int32_t centre = (a + ri) / 2;
         v1 = valley(centre, (ri - a) / 2, a, count(centre), true, false);
     }
     int32_t v2 = valley((ri + fi) / 2, (fi - ri) / 2, (ri + fi) / 2, count((ri + fi) / 2), true, true);
-    if (usable(qf))
+    if (rzUsable(qf))
         v3 = valley((fi + b) / 2, (b - fi) / 2, b, count(b), false, true);
 
     Statware_Histogram plain(pconvPixmap);
@@ -352,16 +332,16 @@ void PixmapRZ_Measurements::doEdgeCharacterization()
         return qualIsWarning(q) && extent < 6.0 * sigma ? 6.0 * sigma : extent;
     };
 
-    if (usable(qr)) {
+    if (rzUsable(qr)) {
         double mean = 0.0, span = 0.0, sigma = 0.0, n = 0.0;
         Qual qc = characterize(v1, v2, mean, span, sigma, n);
-        if (!usable(qc) && qb == QUAL_GOOD && v2 + w <= e) {
+        if (!rzUsable(qc) && qb == QUAL_GOOD && v2 + w <= e) {
             // The pulse may sit a bit later: try the window one bit on.
             const auto shift = static_cast<int32_t>(w);
             plain.makeHistogram(v1 + shift, std::max(v3, v2 + shift), level + halfBand, level - halfBand, 1,
                                 HISTmode_horizontal);
             qc = characterize(v1 + shift, v2 + shift, mean, span, sigma, n);
-            if (usable(qc) && usable(qf)) {
+            if (rzUsable(qc) && rzUsable(qf)) {
                 f += shift;
                 if (f < e) {
                     v2 += shift;
@@ -371,7 +351,7 @@ void PixmapRZ_Measurements::doEdgeCharacterization()
                 }
             }
         }
-        if (!usable(qc)) {
+        if (!rzUsable(qc)) {
             rising(pconvPixmap->getTimeAtXIndex(r), nan, nan, n, qc);
         } else {
             const Qual q = qr == QUAL_GOOD ? qc : qr;
@@ -381,11 +361,11 @@ void PixmapRZ_Measurements::doEdgeCharacterization()
         rising(nan, nan, nan, nan, qr);
     }
 
-    if (usable(qf)) {
+    if (rzUsable(qf)) {
         plain.makeHistogram(std::min(v1, v2), v3, level + halfBand, level - halfBand, 1, HISTmode_horizontal);
         double mean = 0.0, span = 0.0, sigma = 0.0, n = 0.0;
         const Qual qc = characterize(v2, v3, mean, span, sigma, n);
-        if (!usable(qc)) {
+        if (!rzUsable(qc)) {
             falling(pconvPixmap->getTimeAtXIndex(f), nan, nan, n, qc);
         } else {
             const Qual q = qf == QUAL_GOOD ? qc : qf;
@@ -428,12 +408,12 @@ double PixmapRZ_Measurements::edgeTime(bool rising, Qual* qual)
     int32_t gs = 0, ge = 0;
     getStartGateIndex(gs);
     getEndGateIndex(ge);
-    if (usable(qHigh))
+    if (rzUsable(qHigh))
         xHigh = findEdge(polarity, gs, ge, qHigh, high, xHigh);
-    if (usable(qLow))
+    if (rzUsable(qLow))
         xLow = findEdge(polarity, gs, ge, qLow, low, xLow);
     const Qual combined = subQFn(qHigh, qLow);
-    if (usable(combined)) {
+    if (rzUsable(combined)) {
         const bool reversed = rising ? xHigh < xLow : xLow < xHigh;
         if (reversed) {
             // The map contradicts the surrogate's edge: keep its value, in doubt.
@@ -468,7 +448,7 @@ double PixmapRZ_Measurements::meas_suppressionRatio(Qual* qual)
     };
     Qual q = QUAL_NOTYETCOMPUTED;
     const double m3 = obtain(MEAS_MCROSS3, q);
-    if (!usable(q)) {
+    if (!rzUsable(q)) {
         for (MathMeas_MeasName n : {MEAS_SUPPRESS_WIN_LEFT, MEAS_SUPPRESS_WIN_RIGHT})
             if (fetchMeasQuals(n) == QUAL_NOTYETCOMPUTED)
                 store(n, dblNAN(), q);
@@ -503,11 +483,11 @@ double PixmapRZ_Measurements::meas_suppressionRatio(Qual* qual)
     store(MEAS_SUPPRESS_WIN_RIGHT, right, q);
 
     // Without the zero level or the top there is nothing to weigh the gap against.
-    if (!usable(q0))
+    if (!rzUsable(q0))
         return fail(q0);
     Qual qt = QUAL_NOTYETCOMPUTED;
     const double top = obtain(MEAS_PTOP, qt);
-    if (!usable(qt))
+    if (!rzUsable(qt))
         return fail(qt);
 
     Statware_Histogram gap(pconvPixmap);
@@ -546,10 +526,10 @@ double PixmapRZ_Measurements::meas_pulseSymmetry(Qual* qual)
     const double t1 = obtain(MEAS_tCross1Mean, q1);
     const double t2 = obtain(MEAS_tCross2Mean, q2);
     Qual q = subQFn(q2, q1);
-    Measurements* surrogate = usable(q) ? getpmeasVectorSurrogate(1) : nullptr;
-    if (usable(q) && surrogate == nullptr)
+    Measurements* surrogate = rzUsable(q) ? getpmeasVectorSurrogate(1) : nullptr;
+    if (rzUsable(q) && surrogate == nullptr)
         q = QUAL_SYSTEM_ERROR;
-    if (!usable(q)) {
+    if (!rzUsable(q)) {
         store(MEAS_pulseSym, dblNAN(), q);
         store(MEAS_PULSE_CENTER, dblNAN(), q);
         *qual = q;
