@@ -535,16 +535,18 @@ double PixmapRZ_Measurements::meas_pulseSymmetry(Qual* qual)
         *qual = q;
         return dblNAN();
     }
+    // The surrogate's samples are the map's columns; the crossing times are on
+    // the map's time axis.
     Conversions_Strategy* sc = surrogate->pconvConversionGet();
-    const auto c1 = static_cast<int32_t>(sc->getXIndexAtTime(t1));
-    const auto c2 = static_cast<int32_t>(sc->getXIndexAtTime(t2));
-    const double dts = sc->getTimeAtXIndex(1.0) - sc->getTimeAtXIndex(0.0);
+    const auto c1 = static_cast<int32_t>(pconvPixmap->getXIndexAtTime(t1));
+    const auto c2 = static_cast<int32_t>(pconvPixmap->getXIndexAtTime(t2));
+    const double dts = horzScale();
     const float fraction = penvEnvironment != nullptr ? penvEnvironment->getEyeMeasWindow() : 0.0f;
     const auto n = static_cast<int32_t>((t2 - t1) / dts * fraction);
     // The crossings' own samples stand for those beyond them.
     auto sample = [&](int32_t i) {
         const int32_t k = std::clamp(i, c1, std::max(c1, c2));
-        return sc->samplesToUnits(sc->getSampleAt(static_cast<uint32_t>(std::max(k, 0))));
+        return sc->getUnitsAt(static_cast<uint32_t>(std::max(k, 0)));
     };
     const int32_t lead = (n + 1) / 2;
     int32_t bestStart = c1 - lead;
@@ -559,7 +561,7 @@ double PixmapRZ_Measurements::meas_pulseSymmetry(Qual* qual)
         }
     }
     const int32_t last = bestStart + n;
-    const double centre = sc->getTimeAtXIndex(last - n * 0.5);
+    const double centre = pconvPixmap->getTimeAtXIndex(last - n * 0.5);
     const double symmetry = (centre - t1) * 100.0 / (t2 - t1);
     store(MEAS_PULSE_CENTER, centre, q);
     store(MEAS_pulseSym, symmetry, q);
