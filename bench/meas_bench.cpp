@@ -2,8 +2,11 @@
 // float64, without and with 1 % null samples): the results list started afresh,
 // then period, frequency, rise, fall, amplitude, mean, RMS and positive width
 // through the library's cache, against one min/max scan of the same record.
+// The NRZ eye's crossing search over a dense 500-column pixel map, against one
+// sum over the map.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -14,6 +17,8 @@
 #include "bench_support.h"
 #include "mathmeas/compiler/mathmeas_environment.h"
 #include "mathmeas/conversions/mathmeas_conversions.h"
+#include "mathmeas/compiler/mathmeas_environment_manager.h"
+#include "measurements/mathmeas_NRZ_measurements.h"
 #include "measurements/meas_library.h"
 #include "waveform/wfm_facade.h"
 
@@ -130,6 +135,91 @@ void MeasTimingPassBaseline(benchmark::State& state)
     countSamples(state);
 }
 BENCHMARK(MeasTimingPassBaseline)->ArgsProduct({{0, 1}, {0, 1}});
+
+// A dense NRZ eye of 2000 traces: two crossings 250 columns apart with jitter
+// and noise, 500 columns by 200 rows of 64-bit counts.
+struct EyeMap {
+    EyeMap() : wfm(WFMDATA_PIXMAP, 1), cells(500 * 200, 0)
+    {
+        std::mt19937 random(203);
+        std::normal_distribution<double> unit(0.0, 1.0);
+        std::bernoulli_distribution one(0.5);
+        for (int t = 0; t < 2000; ++t) {
+            const int bits[3] = {one(random), one(random), one(random)};
+            const double at[2] = {125 + 3 * unit(random), 375 + 3 * unit(random)};
+            for (int c = 0; c < 500; ++c) {
+                double level = bits[0] ? 150 : 50;
+                for (int k = 0; k < 2; ++k) {
+                    const double f = std::clamp((c - (at[k] - 20)) / 40.0, 0.0, 1.0);
+                    if (c >= at[k] - 20)
+                        level = (bits[k] ? 150 : 50) + ((bits[k + 1] ? 150 : 50) - (bits[k] ? 150 : 50)) * f;
+                }
+                const int r = static_cast<int>(std::lround(level + 2 * unit(random)));
+                if (r >= 0 && r < 200)
+                    ++cells[static_cast<size_t>(c) * 200 + (199 - r)];
+            }
+        }
+        wfm.setPixMapBufferSizeValues(EXPLICIT_UINT64, 200, 500, 0);
+        wfm.setBegOfCurveStorage(cells.data(), 0, 0);
+        wfm.setImplicitDimensionScale(-0.01, 1, 0);
+        wfm.setImplicitDimensionOffset(1.0, 1, 0);
+        wfm.setImplicitDimensionScale(1e-9, 0, 0);
+        wfm.setImplicitDimensionOffset(0.0, 0, 0);
+        conversion.reset(Conversions_Strategy::Select_Conversion_Strategy(&wfm, 0, 0));
+    }
+    WfmFacade wfm;
+    std::vector<uint64_t> cells;
+    std::unique_ptr<Conversions_Strategy> conversion;
+};
+
+void countColumns(benchmark::State& state)
+{
+    state.counters["columns/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 500, benchmark::Counter::kIsRate);
+}
+
+void MeasNrzEyeCross(benchmark::State& state)
+{
+    EyeMap m;
+    if (!m.conversion) {
+        state.SkipWithError("no strategy");
+        return;
+    }
+    MathMeas_Environment env;
+    env.setSignalType(1);
+    env.qmlSrcGet(0).init();
+    MathMeas_Environment_Manager manager;
+    PixmapNRZ_Measurements lib(m.conversion.get(), &env, &manager, nullptr);
+    // The levels the search starts from, once: they belong to the pass, not the search.
+    Qual q = QUAL_NOTYETCOMPUTED;
+    lib.calcMeasurement(MEAS_HISTHIGHPEAKMEAN, &q, nullptr);
+    lib.calcMeasurement(MEAS_MAXVALID, &q, nullptr);
+    double mean = 0.0, sigma = 0.0;
+    for (auto _ : state) {
+        q = lib.findEyeCross(0, 499, mean, sigma);
+        benchmark::DoNotOptimize(mean);
+    }
+    // The eye crosses at row 100, 0.01 V.
+    if (q < QUAL_GOOD || q > QUAL_CLIP_BOTH || std::fabs(mean - 0.01) > 0.01)
+        state.SkipWithError("the eye's crossing level came out wrong");
+    state.SetLabel("dense 500-column eye");
+    countColumns(state);
+}
+BENCHMARK(MeasNrzEyeCross);
+
+void MeasNrzEyeCrossBaseline(benchmark::State& state)
+{
+    EyeMap m;
+    for (auto _ : state) {
+        uint64_t sum = 0;
+        for (uint64_t c : m.cells)
+            sum += c;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetLabel("one sum over the map");
+    countColumns(state);
+}
+BENCHMARK(MeasNrzEyeCrossBaseline);
 
 }  // namespace
 

@@ -1,7 +1,7 @@
 // A service entry for the shell: the lowest and highest lit rows of a waveform
-// slot's pixel map with the map's vertical scale and offset and the time of a
-// column, read through a
-// grant of the slot manager. It only reads.
+// slot's pixel map with the map's vertical scale and offset, the time of a
+// column and the map's hits with a sum that weighs each count by its cell, read
+// through a grant of the slot manager. It only reads.
 #include <cstdint>
 #include <cstdio>
 
@@ -34,11 +34,22 @@ bool rowsOf(WfmFacade* w, int slot)
                 low = r;
             high = r;
         }
+    // Every count weighed by its cell (column * 200 + row + 1): a count in
+    // another cell changes the sum.
+    uint64_t hits = 0, weighed = 0;
+    for (int32_t c = 0; c < COLUMNS_IN_PIXMAP_GRID; ++c)
+        for (int32_t r = 0; r < ROWS_IN_PIXMAP_GRID; ++r) {
+            const uint64_t n = p->binaccumGet(c, r);
+            hits += n;
+            weighed += n * static_cast<uint64_t>(c * ROWS_IN_PIXMAP_GRID + r + 1);
+        }
     // Row r (0 at the bottom) shows offset + scale * (199 - r); a column lasts
     // the horizontal scale.
-    std::printf("mathmeasDbgPixmapRows: slot %d rows %d %d scale %.17g offset %.17g column %.17g\n", slot, low,
-                high, w->getImplicitDimensionScale(1, 0), w->getImplicitDimensionOffset(1, 0),
-                w->getImplicitDimensionScale(0, 0));
+    std::printf("mathmeasDbgPixmapRows: slot %d rows %d %d scale %.17g offset %.17g column %.17g hits %llu sum "
+                "%llu\n",
+                slot, low, high, w->getImplicitDimensionScale(1, 0), w->getImplicitDimensionOffset(1, 0),
+                w->getImplicitDimensionScale(0, 0), static_cast<unsigned long long>(hits),
+                static_cast<unsigned long long>(weighed));
     delete s;
     return low >= 0;
 }

@@ -492,16 +492,19 @@ uint32_t srWfmRefHeaderFromFileFields(const wfmStaticFileHdrInfo& info, const re
     if (hdr.implicitDimCount == 2) {
         // The map's second implicit dimension: its numbers reach the settings only
         // within their limits.
+        // Its rows run from the top: the instrument's own maps go down by a
+        // negative scale, which the settings hold as its size.
         const RefWfmImplicitDim& d = hdr.imp[1];
-        const double extraPosition = d.scale == 0.0 ? NAN : d.userViewOffset + d.referencePoint / d.scale;
-        if (!(d.scale >= kMinVertScale && d.scale <= kMaxVertScale) || !std::isfinite(extraPosition) ||
+        const double rowScale = std::fabs(d.scale);
+        const double extraPosition = d.scale == 0.0 ? NAN : d.userViewOffset + d.referencePoint / rowScale;
+        if (!(rowScale >= kMinVertScale && rowScale <= kMaxVertScale) || !std::isfinite(extraPosition) ||
             std::fabs(extraPosition) > kMaxVertPosition || !(std::fabs(d.offset) <= kMaxExtraDimOffset)) {
             SYS_logMsg("recall: extra dimension scale %g, position %g or offset %g out of range\n", d.scale,
                        extraPosition, d.offset);
             return kErrNotARefFile;
         }
         r.hasExtraDim = true;
-        r.extraDimScale = d.scale;
+        r.extraDimScale = rowScale;
         r.extraDimPosition = static_cast<float>(extraPosition);
         r.extraDimOffset = d.offset;
         copyUnits(r.extraDimUnits, d.units, sizeof d.units);

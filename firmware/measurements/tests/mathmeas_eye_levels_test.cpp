@@ -284,8 +284,10 @@ TEST_F(EyeLevels, EyeWindowOfAPixelMap)
     off.lib.setMeasurement(MEAS_tCross1Mean, kNaN, QUAL_NO_MIDREF_CROSS);
     off.lib.setMeasurement(MEAS_tCross2Mean, kNaN, QUAL_NO_MIDREF_CROSS);
     EXPECT_EQ(off.lib.getEyeMeasurementWindow(start, end, MEAS_PTOP), QUAL_INVALID_GATE);
-    // Without crossing statistics the eye's levels take the gate, only with gating on.
+    // Without crossing times the eye's levels take the gate, only with gating on.
     Library<PixmapNRZ_Measurements> none(m, env);
+    none.lib.setMeasurement(MEAS_tCross1Mean, kNaN, QUAL_NO_MIDREF_CROSS);
+    none.lib.setMeasurement(MEAS_tCross2Mean, kNaN, QUAL_NO_MIDREF_CROSS);
     Qual q;
     EXPECT_TRUE(std::isnan(run(none.lib, MEAS_PTOP, q)));
     EXPECT_EQ(q, QUAL_INVALID_GATE);
@@ -471,13 +473,17 @@ TEST_F(EyeLevels, AmplitudeQualifiers)
     };
     PixelMap m;
     for (const Case& c : cases) {
-        Library<PixmapNRZ_Measurements> l(m, env);
-        l.lib.setMeasurement(MEAS_PTOP, c.top, c.topQual);
-        l.lib.setMeasurement(MEAS_PBASE, c.base, c.baseQual);
-        l.lib.setMeasurement(MEAS_pTopSigma, c.topSigma, QUAL_GOOD);
-        l.lib.setMeasurement(MEAS_pBaseSigma, c.baseSigma, QUAL_GOOD);
+        // The NRZ eye takes its OMA's levels from the crossing: the pulse's
+        // library shows the amplitude's own rules.
+        Library<PixmapNRZ_Measurements> nrz(m, env);
+        Library<PixmapYT_Measurements> pulse(m, env);
+        Pixmap_Measurements& lib = c.name == MEAS_OMA ? static_cast<Pixmap_Measurements&>(pulse.lib) : nrz.lib;
+        lib.setMeasurement(MEAS_PTOP, c.top, c.topQual);
+        lib.setMeasurement(MEAS_PBASE, c.base, c.baseQual);
+        lib.setMeasurement(MEAS_pTopSigma, c.topSigma, QUAL_GOOD);
+        lib.setMeasurement(MEAS_pBaseSigma, c.baseSigma, QUAL_GOOD);
         Qual q;
-        const double v = run(l.lib, c.name, q);
+        const double v = run(lib, c.name, q);
         EXPECT_EQ(q, c.qual) << c.what;
         if (std::isnan(c.value))
             EXPECT_TRUE(std::isnan(v)) << c.what << ": " << v;
@@ -496,9 +502,12 @@ TEST_F(EyeLevels, AmplitudeQualifiers)
     EXPECT_NEAR(l.lib.fetchMeasValues(MEAS_eyeInnerBase), 0.45, 1e-12);
     EXPECT_EQ(l.lib.fetchMeasQuals(MEAS_eyeInnerBase), QUAL_GOOD);
     // The OMA keeps the levels it used.
-    run(l.lib, MEAS_OMA, q);
-    EXPECT_EQ(l.lib.fetchMeasValues(MEAS_omaTop), 0.5);
-    EXPECT_EQ(l.lib.fetchMeasValues(MEAS_omaBase), 0.3);
+    Library<PixmapYT_Measurements> pulse(m, env);
+    pulse.lib.setMeasurement(MEAS_PTOP, 0.5, QUAL_GOOD);
+    pulse.lib.setMeasurement(MEAS_PBASE, 0.3, QUAL_GOOD);
+    run(pulse.lib, MEAS_OMA, q);
+    EXPECT_EQ(pulse.lib.fetchMeasValues(MEAS_omaTop), 0.5);
+    EXPECT_EQ(pulse.lib.fetchMeasValues(MEAS_omaBase), 0.3);
 }
 
 // ---- Characterization and folding ----

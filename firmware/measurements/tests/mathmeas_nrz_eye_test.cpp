@@ -1,0 +1,620 @@
+// The NRZ eye of a pixel map: crossing level, crossing times, bit interval,
+// crossing columns, period and jitter against numpy's reading of the same
+// rendered map, the search's sparse, merged and folded cases, and the derived
+// measurements (crossing percent, duty-cycle distortion, OMA, rise, fall, duty).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "mathmeas/compiler/mathmeas_environment.h"
+#include "mathmeas/compiler/mathmeas_environment_manager.h"
+#include "mathmeas/conversions/mathmeas_pixmap_conversions.h"
+#include "measurements/mathmeas_NRZ_measurements.h"
+#include "measurements/mathmeas_statcross.h"
+#include "measurements/tests/meas_record_fixture.h"
+
+namespace nrz_eye_test {
+
+using meastest::PixelMap;
+
+constexpr double kRow = 0.01;    // the fixture's units per row
+constexpr double kCol = 1e-9;    // and seconds per column
+const double kNaN = std::nan("");
+
+struct Library {
+    Library(PixelMap& map, MathMeas_Environment& env)
+        : lib((env.qmlSrcGet(0).init(), map.s.get()), &env, &manager, nullptr)
+    {
+    }
+    MathMeas_Environment_Manager manager;
+    PixmapNRZ_Measurements lib;
+};
+
+double run(Measurements& lib, MathMeas_MeasName name, Qual& q)
+{
+    q = QUAL_NOTYETCOMPUTED;
+    return lib.calcMeasurement(name, &q, nullptr);
+}
+
+// An NRZ eye: transitions (where a bit changes) at first, first + ui, ... with
+// ramps of ramp columns, Gaussian jitter of jitter columns on each, levels at
+// rows high and low with Gaussian noise of noise rows; ones with probability
+// ones. Rising edges are centred rise columns later than the falling ones.
+struct Eye {
+    int high = 150, low = 50;
+    double first = 70, ui = 180, ramp = 40, noise = 2.0, jitter = 3.0, ones = 0.5, rise = 0.0;
+    int traces = 3000;
+    unsigned seed = 1;
+    int blankFrom = -1, blankTo = -1;   // columns left empty
+};
+
+void render(PixelMap& m, const Eye& e)
+{
+    std::mt19937 rng(e.seed);
+    std::normal_distribution<double> noise(0.0, 1.0);
+    std::bernoulli_distribution one(e.ones);
+    std::vector<double> at;
+    for (double t = e.first; t < 500.0 + e.ramp; t += e.ui)
+        at.push_back(t);
+    for (int t = 0; t < e.traces; ++t) {
+        std::vector<int> bits(at.size() + 1);
+        for (int& b : bits)
+            b = one(rng) ? 1 : 0;
+        std::vector<double> centre(at.size());
+        for (size_t k = 0; k < at.size(); ++k)
+            centre[k] = at[k] + (e.jitter > 0.0 ? e.jitter * noise(rng) : 0.0) +
+                        (bits[k + 1] > bits[k] ? e.rise : 0.0);
+        for (int c = 0; c < 500; ++c) {
+            if (c >= e.blankFrom && c <= e.blankTo)
+                continue;
+            auto lv = [&](int b) { return b ? static_cast<double>(e.high) : static_cast<double>(e.low); };
+            double level = lv(bits[0]);
+            for (size_t k = 0; k < at.size(); ++k) {
+                const double a = centre[k] - e.ramp / 2.0;
+                if (c < a)
+                    break;
+                const double f = std::min(1.0, (c - a) / e.ramp);
+                level = lv(bits[k]) + (lv(bits[k + 1]) - lv(bits[k])) * f;
+            }
+            const int r = static_cast<int>(std::lround(level + (e.noise > 0.0 ? e.noise * noise(rng) : 0.0)));
+            if (r >= 0 && r < 200)
+                ++m.at(c, r);
+        }
+    }
+}
+
+// numpy's reading of the map; the script prints numbers.
+std::vector<double> numpy(PixelMap& m, const std::string& script)
+{
+    char dir[] = "/tmp/nrzeyeXXXXXX";
+    if (mkdtemp(dir) == nullptr)
+        return {};
+    const std::string base = dir;
+    {
+        std::ofstream cells(base + "/map.bin", std::ios::binary);
+        cells.write(reinterpret_cast<const char*>(m.cells.data()),
+                    static_cast<std::streamsize>(m.cells.size() * sizeof(uint64_t)));
+        std::ofstream py(base + "/oracle.py");
+        py << "import sys, numpy as np\n"
+              "a = np.fromfile(sys.argv[1], dtype=np.uint64).reshape(500, 200)[:, ::-1].astype(float)\n"
+              "value = lambda r: (np.asarray(r) - 99) * 0.01\n"
+           << script;
+    }
+    FILE* pipe = popen(("/usr/bin/python3 " + base + "/oracle.py " + base + "/map.bin").c_str(), "r");
+    std::vector<double> out;
+    if (pipe != nullptr) {
+        char buf[4096];
+        std::string text;
+        while (std::fgets(buf, sizeof buf, pipe) != nullptr)
+            text += buf;
+        pclose(pipe);
+        std::istringstream in(text);
+        for (double v; in >> v;)
+            out.push_back(v);
+    }
+    std::remove((base + "/map.bin").c_str());
+    std::remove((base + "/oracle.py").c_str());
+    rmdir(dir);
+    return out;
+}
+
+// The crossing level: the narrowest well-filled column of the hits between the
+// levels, the hit-weighted row of its cluster; then the crossing column of each
+// half of the first unit interval's window as the hit-weighted column of the
+// rows within one of the crossing row, with its spread. Prints the level, the
+// two mean columns and the two sigmas in columns.
+std::string crossingScript(int low, int high, int w1, int m, int w2)
+{
+    return "rows = np.arange(200)\n"
+           "band = a[:, " + std::to_string(low + 12) + ":" + std::to_string(high - 12) + "]\n"
+           "r = rows[" + std::to_string(low + 12) + ":" + std::to_string(high - 12) + "]\n"
+           "n = band.sum(axis=1)\n"
+           "mean = (band * r).sum(axis=1) / np.maximum(n, 1)\n"
+           "var = (band * (r - mean[:, None]) ** 2).sum(axis=1) / np.maximum(n - 1, 1)\n"
+           "var[n < 0.75 * n.max()] = np.inf\n"
+           "cx = int(np.argmin(var))\n"
+           "cl = a[cx - 1:cx + 2].sum(axis=0)\n"
+           "sel = (rows > " + std::to_string(low + 8) + ") & (rows < " + std::to_string(high - 8) + ")\n"
+           "xrow = (cl[sel] * rows[sel]).sum() / cl[sel].sum()\n"
+           "xr = int(np.floor(xrow + 0.5))\n"
+           "def cross(lo, hi):\n"
+           "    h = a[lo:hi + 1, xr - 1:xr + 2].sum(axis=1); c = np.arange(lo, hi + 1)\n"
+           "    mc = (h * c).sum() / h.sum()\n"
+           "    return mc, np.sqrt((h * (c - mc) ** 2).sum() / (h.sum() - 1))\n"
+           "m1, s1 = cross(" + std::to_string(w1) + ", " + std::to_string(m) + ")\n"
+           "m2, s2 = cross(" + std::to_string(m) + ", " + std::to_string(w2) + ")\n"
+           "print(value(xrow), m1, m2, s1, s2)\n";
+}
+
+class NrzEye : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        env.setSignalType(1);
+        env.setGating(mathenv::ON);
+        env.setStartGate(0.0);
+        env.setEndGate(1.0);
+        env.setEyeMeasOffset(0.5f);
+        env.setEyeMeasWindow(0.2f);
+    }
+    MathMeas_Environment env;
+};
+
+// ---- Crossing level and times ----
+
+TEST_F(NrzEye, CrossingLevelTimesBitIntervalAndJitterAgreeWithNumpy)
+{
+    PixelMap m;
+    Eye e;
+    render(m, e);
+    Library l(m, env);
+    Qual q;
+    const double mref = run(l.lib, MEAS_MREF, q);
+    ASSERT_EQ(q, QUAL_GOOD);
+    // Both crossings and their window halves: 0..160 and 160..340.
+    const double t1 = run(l.lib, MEAS_tCross1Mean, q);
+    ASSERT_EQ(q, QUAL_GOOD);
+    const double t2 = run(l.lib, MEAS_tCross2Mean, q);
+    ASSERT_EQ(q, QUAL_GOOD);
+    EXPECT_EQ(l.lib.fetchMeasValues(MEAS_CROSS1_WIN_LEFT), 0.0);
+    EXPECT_EQ(l.lib.fetchMeasValues(MEAS_CROSS1_WIN_RIGHT), 160.0);
+    const std::vector<double> ref = numpy(m, crossingScript(e.low, e.high, 0, 160, 340));
+    ASSERT_EQ(ref.size(), 5u);
+    EXPECT_NEAR(mref, ref[0], kRow);
+    EXPECT_NEAR(mref, (100 - 99) * kRow, kRow);   // the eye's own crossing level
+    EXPECT_EQ(l.lib.fetchMeasValues(MEAS_pCross1Mean), mref);
+    EXPECT_NEAR(t1 / kCol, ref[1], 0.5);
+    EXPECT_NEAR(t2 / kCol, ref[2], 0.5);
+    EXPECT_NEAR(run(l.lib, MEAS_tCross1Sigma, q) / kCol, ref[3], 0.1 * ref[3]);
+    EXPECT_NEAR(l.lib.fetchMeasValues(MEAS_tCross2Sigma) / kCol, ref[4], 0.1 * ref[4]);
+
+    const double bit = run(l.lib, MEAS_bitInterval, q);
+    EXPECT_EQ(q, QUAL_GOOD);
+    EXPECT_DOUBLE_EQ(bit, t2 - t1);
+    EXPECT_NEAR(bit / kCol, e.ui, 0.5);
+    const double m1 = run(l.lib, MEAS_MCROSS1, q);
+    EXPECT_EQ(q, QUAL_GOOD);
+    const double m2 = run(l.lib, MEAS_MCROSS2, q);
+    EXPECT_EQ(q, QUAL_GOOD);
+    const double m3 = run(l.lib, MEAS_MCROSS3, q);
+    EXPECT_EQ(q, QUAL_GOOD);
+    EXPECT_NEAR(m1, ref[1], 0.5);
+    EXPECT_NEAR(m2, ref[2], 0.5);
+    EXPECT_NEAR(m3, e.first + 2 * e.ui, 2.0);
+    const double period = run(l.lib, MEAS_PERIOD, q);
+    EXPECT_EQ(q, QUAL_GOOD);
+    EXPECT_NEAR(period, (m3 - m1) * kCol, 1e-15);
+
+    // The jitter of the first crossing, whose window lies before its column.
+    const double rms = run(l.lib, MEAS_RMS_JITTER, q);
+    EXPECT_EQ(q, QUAL_GOOD);
+    EXPECT_NEAR(rms / kCol, ref[3], 0.1 * ref[3]);
+    EXPECT_DOUBLE_EQ(l.lib.fetchMeasValues(MEAS_sixSigmaJitter), 6.0 * rms);
+    EXPECT_EQ(l.lib.fetchMeasValues(MEAS_PKPK_JITTER), l.lib.fetchMeasValues(MEAS_tCross1PkPk));
+    EXPECT_EQ(l.lib.fetchMeasValues(MEAS_NPTS_JITTER), l.lib.fetchMeasValues(MEAS_tCross1Npts));
+}
+
+TEST_F(NrzEye, JitterAtTheReferenceLevelOnlyBeyondARowFromTheCrossing)
+{
+    PixelMap m;
+    render(m, Eye{});
+    env.setJitterLocation(1);
+    struct Case {
+        const char* what;
+        double rowsAway;
+        bool atReference;
+    } cases[] = {{"within a row", 0.5, false}, {"twenty rows above", 20.0, true}};
+    for (const Case& c : cases) {
+        Library l(m, env);
+        Qual q;
+        const double mref = run(l.lib, MEAS_MREF, q);
+        run(l.lib, MEAS_refAmplitude, q);
+        const double reference = mref + c.rowsAway * kRow;
+        l.lib.setMeasurement(MEAS_REFLEVEL, reference, QUAL_GOOD);
+        const double rms = run(l.lib, MEAS_RMS_JITTER, q);
+        EXPECT_EQ(q, QUAL_GOOD) << c.what;
+        if (!c.atReference) {
+            EXPECT_EQ(rms, l.lib.fetchMeasValues(MEAS_tCross1Sigma)) << c.what;
+            continue;
+        }
+        // numpy: the column spread of the reference's own row in the window.
+        const int row = static_cast<int>(std::floor(reference / kRow + 99 + 1e-9));
+        const std::vector<double> ref = numpy(m, "h = a[0:161, " + std::to_string(row) +
+                                                     "]; c = np.arange(161); mc = (h * c).sum() / h.sum()\n"
+                                                     "print(np.sqrt((h * (c - mc) ** 2).sum() / (h.sum() - 1)))\n");
+        ASSERT_EQ(ref.size(), 1u);
+        EXPECT_NEAR(rms / kCol, ref[0], 0.1 * ref[0]) << c.what;
+        EXPECT_EQ(l.lib.fetchMeasValues(MEAS_CROSS1_BAND_TOP), reference) << c.what;
+    }
+}
+
+// A map sparse enough to need a window of columns, with 40 empty leading
+// columns that widen the window past 32 columns while it grows; slow edges
+// keep the window's last column inside the crossing.
+TEST_F(NrzEye, SparseMapWithEmptyLeadingColumnsStillFindsTheCrossingLevel)
+{
+    PixelMap m;
+    Eye e;
+    e.traces = 100;
+    e.first = 125;
+    e.ui = 250;
+    e.ramp = 120;
+    e.blankFrom = 0;
+    e.blankTo = 39;
+    render(m, e);
+    Library l(m, env);
+    Qual q;
+    const double mref = run(l.lib, MEAS_MREF, q);
+    EXPECT_TRUE(q == QUAL_GOOD || q == QUAL_LOW_RESOLUTION) << q;
+    const std::vector<double> ref = numpy(
+        m, "rows = np.arange(200); h = a[115:136, 62:138].sum(axis=0)\n"
+           "print(value((h * rows[62:138]).sum() / h.sum()))\n");
+    ASSERT_EQ(ref.size(), 1u);
+    EXPECT_NEAR(mref, ref[0], kRow);
+}
+
+TEST_F(NrzEye, TooFewHitsOrOneHitColumnsGiveNoCrossingLevel)
+{
+    // 4 traces: H / 32 is below the span of rows although hits are there.
+    PixelMap sparse;
+    Eye e;
+    e.traces = 4;
+    render(sparse, e);
+    // One hit a column on one row: no column has a spread.
+    PixelMap flat;
+    for (int c = 0; c < 500; ++c)
+        flat.at(c, 100) = 1;
+    for (PixelMap* m : {&sparse, &flat}) {
+        Library l(*m, env);
+        Qual q;
+        EXPECT_TRUE(std::isnan(run(l.lib, MEAS_MREF, q)));
+        EXPECT_EQ(q, QUAL_NO_WAVEFORM);
+        EXPECT_EQ(l.lib.fetchMeasQuals(MEAS_pCross1Sigma), QUAL_NO_WAVEFORM);
+        // Nothing to cross: the crossing times pass it on.
+        EXPECT_TRUE(std::isnan(run(l.lib, MEAS_tCross1Mean, q)));
+        EXPECT_EQ(q, QUAL_NO_WAVEFORM);
+        EXPECT_TRUE(std::isnan(run(l.lib, MEAS_bitInterval, q)));
+        EXPECT_EQ(q, QUAL_NO_WAVEFORM);
+    }
+}
+
+TEST_F(NrzEye, NoiselessEyeMeasuresItsCrossingLevel)
+{
+    PixelMap m;
+    Eye e;
+    e.noise = 0.0;
+    e.jitter = 0.0;
+    e.traces = 400;
+    render(m, e);
+    Library l(m, env);
+    Qual q;
+    const double mref = run(l.lib, MEAS_MREF, q);
+    EXPECT_TRUE(q == QUAL_GOOD || q == QUAL_LOW_RESOLUTION) << q;
+    EXPECT_NEAR(mref, (100 - 99) * kRow, kRow);
+}
+
+// Twice as many ones as zeros: the ratio's virtual hits at the lower level
+// keep the crossing where numpy finds it.
+TEST_F(NrzEye, UnbalancedLevelsAreBalancedBeforeTheSpreadSearch)
+{
+    PixelMap m;
+    Eye e;
+    e.ones = 2.0 / 3.0;
+    render(m, e);
+    Library l(m, env);
+    Qual q;
+    const double ratio = run(l.lib, MEAS_HISTHILORATIO, q);
+    EXPECT_GT(ratio, 1.6);
+    const double mref = run(l.lib, MEAS_MREF, q);
+    EXPECT_EQ(q, QUAL_GOOD);
+    const std::vector<double> ref = numpy(m, crossingScript(e.low, e.high, 0, 160, 340));
+    ASSERT_EQ(ref.size(), 5u);
+    EXPECT_NEAR(mref, ref[0], kRow);
+}
+
+// ---- Timing from given crossing columns ----
+
+TEST_F(NrzEye, PeriodFromTheCrossingColumns)
+{
+    struct Case {
+        const char* what;
+        double m1;
+        Qual q1;
+        double m2;
+        Qual q2;
+        double m3;
+        Qual q3;
+        double value;   // in columns
+        Qual qual;
+    } cases[] = {
+        {"three crossings 16 apart", 100, 1, 108, 1, 116, 1, 16, QUAL_GOOD},
+        {"three crossings 15 apart", 100, 1, 108, 1, 115, 1, 15, QUAL_LOW_RESOLUTION},
+        {"three crossings, an uncertain one", 100, 1, 150, 1, 200, QUAL_UNCERTAIN_EDGE, 100, QUAL_UNCERTAIN_EDGE},
+        {"two crossings 7 apart", 100, 1, 107, 1, kNaN, QUAL_NO_PERIOD, 14, QUAL_LOW_RESOLUTION},
+        {"two crossings 8 apart", 100, 1, 108, 1, kNaN, QUAL_NO_PERIOD, 16, QUAL_GOOD},
+        {"one crossing", 100, 1, kNaN, QUAL_NO_SECOND_MIDREF_CROSS, kNaN, QUAL_NO_PERIOD, kNaN, QUAL_NO_PERIOD},
+        {"none", kNaN, QUAL_NO_MIDREF_CROSS, kNaN, QUAL_NO_MIDREF_CROSS, kNaN, QUAL_NO_MIDREF_CROSS, kNaN,
+         QUAL_NO_MIDREF_CROSS},
+    };
+    PixelMap m;
+    for (const Case& c : cases) {
+        Library l(m, env);
+        l.lib.setMeasurement(MEAS_MCROSS1, c.m1, c.q1);
+        l.lib.setMeasurement(MEAS_MCROSS2, c.m2, c.q2);
+        l.lib.setMeasurement(MEAS_MCROSS3, c.m3, c.q3);
+        Qual q;
+        const double v = run(l.lib, MEAS_PERIOD, q);
+        EXPECT_EQ(q, c.qual) << c.what;
+        if (std::isnan(c.value))
+            EXPECT_TRUE(std::isnan(v)) << c.what;
+        else
+            EXPECT_NEAR(v, c.value * kCol, 1e-18) << c.what;
+    }
+}
+
+// ---- Crossing percent, duty-cycle distortion, OMA, duty ----
+
+TEST_F(NrzEye, CrossingPercentAndItsQualifiers)
+{
+    struct Case {
+        const char* what;
+        Qual top, base, cross;
+        double value;
+        Qual qual;
+    } cases[] = {
+        {"levels good", 1, 1, 1, 25.0, QUAL_GOOD},
+        {"top clipping", QUAL_CLIP_POSITIVE, 1, 1, 25.0, QUAL_CLIP_POSITIVE},
+        // The divisor's qualifier is 13; the base's own warning comes first.
+        {"both clipping", QUAL_CLIP_POSITIVE, QUAL_CLIP_NEGATIVE, 1, 25.0, QUAL_CLIP_NEGATIVE},
+        {"no crossing level", 1, 1, QUAL_NO_WAVEFORM, kNaN, QUAL_NO_WAVEFORM},
+        {"no base", 1, QUAL_NO_WAVEFORM, 1, kNaN, QUAL_NO_WAVEFORM},
+    };
+    PixelMap m;
+    for (const Case& c : cases) {
+        Library l(m, env);
+        l.lib.setMeasurement(MEAS_PTOP, 0.9, c.top);
+        l.lib.setMeasurement(MEAS_PBASE, 0.1, c.base);
+        l.lib.setMeasurement(MEAS_MREF, 0.3, c.cross);
+        l.lib.setMeasurement(MEAS_pCross1Mean, 0.3, c.cross);
+        Qual q;
+        const double v = run(l.lib, MEAS_CROSSING_PERCENT, q);
+        EXPECT_EQ(q, c.qual) << c.what;
+        if (std::isnan(c.value))
+            EXPECT_TRUE(std::isnan(v)) << c.what;
+        else
+            EXPECT_NEAR(v, c.value, 1e-9) << c.what;
+    }
+}
+
+TEST_F(NrzEye, DutyCycleDistortionAtTheCrossingLevelIsZero)
+{
+    PixelMap m;
+    render(m, Eye{});
+    Library l(m, env);
+    Qual q;
+    const double mref = run(l.lib, MEAS_MREF, q);
+    l.lib.setMeasurement(MEAS_REFLEVEL, mref, QUAL_GOOD);
+    const double dcd = run(l.lib, MEAS_DCD_TIME, q);
+    const Qual q2 = l.lib.fetchMeasQuals(MEAS_tCross2Mean);
+    EXPECT_EQ(dcd, 0.0);
+    EXPECT_EQ(q, q2);
+    EXPECT_EQ(run(l.lib, MEAS_DCD_PERCENT, q), 0.0);
+    EXPECT_EQ(q, q2);
+    EXPECT_EQ(l.lib.fetchMeasValues(MEAS_DCD_RISE_CROSS), l.lib.fetchMeasValues(MEAS_tCross1Mean));
+}
+
+// Rising edges 6 columns later than falling ones: at a level 20 rows above the
+// crossing the falling edge crosses before the rising one.
+TEST_F(NrzEye, DutyCycleDistortionAwayFromTheCrossingAndItsLimits)
+{
+    PixelMap m;
+    Eye e;
+    e.rise = 6.0;
+    e.jitter = 1.0;
+    render(m, e);
+    {
+        Library l(m, env);
+        Qual q;
+        const double mref = run(l.lib, MEAS_MREF, q);
+        ASSERT_EQ(q, QUAL_GOOD);
+        run(l.lib, MEAS_refAmplitude, q);
+        l.lib.setMeasurement(MEAS_REFLEVEL, mref + 20 * kRow, QUAL_GOOD);
+        const double dcd = run(l.lib, MEAS_DCD_TIME, q);
+        ASSERT_TRUE(q >= QUAL_GOOD && q <= QUAL_CLIP_BOTH) << q;
+        // At 20 rows above the crossing of 40-column ramps over 100 rows the two
+        // edges lie 6 + 2 * 8 columns apart less the crossing's own 6.
+        EXPECT_NEAR(std::fabs(dcd) / kCol, 16.0, 3.0);
+        const double pct = run(l.lib, MEAS_DCD_PERCENT, q);
+        const double ui = l.lib.fetchMeasValues(MEAS_tCross2Mean) - l.lib.fetchMeasValues(MEAS_tCross1Mean);
+        EXPECT_NEAR(pct, dcd / ui * 100.0, 1e-9);
+        // The falling edge crosses first at a level above the crossing.
+        EXPECT_LT(l.lib.fetchMeasValues(MEAS_DCD_FALL_CROSS), l.lib.fetchMeasValues(MEAS_DCD_RISE_CROSS));
+    }
+    {
+        // The cluster reaches the high reference level: no value.
+        Library l(m, env);
+        Qual q;
+        const double mref = run(l.lib, MEAS_MREF, q);
+        run(l.lib, MEAS_refAmplitude, q);
+        l.lib.setMeasurement(MEAS_REFLEVEL, mref + 20 * kRow, QUAL_GOOD);
+        l.lib.setMeasurement(MEAS_refHigh, mref + 2 * kRow, QUAL_GOOD);
+        EXPECT_TRUE(std::isnan(run(l.lib, MEAS_DCD_TIME, q)));
+        EXPECT_EQ(q, l.lib.fetchMeasQuals(MEAS_tCross2Mean));
+        EXPECT_TRUE(std::isnan(l.lib.fetchMeasValues(MEAS_DCD_PERCENT)));
+    }
+}
+
+TEST_F(NrzEye, OmaLevelsComeFromTheCrossingColumns)
+{
+    PixelMap m;
+    Eye e;
+    e.first = 125;
+    e.ui = 250;
+    render(m, e);
+    Library l(m, env);
+    Qual q;
+    const double oma = run(l.lib, MEAS_OMA, q);
+    EXPECT_EQ(q, QUAL_GOOD);
+    const double t1 = l.lib.fetchMeasValues(MEAS_tCross1Mean), t2 = l.lib.fetchMeasValues(MEAS_tCross2Mean);
+    const double w = (t2 - t1) * 0.01 * 0.5;
+    const int a = static_cast<int>(t1 / kCol - w / kCol), b = static_cast<int>(t1 / kCol + w / kCol);
+    // numpy: the hits above the valley over the crossing cluster and below the
+    // one under it.
+    const std::vector<double> ref = numpy(
+        m, "rows = np.arange(200); h = a[" + std::to_string(a) + ":" + std::to_string(b + 1) +
+               "].sum(axis=0)\n"
+               "up = 100 + int(np.argmin(h[100:140])) ; dn = 60 + int(np.argmin(h[60:101]))\n"
+               "t = (h[up:] * rows[up:]).sum() / h[up:].sum(); b = (h[:dn + 1] * rows[:dn + 1]).sum() / h[:dn + 1].sum()\n"
+               "print(value(t), value(b))\n");
+    ASSERT_EQ(ref.size(), 2u);
+    EXPECT_NEAR(l.lib.fetchMeasValues(MEAS_PTOP), ref[0], kRow);
+    EXPECT_NEAR(l.lib.fetchMeasValues(MEAS_PBASE), ref[1], kRow);
+    EXPECT_NEAR(oma, ref[0] - ref[1], 2 * kRow);
+    EXPECT_EQ(l.lib.fetchMeasValues(MEAS_omaTop), l.lib.fetchMeasValues(MEAS_PTOP));
+}
+
+TEST_F(NrzEye, DutyCyclesOfAnEyeAreAHalf)
+{
+    PixelMap m;
+    render(m, Eye{});
+    for (MathMeas_MeasName name : {MEAS_PDUTY, MEAS_NDUTY}) {
+        Library l(m, env);
+        Qual q;
+        EXPECT_EQ(run(l.lib, name, q), 50.0);
+        EXPECT_EQ(q, QUAL_GOOD);
+    }
+    // Without a second crossing there is no duty cycle.
+    PixelMap one;
+    Eye e;
+    e.first = 250;
+    e.ui = 400;
+    render(one, e);
+    Library l(one, env);
+    Qual q;
+    EXPECT_TRUE(std::isnan(run(l.lib, MEAS_PDUTY, q)));
+    EXPECT_EQ(q, QUAL_NO_WAVEFORM);
+    EXPECT_EQ(l.lib.fetchMeasQuals(MEAS_tCross2Mean), QUAL_NO_SECOND_MIDREF_CROSS);
+}
+
+// ---- Rise and fall on the eye ----
+
+TEST_F(NrzEye, RiseAndFallOfARenderedEye)
+{
+    PixelMap m;
+    Eye e;
+    e.jitter = 1.0;
+    render(m, e);
+    Library l(m, env);
+    Qual q;
+    const double rise = run(l.lib, MEAS_RISE, q);
+    EXPECT_EQ(q, QUAL_GOOD);
+    const double fall = run(l.lib, MEAS_FALL, q);
+    EXPECT_EQ(q, QUAL_GOOD);
+    // 10 % to 90 % of a 40-column ramp.
+    EXPECT_NEAR(rise / kCol, 32.0, 4.0);
+    EXPECT_NEAR(fall / kCol, 32.0, 4.0);
+    // The edge pass kept the columns it found: the rising edge's low one first.
+    EXPECT_EQ(l.lib.fetchMeasQuals(MEAS_RISE_LOW_INDEX), QUAL_GOOD);
+    EXPECT_LT(l.lib.fetchMeasValues(MEAS_RISE_LOW_INDEX), l.lib.fetchMeasValues(MEAS_RISE_HIGH_INDEX));
+}
+
+TEST_F(NrzEye, RiseAndFallFromGivenEdgeColumns)
+{
+    struct Case {
+        const char* what;
+        MathMeas_MeasName name;
+        double from, to;
+        Qual crossings;
+        double amplitude;
+        double value;   // columns
+        Qual qual;
+    } cases[] = {
+        {"rising edge", MEAS_RISE, 100, 130, 1, 1.0, 30, QUAL_GOOD},
+        {"falling edge", MEAS_FALL, 200, 232, 1, 1.0, 32, QUAL_GOOD},
+        {"one column", MEAS_RISE, 100, 101, 1, 1.0, 1, QUAL_LOW_RESOLUTION},
+        {"high before low: the next unit interval's", MEAS_RISE, 300, 120, 1, 1.0, 70, QUAL_LOW_RESOLUTION},
+        {"high before low without a bit interval", MEAS_RISE, 300, 120, QUAL_NO_SECOND_MIDREF_CROSS, 1.0, kNaN,
+         QUAL_NO_WAVEFORM},
+        {"low amplitude", MEAS_FALL, 200, 232, 1, 1e-6, 32, QUAL_LOW_AMPLITUDE_WARNING},
+        {"no start", MEAS_RISE, kNaN, 130, 1, 1.0, kNaN, QUAL_NO_ARM_CROSS},
+        {"no end", MEAS_FALL, 200, kNaN, 1, 1.0, kNaN, QUAL_NO_TRIGGER_CROSS},
+    };
+    PixelMap m;
+    for (const Case& c : cases) {
+        Library l(m, env);
+        // A crossing column already measured: the edge pass leaves the slots given.
+        l.lib.setMeasurement(MEAS_MCROSS1, 80, QUAL_GOOD);
+        const bool rising = c.name == MEAS_RISE;
+        l.lib.setMeasurement(rising ? MEAS_RISE_LOW_INDEX : MEAS_FALL_HIGH_INDEX, c.from,
+                             std::isnan(c.from) ? QUAL_NO_WAVEFORM : QUAL_GOOD);
+        l.lib.setMeasurement(rising ? MEAS_RISE_HIGH_INDEX : MEAS_FALL_LOW_INDEX, c.to,
+                             std::isnan(c.to) ? QUAL_NO_WAVEFORM : QUAL_GOOD);
+        l.lib.setMeasurement(MEAS_HREF, 0.9, QUAL_GOOD);
+        l.lib.setMeasurement(MEAS_LREF, 0.1, QUAL_GOOD);
+        l.lib.setMeasurement(MEAS_refAmplitude, c.amplitude, QUAL_GOOD);
+        l.lib.setMeasurement(MEAS_tCross1Mean, 80 * kCol, QUAL_GOOD);
+        l.lib.setMeasurement(MEAS_tCross2Mean, 330 * kCol, c.crossings);
+        Qual q;
+        const double v = run(l.lib, c.name, q);
+        EXPECT_EQ(q, c.qual) << c.what;
+        if (std::isnan(c.value))
+            EXPECT_TRUE(std::isnan(v)) << c.what;
+        else
+            EXPECT_NEAR(v, c.value * kCol, 1e-15) << c.what;
+    }
+    // References out of order.
+    Library l(m, env);
+    l.lib.setMeasurement(MEAS_MCROSS1, 80, QUAL_GOOD);
+    l.lib.setMeasurement(MEAS_HREF, 0.1, QUAL_GOOD);
+    l.lib.setMeasurement(MEAS_LREF, 0.9, QUAL_GOOD);
+    Qual q;
+    EXPECT_TRUE(std::isnan(run(l.lib, MEAS_RISE, q)));
+    EXPECT_EQ(q, QUAL_HIGHREF_BELOW_LOWREF);
+}
+
+TEST_F(NrzEye, ClassSetsAndTheVectorMeasurementThatAPixelMapRefuses)
+{
+    PixelMap m;
+    Library l(m, env);
+    for (MathMeas_MeasName n : {MEAS_CROSSING_PERCENT, MEAS_DCD_TIME, MEAS_DCD_PERCENT, MEAS_HISTHILORATIO,
+                                MEAS_EYE_HEIGHT, MEAS_MREF})
+        EXPECT_TRUE(PixmapNRZ_Measurements::measurementSet.has(n)) << n;
+    for (MathMeas_MeasName n : {MEAS_RISE, MEAS_MCROSS1, MEAS_PDUTY, MEAS_RMS_JITTER, MEAS_SNR})
+        EXPECT_TRUE(PixmapNRZ_Measurements::DKmeasurementSet.has(n)) << n;
+    EXPECT_FALSE(PixmapNRZ_Measurements::DKmeasurementSet.has(MEAS_MREF));
+    EXPECT_EQ(&l.lib.getMeasurementSet(), &PixmapNRZ_Measurements::measurementSet);
+    Qual q = QUAL_NOTYETCOMPUTED;
+    EXPECT_TRUE(std::isnan(l.lib.meas_vecp(nullptr, &q)));
+    EXPECT_EQ(q, QUAL_NO_WAVEFORM);
+    EXPECT_EQ(l.lib.getpmeasVectorSurrogate(1), nullptr);
+    EXPECT_EQ(l.lib.getSignalType(), 1);
+}
+
+}  // namespace nrz_eye_test
