@@ -380,6 +380,8 @@ public:
     ~VectorYT_Measurements() override = default;
     int32_t getSignalType() override { return 0; }
     const MeasurementSet& getMeasurementSet() const override;
+    // The names the class offers, filled by its first object.
+    static MeasurementSet measurementSet;
 };
 
 class VectorNRZ_Measurements : public Measurements {
@@ -389,6 +391,8 @@ public:
     ~VectorNRZ_Measurements() override = default;
     int32_t getSignalType() override { return 1; }
     const MeasurementSet& getMeasurementSet() const override;
+    // The names the class offers, filled by its first object.
+    static MeasurementSet measurementSet;
 };
 
 class VectorRZ_Measurements : public Measurements {
@@ -398,6 +402,8 @@ public:
     ~VectorRZ_Measurements() override = default;
     int32_t getSignalType() override { return 2; }
     const MeasurementSet& getMeasurementSet() const override;
+    // The names the class offers, filled by its first object.
+    static MeasurementSet measurementSet;
 };
 
 class Histogram_Measurements : public Measurements {
@@ -548,6 +554,8 @@ public:
     double meas_rise(Qual* qual) override;
     double meas_fall(Qual* qual) override;
     const MeasurementSet& getMeasurementSet() const override;
+    // The names the class offers, filled by its first object.
+    static MeasurementSet measurementSet;
 };
 
 class PixmapRZ_Measurements : public Pixmap_Measurements {
@@ -572,6 +580,8 @@ public:
     double meas_suppressionRatio(Qual* qual) override;
     double meas_pulseSymmetry(Qual* qual) override;
     const MeasurementSet& getMeasurementSet() const override;
+    // The names the class offers, filled by its first object.
+    static MeasurementSet measurementSet;
     // The rising and falling crossings' statistics.
     void doEdgeCharacterization() override;
     // The first three mid-reference crossings and the first one's polarity.
