@@ -165,7 +165,7 @@ struct EyeMap {
         wfm.setImplicitDimensionOffset(1.0, 1, 0);
         wfm.setImplicitDimensionScale(1e-9, 0, 0);
         wfm.setImplicitDimensionOffset(0.0, 0, 0);
-        conversion.reset(Conversions_Strategy::Select_Conversion_Strategy(&wfm, 0, 0));
+        conversion.reset(MathMeas_Select_Conversion_Strategy(&wfm, 0, 0));
     }
     WfmFacade wfm;
     std::vector<uint64_t> cells;

@@ -339,6 +339,84 @@ TEST_F(NrzEye, UnbalancedLevelsAreBalancedBeforeTheSpreadSearch)
     EXPECT_NEAR(mref, ref[0], kRow);
 }
 
+// Columns 440 to 460 hold only the upper level, as narrow as a level is: with
+// the statistics unbalanced they are the narrowest columns and hold nothing
+// between the levels; a ratio that weighs the lower level adds its virtual hits
+// there and the crossing is found again.
+TEST_F(NrzEye, LevelRatioBalancesOnlyOutsideItsBand)
+{
+    PixelMap m;
+    Eye e;
+    render(m, e);
+    std::mt19937 rng(5);
+    std::normal_distribution<double> noise(0.0, 2.0);
+    for (int c = 440; c <= 460; ++c) {
+        for (int r = 0; r < 200; ++r)
+            m.at(c, r) = 0;
+        for (int t = 0; t < e.traces; ++t)
+            ++m.at(c, static_cast<int>(std::lround(e.high + noise(rng))));
+    }
+    struct Case {
+        const char* what;
+        double ratio;
+        bool found;
+    } cases[] = {{"1.0: unbalanced", 1.0, false}, {"1.6: still unbalanced", 1.6, false}, {"2.0: balanced", 2.0, true}};
+    for (const Case& c : cases) {
+        Library l(m, env);
+        Qual q;
+        run(l.lib, MEAS_HISTHIGHPEAKMEAN, q);
+        run(l.lib, MEAS_MAXVALID, q);
+        l.lib.setMeasurement(MEAS_HISTHILORATIO, c.ratio, QUAL_GOOD);
+        const double mref = run(l.lib, MEAS_MREF, q);
+        if (c.found) {
+            EXPECT_EQ(q, QUAL_GOOD) << c.what;
+            EXPECT_NEAR(mref, (100 - 99) * kRow, kRow) << c.what;
+        } else {
+            EXPECT_EQ(q, QUAL_NO_WAVEFORM) << c.what;
+        }
+    }
+}
+
+// Rising edges 30 columns after the falling ones cross 12.5 rows above the
+// lower level: the cluster merges with that level.
+TEST_F(NrzEye, CrossingMergedWithALevelIsLowResolution)
+{
+    PixelMap m;
+    Eye e;
+    e.rise = 30.0;
+    render(m, e);
+    Library l(m, env);
+    Qual q;
+    const double mref = run(l.lib, MEAS_MREF, q);
+    EXPECT_EQ(q, QUAL_LOW_RESOLUTION);
+    EXPECT_NEAR(mref, (62.5 - 99) * kRow, 3 * kRow);
+    EXPECT_EQ(l.lib.fetchMeasQuals(MEAS_pCross1Mean), QUAL_LOW_RESOLUTION);
+}
+
+// The first crossing at column 8, cut by the gate's start, the second at 188:
+// the first comes from the folded histogram, the window record and the jitter
+// from the second.
+TEST_F(NrzEye, FirstCrossingAtTheWindowEdgeIsFoldedFromTheSecond)
+{
+    PixelMap m;
+    Eye e;
+    e.first = 8;
+    e.ui = 180;
+    render(m, e);
+    Library l(m, env);
+    Qual q;
+    const double t1 = run(l.lib, MEAS_tCross1Mean, q);
+    EXPECT_EQ(q, QUAL_UNCERTAIN_EDGE);
+    const double t2 = run(l.lib, MEAS_tCross2Mean, q);
+    EXPECT_TRUE(q >= QUAL_GOOD && q <= QUAL_CLIP_BOTH) << q;
+    EXPECT_NEAR(t2 / kCol, 188.0, 1.0);
+    // Shifted back by the fold: the cut crossing's own place.
+    EXPECT_NEAR(t1 / kCol, 8.0, 2.0);
+    EXPECT_GT(l.lib.fetchMeasValues(MEAS_CROSS1_WIN_LEFT), t1 / kCol + 50);
+    const double rms = run(l.lib, MEAS_RMS_JITTER, q);
+    EXPECT_EQ(rms, l.lib.fetchMeasValues(MEAS_tCross2Sigma));
+}
+
 // ---- Timing from given crossing columns ----
 
 TEST_F(NrzEye, PeriodFromTheCrossingColumns)

@@ -361,7 +361,7 @@ TEST_F(SrWfmSaveRecall, RecallGivesDigitizerModeAndExtraDimension)
     const struct {
         const char* what;
         double scale, offset;
-    } bad[] = {{"scale 0", 0.0, 0.0}, {"negative scale", -0.02, 0.0}, {"offset past 100", 0.02, 1000.0}};
+    } bad[] = {{"scale 0", 0.0, 0.0}, {"scale past the limit", -2e12, 0.0}, {"offset past 100", 0.02, 1000.0}};
     for (const auto& b : bad) {
         referenceWaveformHeader h = good;
         map(h, WFMDATA_PIXMAP);
@@ -370,6 +370,15 @@ TEST_F(SrWfmSaveRecall, RecallGivesDigitizerModeAndExtraDimension)
         RefWfmHeader r;
         EXPECT_EQ(srWfmRefHeaderFromFileFields(info, h, &r), kErrNotARefFile) << b.what;
     }
+    // Rows running down from the top, as the instrument's own maps: the settings
+    // take the row scale's size.
+    referenceWaveformHeader down = good;
+    map(down, WFMDATA_PIXMAP);
+    down.imp[1].scale = -0.02;
+    RefWfmHeader r;
+    ASSERT_EQ(srWfmRefHeaderFromFileFields(info, down, &r), 0u);
+    EXPECT_DOUBLE_EQ(r.extraDimScale, 0.02);
+    EXPECT_FLOAT_EQ(r.extraDimPosition, 3.0f);
 }
 
 // ---- Activation reload ----
