@@ -208,6 +208,45 @@ TEST_F(RzEye, SurrogateCrossingConfirmedOnTheMap)
     }
 }
 
+// Most ones dip to the gap level in the middle of their top: at the low
+// reference the map's crossings gather about the dips' ramps, past the top's
+// crossing at the high reference. The map contradicts the surrogate's edge,
+// whose rise time then stands, in doubt.
+TEST_F(RzEye, RiseRefinedOutOfOrderKeepsTheSurrogates)
+{
+    PixelMap m;
+    RzShape shape;
+    shape.dropout = 0.7;
+    shape.dropFrom = 80;
+    renderRz(m, shape);
+    RZ l(m, env);
+    Qual q;
+    const double surrogate = l.lib.getpmeasVectorSurrogate(1)->calcMeasurement(MEAS_RISE, &q, nullptr);
+    ASSERT_EQ(q, QUAL_GOOD);
+    const double high = l.lib.fetchMeasValues(MEAS_RISE_HIGH_INDEX), low = l.lib.fetchMeasValues(MEAS_RISE_LOW_INDEX);
+    EXPECT_NEAR(high - low, 17.2, 0.5);
+    // The map's own crossings of the two levels, out of order.
+    Qual qh = QUAL_GOOD, ql = QUAL_GOOD;
+    const double refinedHigh = l.lib.findEdge('+', 0, 499, qh, l.lib.fetchMeasValues(MEAS_HREF), high);
+    const double refinedLow = l.lib.findEdge('+', 0, 499, ql, l.lib.fetchMeasValues(MEAS_LREF), low);
+    EXPECT_EQ(qh, QUAL_GOOD);
+    EXPECT_EQ(ql, QUAL_GOOD);
+    EXPECT_LT(refinedHigh + 3.0, refinedLow);
+
+    EXPECT_EQ(measure(l.lib, MEAS_RISE, q), surrogate);
+    EXPECT_EQ(q, QUAL_UNCERTAIN_EDGE);
+    EXPECT_EQ(l.lib.fetchMeasValues(MEAS_RISE_HIGH_INDEX), high);
+    EXPECT_EQ(l.lib.fetchMeasQuals(MEAS_RISE_HIGH_INDEX), QUAL_UNCERTAIN_EDGE);
+    EXPECT_EQ(l.lib.fetchMeasValues(MEAS_RISE_LOW_INDEX), low);
+    EXPECT_EQ(l.lib.fetchMeasQuals(MEAS_RISE_LOW_INDEX), QUAL_UNCERTAIN_EDGE);
+    // References out of order: no edge.
+    l.lib.setMeasurement(MEAS_HREF, 0.1, QUAL_GOOD);
+    l.lib.setMeasurement(MEAS_LREF, 0.7, QUAL_GOOD);
+    EXPECT_TRUE(std::isnan(measure(l.lib, MEAS_RISE, q)));
+    EXPECT_EQ(q, QUAL_HIGHREF_BELOW_LOWREF);
+    EXPECT_EQ(l.lib.fetchMeasQuals(MEAS_RISE_LOW_INDEX), QUAL_HIGHREF_BELOW_LOWREF);
+}
+
 // numpy's suppression ratio: the top's hit-weighted mean in the eye window
 // over the gap's ones level, the gap's hits taken as the eye window's share
 // of zeros at the base's mean and ones.
@@ -317,3 +356,4 @@ TEST_F(RzEye, SuppressionBounds)
 }
 
 }  // namespace
+

@@ -3,6 +3,7 @@
 #pragma once
 #include <cmath>
 #include <cstdint>
+#include <algorithm>
 #include <random>
 
 #include "measurements/tests/meas_record_fixture.h"
@@ -21,6 +22,10 @@ struct RzShape {
     int traces = 3000;
     unsigned seed = 5;
     bool peaked = false;   // a triangle from the gap at 50 to high at 100 and back at 150
+    // This share of the ones dips to the gap level and back, from column
+    // dropFrom of the cell over two ramps of dropRamp columns.
+    double dropout = 0.0;
+    int dropFrom = 72, dropRamp = 16;
 };
 
 inline void renderRz(PixelMap& m, const RzShape& s)
@@ -35,6 +40,7 @@ inline void renderRz(PixelMap& m, const RzShape& s)
     };
     for (int t = 0; t < s.traces; ++t) {
         const int bits[4] = {bit(), bit(), bit(), bit()};
+        const bool drops = s.dropout > 0.0 && std::uniform_real_distribution<double>(0.0, 1.0)(rng) < s.dropout;
         const double shift = s.jitter > 0.0 ? s.jitter * noise(rng) : 0.0;
         for (int c = 0; c < 500; ++c) {
             const double x = c - s.phase + 200 - shift;
@@ -53,6 +59,10 @@ inline void renderRz(PixelMap& m, const RzShape& s)
                     level = h;
                 else
                     level = h - (h - g) * (u - 130) / 20.0;
+                if (drops && u >= s.dropFrom && u < s.dropFrom + 2 * s.dropRamp) {
+                    const double d = std::min(u - s.dropFrom, s.dropFrom + 2.0 * s.dropRamp - u) / s.dropRamp;
+                    level = h - (h - g) * d;
+                }
             }
             const int r = static_cast<int>(std::lround(level + (s.sigma > 0.0 ? s.sigma * noise(rng) : 0.0)));
             if (r >= 0 && r < 200)
