@@ -273,8 +273,10 @@ Measurements* Pixmap_Measurements::getpmeasVectorSurrogate(unsigned char create)
         EYE_ASSERT(conv != nullptr, "mathmeas_measurements");
         if (conv == nullptr)
             return nullptr;
+        // A new surrogate has no samples yet, whatever the map's acquisition
+        // counter (a recalled map's may be the new record's 0).
         pmeasVectorSurrogate =
-            new (pmpPartition) Measurements(updateVectorSurrogate(conv, 0), penvEnvironment, nullptr, pmpPartition, 1);
+            new (pmpPartition) Measurements(updateVectorSurrogate(conv, 1), penvEnvironment, nullptr, pmpPartition, 1);
         EYE_ASSERT(pmeasVectorSurrogate != nullptr, "mathmeas_measurements");
         // The surrogate shares this list: its reference levels are the map's.
         if (fetchMeasQuals(MEAS_refAmplitude) == QUAL_NOTYETCOMPUTED) {
@@ -578,19 +580,4 @@ double Pixmap_Measurements::meas_QFactor(Qual* qual)
     store(MEAS_QFACTOR, v, q);
     *qual = q;
     return v;
-}
-
-// ---- Crossing statistics of the eye classes ----
-
-namespace {
-constexpr MathMeas_MeasName kCrossingStatistics[] = {
-    MEAS_tCross1Mean, MEAS_tCross1Sigma, MEAS_tCross1PkPk, MEAS_tCross1Npts,
-    MEAS_tCross2Mean, MEAS_tCross2Sigma, MEAS_tCross2PkPk, MEAS_tCross2Npts};
-}  // namespace
-
-void PixmapRZ_Measurements::doEdgeCharacterization()
-{
-    for (MathMeas_MeasName n : kCrossingStatistics)
-        if (fetchMeasQuals(n) == QUAL_NOTYETCOMPUTED)
-            store(n, dblNAN(), QUAL_NO_WAVEFORM);
 }

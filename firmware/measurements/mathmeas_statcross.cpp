@@ -675,7 +675,9 @@ uint64_t Statware_Histogram::doJitterNoise(int32_t lo, int32_t hi, double& weigh
     width = (hi - lo + 1) * unitsPerBin;
     if (n > 1) {
         const auto dn = static_cast<double>(n);
-        sigma = std::sqrt((s2 - s1 * s1 / dn) / (dn - 1.0));
+        // Rounding can leave a hair below zero for hits on one row or column.
+        const double variance = (s2 - s1 * s1 / dn) / (dn - 1.0);
+        sigma = variance > 0.0 ? std::sqrt(variance) : 0.0;
     }
     weightedSum = s1;
     return n;

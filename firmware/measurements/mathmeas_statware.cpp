@@ -130,8 +130,8 @@ int32_t Pixmap_Measurements::find2Peaks(Statware_Histogram& h, int32_t lb, int32
     return 0;
 }
 
-void Pixmap_Measurements::doJitterNoise(Statware_Histogram& h, int32_t a, int32_t b, double c, double d,
-                                        HistogramMode mode, double& width, double& sigma)
+uint64_t Pixmap_Measurements::doJitterNoise(Statware_Histogram& h, int32_t a, int32_t b, double c, double d,
+                                            HistogramMode mode, double& width, double& sigma)
 {
     h.makeHistogram(a, b, c, d, 1, mode);
     int32_t lo = a, hi = b;
@@ -140,7 +140,7 @@ void Pixmap_Measurements::doJitterNoise(Statware_Histogram& h, int32_t a, int32_
         hi = static_cast<int32_t>(pconvConversion->unitsToSamples(c));
     }
     double weighted = 0.0;
-    h.doJitterNoise(lo, hi, weighted, width, sigma);
+    return h.doJitterNoise(lo, hi, weighted, width, sigma);
 }
 
 // ---- An eye edge's crossing of a level ----

@@ -247,7 +247,7 @@ bool validName(int32_t name) { return name >= 0 && name < MATHMEAS_MEAS_NAMES; }
 // ---- Construction ----
 
 namespace {
-MeasurementSet baseSet, vectorYTSet, vectorNRZSet, vectorRZSet, histogramSet, pixmapSet, pixmapYTSet, pixmapRZSet;
+MeasurementSet baseSet, histogramSet, pixmapSet;
 
 // Each class fills its set once, on its first construction.
 void fillOnce(std::once_flag& flag, MeasurementSet& set, void (*fill)(MeasurementSet&))
@@ -257,6 +257,13 @@ void fillOnce(std::once_flag& flag, MeasurementSet& set, void (*fill)(Measuremen
 std::once_flag baseOnce, vectorYTOnce, vectorNRZOnce, vectorRZOnce, histogramOnce, pixmapOnce, pixmapYTOnce,
     pixmapRZOnce;
 }  // namespace
+
+// Each class's set, filled by its first object.
+MeasurementSet VectorYT_Measurements::measurementSet;
+MeasurementSet VectorNRZ_Measurements::measurementSet;
+MeasurementSet VectorRZ_Measurements::measurementSet;
+MeasurementSet PixmapYT_Measurements::measurementSet;
+MeasurementSet PixmapRZ_Measurements::measurementSet;
 
 Measurements::Measurements(Conversions_Strategy* conversion, MathMeas_Environment* environment,
                            MathMeas_Environment_Manager* manager, PART_ID partition, unsigned char shared)
@@ -288,25 +295,25 @@ VectorYT_Measurements::VectorYT_Measurements(Conversions_Strategy* c, MathMeas_E
                                              MathMeas_Environment_Manager* m, PART_ID p)
     : Measurements(c, e, m, p, 0)
 {
-    fillOnce(vectorYTOnce, vectorYTSet, fillVectorYTMeasurementSet);
+    fillOnce(vectorYTOnce, measurementSet, fillVectorYTMeasurementSet);
 }
-const MeasurementSet& VectorYT_Measurements::getMeasurementSet() const { return vectorYTSet; }
+const MeasurementSet& VectorYT_Measurements::getMeasurementSet() const { return measurementSet; }
 
 VectorNRZ_Measurements::VectorNRZ_Measurements(Conversions_Strategy* c, MathMeas_Environment* e,
                                                MathMeas_Environment_Manager* m, PART_ID p)
     : Measurements(c, e, m, p, 0)
 {
-    fillOnce(vectorNRZOnce, vectorNRZSet, fillVectorEyeMeasurementSet);
+    fillOnce(vectorNRZOnce, measurementSet, fillVectorEyeMeasurementSet);
 }
-const MeasurementSet& VectorNRZ_Measurements::getMeasurementSet() const { return vectorNRZSet; }
+const MeasurementSet& VectorNRZ_Measurements::getMeasurementSet() const { return measurementSet; }
 
 VectorRZ_Measurements::VectorRZ_Measurements(Conversions_Strategy* c, MathMeas_Environment* e,
                                              MathMeas_Environment_Manager* m, PART_ID p)
     : Measurements(c, e, m, p, 0)
 {
-    fillOnce(vectorRZOnce, vectorRZSet, fillVectorEyeMeasurementSet);
+    fillOnce(vectorRZOnce, measurementSet, fillVectorEyeMeasurementSet);
 }
-const MeasurementSet& VectorRZ_Measurements::getMeasurementSet() const { return vectorRZSet; }
+const MeasurementSet& VectorRZ_Measurements::getMeasurementSet() const { return measurementSet; }
 
 Histogram_Measurements::Histogram_Measurements(WfmFacade* histogram, Conversions_Strategy* c,
                                                MathMeas_Environment* e, MathMeas_Environment_Manager* m, PART_ID p)
@@ -339,17 +346,17 @@ PixmapYT_Measurements::PixmapYT_Measurements(Conversions_Strategy* c, MathMeas_E
                                              MathMeas_Environment_Manager* m, PART_ID p)
     : Pixmap_Measurements(c, e, m, p)
 {
-    fillOnce(pixmapYTOnce, pixmapYTSet, fillPixmapYTMeasurementSet);
+    fillOnce(pixmapYTOnce, measurementSet, fillPixmapYTMeasurementSet);
 }
-const MeasurementSet& PixmapYT_Measurements::getMeasurementSet() const { return pixmapYTSet; }
+const MeasurementSet& PixmapYT_Measurements::getMeasurementSet() const { return measurementSet; }
 
 PixmapRZ_Measurements::PixmapRZ_Measurements(Conversions_Strategy* c, MathMeas_Environment* e,
                                              MathMeas_Environment_Manager* m, PART_ID p)
     : Pixmap_Measurements(c, e, m, p)
 {
-    fillOnce(pixmapRZOnce, pixmapRZSet, fillPixmapRZMeasurementSet);
+    fillOnce(pixmapRZOnce, measurementSet, fillPixmapRZMeasurementSet);
 }
-const MeasurementSet& PixmapRZ_Measurements::getMeasurementSet() const { return pixmapRZSet; }
+const MeasurementSet& PixmapRZ_Measurements::getMeasurementSet() const { return measurementSet; }
 
 const MeasurementSet& Measurements::getMeasurementSet() const { return baseSet; }
 

@@ -380,6 +380,8 @@ public:
     ~VectorYT_Measurements() override = default;
     int32_t getSignalType() override { return 0; }
     const MeasurementSet& getMeasurementSet() const override;
+    // The names the class offers, filled by its first object.
+    static MeasurementSet measurementSet;
 };
 
 class VectorNRZ_Measurements : public Measurements {
@@ -389,6 +391,8 @@ public:
     ~VectorNRZ_Measurements() override = default;
     int32_t getSignalType() override { return 1; }
     const MeasurementSet& getMeasurementSet() const override;
+    // The names the class offers, filled by its first object.
+    static MeasurementSet measurementSet;
 };
 
 class VectorRZ_Measurements : public Measurements {
@@ -398,6 +402,8 @@ public:
     ~VectorRZ_Measurements() override = default;
     int32_t getSignalType() override { return 2; }
     const MeasurementSet& getMeasurementSet() const override;
+    // The names the class offers, filled by its first object.
+    static MeasurementSet measurementSet;
 };
 
 class Histogram_Measurements : public Measurements {
@@ -459,6 +465,15 @@ public:
     double meas_extinctionPercent(Qual* qual) override;
     double meas_extinctionDb(Qual* qual) override;
     double meas_QFactor(Qual* qual) override;
+    // The top and base of an eye from its own populations; a pulse's are the
+    // record's.
+    double meas_high(Qual* qual) override;
+    double meas_low(Qual* qual) override;
+    // The vertical spread at the eye's centre, with the signal-to-noise ratio.
+    double meas_noise(Qual* qual) override;
+    // The horizontal spread of the mid-reference crossing (pulse and RZ maps).
+    double meas_jitter(Qual* qual) override;
+    double meas_bitRate(Qual* qual) override;
 
     // The high, mid and low crossings of an eye's edges (columns, -1 none).
     struct HML_DATA {
@@ -482,8 +497,10 @@ public:
                         int32_t k, int32_t& p1, int32_t& p2, int32_t& next, uint64_t& floor);
     int32_t find2Peaks(Statware_Histogram& h, int32_t lb, int32_t ub, double lowValue, double highValue, int32_t n,
                        int32_t k, double& firstValue, double& secondValue);
-    void doJitterNoise(Statware_Histogram& h, int32_t a, int32_t b, double c, double d, HistogramMode mode,
-                       double& width, double& sigma);
+    // The spread of the hits of columns a..b between the levels c (upper) and
+    // d (lower) across the mode's bins; answers their count.
+    uint64_t doJitterNoise(Statware_Histogram& h, int32_t a, int32_t b, double c, double d, HistogramMode mode,
+                           double& width, double& sigma);
     // The column where an eye edge passing near the crossing column center
     // crosses level, or -1.
     int32_t findEyePeak(Statware_Histogram& h, int32_t lb, int32_t center, int32_t ub, int32_t dir, double level,
@@ -510,9 +527,17 @@ public:
     Pixmap_Conversions_Strategy* pixmapConversionGet() const { return pconvPixmap; }
 
 protected:
+    // A whole-gate search at the mid reference once the pass has its second
+    // mid crossing: the first or (for the other definite polarity) the second.
+    bool cachedMidCrossing(char polarity, double level, double start, double end, int32_t direction,
+                           double& position, Qual& qual, bool& second);
+
     Pixmap_Conversions_Strategy* pconvPixmap;
     unsigned char bNrzState = 0;
     Measurements* pmeasVectorSurrogate = nullptr;
+
+private:
+    double pixmapLevel(bool top, Qual* qual);
 };
 
 class PixmapYT_Measurements : public Pixmap_Measurements {
@@ -520,8 +545,17 @@ public:
     PixmapYT_Measurements(Conversions_Strategy* conversion, MathMeas_Environment* environment,
                           MathMeas_Environment_Manager* manager, PART_ID partition);
     ~PixmapYT_Measurements() override = default;
+    // The crossings of a pulse map are its vector surrogate's.
+    double genxcross(char* polarity, double level, double start, double end, int32_t direction, Qual levelQual,
+                     Qual* qual) override;
+    double genxcross(char polarity, double level, double start, double end, int32_t direction, Qual levelQual,
+                     Qual* qual) override;
     int32_t getSignalType() override { return 0; }
+    double meas_rise(Qual* qual) override;
+    double meas_fall(Qual* qual) override;
     const MeasurementSet& getMeasurementSet() const override;
+    // The names the class offers, filled by its first object.
+    static MeasurementSet measurementSet;
 };
 
 class PixmapRZ_Measurements : public Pixmap_Measurements {
@@ -529,10 +563,36 @@ public:
     PixmapRZ_Measurements(Conversions_Strategy* conversion, MathMeas_Environment* environment,
                           MathMeas_Environment_Manager* manager, PART_ID partition);
     ~PixmapRZ_Measurements() override = default;
+    // The surrogate's crossing, refined on the map.
+    double genxcross(char* polarity, double level, double start, double end, int32_t direction, Qual levelQual,
+                     Qual* qual) override;
+    double genxcross(char polarity, double level, double start, double end, int32_t direction, Qual levelQual,
+                     Qual* qual) override;
     int32_t getSignalType() override { return 2; }
+    double meas_mcross1(Qual* qual) override;
+    double meas_mcross2(Qual* qual) override;
+    double meas_mcross3(Qual* qual) override;
+    double meas_rise(Qual* qual) override;
+    double meas_fall(Qual* qual) override;
+    double meas_bitInterval(Qual* qual) override;
+    // The levels of the high and low bits as the reference levels.
+    double meas_refLevels(Qual* qual) override;
+    double meas_suppressionRatio(Qual* qual) override;
+    double meas_pulseSymmetry(Qual* qual) override;
     const MeasurementSet& getMeasurementSet() const override;
-    // Until the eye's own crossing statistics exist, they are unavailable.
+    // The names the class offers, filled by its first object.
+    static MeasurementSet measurementSet;
+    // The rising and falling crossings' statistics.
     void doEdgeCharacterization() override;
+    // The first three mid-reference crossings and the first one's polarity.
+    virtual void findMCross123();
+
+    // The crossing column x of the surrogate confirmed on the map between its
+    // neighbouring opposite edges, or x with the qualifier 8.
+    double findEdge(char polarity, int32_t from, int32_t to, Qual& qual, double level, double x);
+
+private:
+    double edgeTime(bool rising, Qual* qual);
 };
 
 // Index checks: histbound gives i + 129 for -129 to 130, wfmbound i for 0 to

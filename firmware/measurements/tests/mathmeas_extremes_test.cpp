@@ -385,20 +385,24 @@ TEST_F(HistogramLevels, PixelMapTopAndBaseByTheHistogramOfItsRows)
     }
 }
 
-// A pixel map's crossings are not searched through its strategy, which has no
-// edge search: they answer NaN with 14 ("no waveform") and the task goes on.
-TEST_F(HistogramLevels, PixelMapCrossingsHaveNoValueYet)
+// A pulse map's crossings are its vector surrogate's: the column means cross
+// the mid level inside the edge columns 125 (rising) and 250 (falling).
+TEST_F(HistogramLevels, PixelMapCrossingsAreTheSurrogates)
 {
     Map map;
     drawPulse(map, 40, 160);
     MathMeas_Environment_Manager manager;
     MathMeas_Environment* e = manager.fetchCurrentEnvironment();
     e->setHLMethod(HL_AUTO);
-    for (MathMeas_MeasName name : {MEAS_PCROSS, MEAS_NCROSS}) {
+    struct Case {
+        MathMeas_MeasName name;
+        double column;
+    } cases[] = {{MEAS_PCROSS, 124.87}, {MEAS_NCROSS, 249.87}};
+    for (const Case& c : cases) {
         PixmapYT_Measurements lib(map.s.get(), e, &manager, nullptr);
         Qual q;
-        EXPECT_TRUE(std::isnan(run(lib, name, q))) << name;
-        EXPECT_EQ(q, QUAL_NO_WAVEFORM) << name;
+        EXPECT_NEAR(run(lib, c.name, q), c.column * 1e-9, 0.05e-9) << c.name;
+        EXPECT_EQ(q, QUAL_GOOD) << c.name;
     }
 }
 
@@ -415,13 +419,14 @@ TEST_F(HistogramLevels, NrzPixelMapSplitsAtItsOwnMean)
     e->setHLMethod(HL_AUTO);
     PixmapNRZ_Measurements lib(map.s.get(), e, &manager, nullptr);
     Qual q;
-    const double high = run(lib, MEAS_HIGH, q);
+    // The histogram's own levels (the eye's top and base are its populations').
+    const double high = run(lib, MEAS_HISTHIGHMEAN, q);
     EXPECT_EQ(q, QUAL_GOOD);
     const double bin = lib.fetchMeasValues(MEAS_HISTBINSIZE);
     uint64_t nHigh = 0, nLow = 0;
     const double all = mapHalfMean(map, -1e9, true);
     EXPECT_NEAR(high, mapHalfMean(map, all, true, &nHigh), bin);
-    EXPECT_NEAR(run(lib, MEAS_LOW, q), mapHalfMean(map, all, false, &nLow), bin);
+    EXPECT_NEAR(run(lib, MEAS_HISTLOWMEAN, q), mapHalfMean(map, all, false, &nLow), bin);
     EXPECT_EQ(q, QUAL_GOOD);
     EXPECT_EQ(lib.fetchMeasQuals(MEAS_HISTHILORATIO), QUAL_GOOD);
     // Rows on the split's own bin may count to either side: a few edge counts.

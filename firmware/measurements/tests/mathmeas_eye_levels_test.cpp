@@ -707,13 +707,14 @@ TEST_F(EyeSearch, BandSearchesAndCrossings)
     EXPECT_NEAR(d.lLowRise, 190, 2);
     EXPECT_NEAR(d.lHighRise, 210, 2);
     EXPECT_EQ(d.lHighFall, -1);
-    // No crossing in the window: qualifier 14.
+    // No crossing in the window: qualifier 14 (the map's own band search; the
+    // pulse class searches its surrogate).
     Qual q;
     char slope = '+';
-    EXPECT_TRUE(std::isnan(l.lib.genxcross(&slope, 0.01, 300.0, 499.0, 1, QUAL_GOOD, &q)));
+    EXPECT_TRUE(std::isnan(l.lib.Pixmap_Measurements::genxcross(&slope, 0.01, 300.0, 499.0, 1, QUAL_GOOD, &q)));
     EXPECT_EQ(q, QUAL_NO_WAVEFORM);
     slope = '?';
-    EXPECT_NEAR(l.lib.genxcross(&slope, 0.01, 0.0, 499.0, 1, QUAL_GOOD, &q), 200, 1);
+    EXPECT_NEAR(l.lib.Pixmap_Measurements::genxcross(&slope, 0.01, 0.0, 499.0, 1, QUAL_GOOD, &q), 200, 1);
     EXPECT_EQ(q, QUAL_GOOD);
     EXPECT_EQ(slope, '+');
     // An eye measurement without a usable first crossing fills nothing else.
