@@ -80,7 +80,7 @@ compare() {
   pause 0.2   # a few fields: the port has shown the frame of the picture
   pcCapture "$work/view.ppm"
   answerMatches "boardsimScreenPng \"$work/after.png\"" "value = 0 = 0x0" || fail "boardsimScreenPng: $answer"
-  /usr/bin/python3 - "$work/view.ppm" "$work/before.png" "$work/after.png" "$vl" "$vt" "$traceColours" "${1:-405}" <<'PY'
+  /usr/bin/python3 - "$work/view.ppm" "$work/before.png" "$work/after.png" "$vl" "$vt" "$traceColours" "${1:-405}" "${2:-414}" <<'PY'
 import sys
 from PIL import Image
 cap = Image.open(sys.argv[1]).convert("RGB")
@@ -95,8 +95,7 @@ def q565(c):
 trace = {q565(tuple(map(int, c.split(",")))) for c in sys.argv[6].split()}
 # The port shrinks the 405 lines of the crop to the overlay's height by dropping
 # lines: the overlay's line i shows the crop's line i * 405 // lines.
-lines = int(sys.argv[7])
-bottom = 414 if lines == 405 else 14 + 200
+lines, bottom = int(sys.argv[7]), int(sys.argv[8])
 stable = same = keyed = traced = 0
 bad = []
 for y in range(14, bottom, 3):
@@ -115,20 +114,23 @@ for y in range(14, bottom, 3):
             same += 1
         elif len(bad) < 10:
             bad.append("%d,%d is %s, the instrument's %s" % (x, y, got, ref))
+# The readout column shows no video: black at full height; at half height, where
+# the readouts have a ground of their own, no key colour for the overlay to show in.
 column = [cap.getpixel((vl + 600, vt + y)) for y in ((200, 300, 400) if lines == 405 else (60, 120, 180))]
 colours = len({cap.getpixel((vl + x, vt + y)) for y in range(14, bottom, 3) for x in range(23, 523, 3)})
 print("stable %d same %d keyed %d traced %d colours %d column %s" % (stable, same, keyed, traced, colours, column))
 print("\n".join(bad))
 probes = len(range(14, bottom, 3)) * len(range(23, 523, 3))
 ok = (stable > probes * 0.45 and same == stable and keyed == 0 and traced >= (20 if lines == 405 else 10) and colours > 2
-      and all(c == (0, 0, 0) for c in column))
+      and all(c == (0, 0, 0) if lines == 405 else c != key for c in column))
 sys.exit(0 if ok else 1)
 PY
 }
-# compareWait [LINES]: the overlay shows the instrument's screen at that height.
+# compareWait [LINES BOTTOM]: the overlay shows the instrument's screen at that
+# height, probed down to the view's row BOTTOM.
 compareWait() {
   local tries=0
-  until compare "${1:-405}" >"$work/compare.txt"; do
+  until compare "$@" >"$work/compare.txt"; do
     # A picture that changed at the very moment of the capture is taken again.
     tries=$((tries + 1))
     [ $tries -lt 5 ] || { cat "$work/compare.txt"; fail "the overlay does not show the instrument's screen (${1:-405} lines)"; }
@@ -307,5 +309,9 @@ pcSettle
 waitUntil "the main window stayed minimised" eval '"$wintool" state "$frameClass" | grep -q "^iconic 0"'
 waitUntil "no half-height registers after the restore" eval '[ "$(chip)" = "$written""02,C5 1E,00 03,21 17,80 " ]'
 pcSettle
-compareWait 203
+# The frame's bottom dock bar covers the overlay's last lines: the probes end above it.
+read -r _ barTop _ <<<"$(pcChildRect 59422)"
+bottom=$((barTop - vt))
+[ "$bottom" -gt 150 ] && [ "$bottom" -le 217 ] || fail "the bottom dock bar begins at $bottom in the view"
+compareWait 203 "$bottom"
 echo "PASS"
