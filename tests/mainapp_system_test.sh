@@ -9,7 +9,7 @@
 # version was copied for the shell to read; "MvlScopeStart" opens from another
 # program; the display gamma fix went into the driver's file once. Closed with WM_CLOSE: channel 1's position is as before, every LED is
 # off, "MvlScopeExit" was there to see, the registration is gone and no power-off
-# reached the journal.
+# reached the journal. Started without DirectDraw, it says so and writes no chip register.
 # Usage: mainapp_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR BUILD_REGISTRY MVLSCOPE FRONTPANEL WINTOOL
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4 registry=$5 scope=$6 panel=$7 wintool=$8
@@ -99,6 +99,11 @@ pcAsk scope "idle 20000" >/dev/null
 pcCapture "$work/main.ppm"
 # The graticule area's key colour where the splash was.
 pcProbes "$work/main.ppm" "200,180=16,16,16" "320,240=16,16,16" "439,299=16,16,16" || fail "the splash left its picture"
+# Without DirectDraw the program says so on its output and runs on without overlay
+# (the key colour above is the view's own): no register of the graphics chip is written.
+pcSaid scope "Could not open DirectDraw - check it is installed" || fail "no word of the missing DirectDraw"
+! grep -q "^$pcPid_scope \(ExtEscape\|_outp\) " "$MVL_WIN32_RUNTIME/journal.log" 2>/dev/null ||
+  fail "chip registers written without an overlay"
 
 # The front panel: control values 0 then 1, the init command after the view's update.
 waitUntil "the stand-in never saw the init command" pcPanelLogged Offde

@@ -8,10 +8,16 @@
 # pixel in the overlay's 5-6-5 colours (or, where channel 1's trace moved, one
 # of them is a trace colour; at least 20 probes show the trace) (view (x, y) is the instrument's (x + 1, y + 28): its waveform window at
 # (24, 42) lands on the graticule's corner), none shows the key colour, and the
-# right-hand readout column shows no video.
-# Usage: mainapp_video_overlay_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR BUILD_REGISTRY MVLSCOPE FRONTPANEL WINTOOL
+# right-hand readout column shows no video. The status line shows its readouts by
+# the run state and the date; an instrument message of the status-line kind in
+# white for four ticks, not renewed by the same text; the date follows a clock
+# another program sets. A GDI read of the view holds the key colour, or the
+# instrument's picture while dsyMgr_showRemote is on. Minimised, a control window
+# docking in the lower half leaves the overlay alone; restored, the half-height
+# registers are written and the overlay shows the screen in 203 lines.
+# Usage: mainapp_video_overlay_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR BUILD_REGISTRY MVLSCOPE FRONTPANEL WINTOOL REGSVR PANEL
 set -u
-rtboard=$1 firmware=$2 startup=$3 tmp=$4 registry=$5 scope=$6 panel=$7
+rtboard=$1 firmware=$2 startup=$3 tmp=$4 registry=$5 scope=$6 panel=$7 wintool=$8 regsvr=$9 testPanel=${10}
 . "$(dirname "$0")/system_test_lib.sh"
 . "$(dirname "$0")/pc_system_lib.sh"
 systemTestWork mainapp_video_overlay
@@ -30,6 +36,7 @@ scopeWindows() { pcAsk scope windows; }
 "$rtboard" $(boot) --no-shell >"$work/first-boot.out" 2>&1 || fail "the first start failed: $(tail -n 20 "$work/first-boot.out")"
 pcXvfb
 pcFrontPanel "$panel"
+pcRegisterTestPanel "$regsvr" "$testPanel"
 out=$work/board.out
 startBoard
 waitFor "topScriptComplete" "^value = 1 " "the start-up script did not complete"
@@ -73,7 +80,7 @@ compare() {
   pause 0.2   # a few fields: the port has shown the frame of the picture
   pcCapture "$work/view.ppm"
   answerMatches "boardsimScreenPng \"$work/after.png\"" "value = 0 = 0x0" || fail "boardsimScreenPng: $answer"
-  /usr/bin/python3 - "$work/view.ppm" "$work/before.png" "$work/after.png" "$vl" "$vt" "$traceColours" <<'PY'
+  /usr/bin/python3 - "$work/view.ppm" "$work/before.png" "$work/after.png" "$vl" "$vt" "$traceColours" "${1:-405}" "${2:-414}" <<'PY'
 import sys
 from PIL import Image
 cap = Image.open(sys.argv[1]).convert("RGB")
@@ -86,38 +93,51 @@ def q565(c):
     r, g, b = c[0] >> 3, c[1] >> 2, c[2] >> 3
     return (r << 3 | r >> 2, g << 2 | g >> 4, b << 3 | b >> 2)
 trace = {q565(tuple(map(int, c.split(",")))) for c in sys.argv[6].split()}
+# The port shrinks the 405 lines of the crop to the overlay's height by dropping
+# lines: the overlay's line i shows the crop's line i * 405 // lines.
+lines, bottom = int(sys.argv[7]), int(sys.argv[8])
 stable = same = keyed = traced = 0
 bad = []
-for y in range(14, 414, 3):
+for y in range(14, bottom, 3):
+    row = 42 + (y - 14) * 405 // lines
     for x in range(23, 523, 3):
         got = cap.getpixel((vl + x, vt + y))
         if got == key:
             keyed += 1
         if got in trace:
             traced += 1
-        ref = q565(a.getpixel((x + 1, y + 28)))
-        if ref != q565(b.getpixel((x + 1, y + 28))):
+        ref = q565(a.getpixel((x + 1, row)))
+        if ref != q565(b.getpixel((x + 1, row))):
             continue
         stable += 1
         if got == ref or got in trace or ref in trace:
             same += 1
         elif len(bad) < 10:
             bad.append("%d,%d is %s, the instrument's %s" % (x, y, got, ref))
-column = [cap.getpixel((vl + 600, vt + y)) for y in (200, 300, 400)]
-colours = len({cap.getpixel((vl + x, vt + y)) for y in range(14, 414, 3) for x in range(23, 523, 3)})
+# The readout column shows no video: black at full height; at half height, where
+# the readouts have a ground of their own, no key colour for the overlay to show in.
+column = [cap.getpixel((vl + 600, vt + y)) for y in ((200, 300, 400) if lines == 405 else (60, 120, 180))]
+colours = len({cap.getpixel((vl + x, vt + y)) for y in range(14, bottom, 3) for x in range(23, 523, 3)})
 print("stable %d same %d keyed %d traced %d colours %d column %s" % (stable, same, keyed, traced, colours, column))
 print("\n".join(bad))
-ok = stable > 10000 and same == stable and keyed == 0 and traced >= 20 and colours > 2 and all(c == (0, 0, 0) for c in column)
+probes = len(range(14, bottom, 3)) * len(range(23, 523, 3))
+ok = (stable > probes * 0.45 and same == stable and keyed == 0 and traced >= (20 if lines == 405 else 10) and colours > 2
+      and all(c == (0, 0, 0) if lines == 405 else c != key for c in column))
 sys.exit(0 if ok else 1)
 PY
 }
-tries=0
-until compare >"$work/compare.txt"; do
-  # A picture that changed at the very moment of the capture is taken again.
-  tries=$((tries + 1))
-  [ $tries -lt 5 ] || { cat "$work/compare.txt"; fail "the overlay does not show the instrument's screen"; }
-done
-head -n 1 "$work/compare.txt"
+# compareWait [LINES BOTTOM]: the overlay shows the instrument's screen at that
+# height, probed down to the view's row BOTTOM.
+compareWait() {
+  local tries=0
+  until compare "$@" >"$work/compare.txt"; do
+    # A picture that changed at the very moment of the capture is taken again.
+    tries=$((tries + 1))
+    [ $tries -lt 5 ] || { cat "$work/compare.txt"; fail "the overlay does not show the instrument's screen (${1:-405} lines)"; }
+  done
+  head -n 1 "$work/compare.txt"
+}
+compareWait
 
 # The status line over the view's top (0, 0)-(524, 14) in its ground colour: the
 # left edges of its readouts, where text pixels of 192/192/192 start (a gap of
@@ -168,6 +188,66 @@ sendSet 0x00118070 -1 4 vDate
 statusWait "40 400" "90"
 echo "status line: $(cat "$work/status.txt")"
 
+# A code-7 text (instrument error 71, of the status-line kind, for every client):
+# white from x 40 on, the readouts gone, for four ticks of the one-second timer;
+# the same text again two seconds in does not renew its time (renewed, it would
+# stay at least three seconds more). Then the readouts return.
+statusLook() {
+  pcCapture "$work/look.ppm"
+  /usr/bin/python3 - "$work/look.ppm" "$vl" "$vt" <<'PY'
+import sys
+from PIL import Image
+cap = Image.open(sys.argv[1]).convert("RGB")
+vl, vt = int(sys.argv[2]), int(sys.argv[3])
+px = lambda x, y: cap.getpixel((vl + x, vt + y))
+white = [x for x in range(38, 524) if any(px(x, y) == (255, 255, 255) for y in range(14))]
+readout = sum(px(x, y) == (192, 192, 192) for x in range(524) for y in range(14))
+date = "".join("1" if px(x, y) == (192, 192, 192) else "0" for x in range(380, 524) for y in range(14))
+print(white[0] if white else -1, readout, date)
+PY
+}
+now() { date +%s.%N; }
+since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.2f", b - a }'; }
+printf '%s\n' "vReport = 71" "report = calloc 1, 4" "memcpy report, &vReport, 4" >&3
+sendSet 0x01D5C054 -1 4 report
+start=$SECONDS
+until read -r white readout _ <<<"$(statusLook)" && [ "$white" -ge 40 ] && [ "$white" -le 46 ] && [ "$readout" = 0 ]; do
+  [ $((SECONDS - start)) -lt 30 ] || fail "error 71 did not take over the status line (white from $white, $readout readout pixels)"
+done
+shown=$(now)
+repeated=""
+while read -r white readout _ <<<"$(statusLook)" && [ "$white" -ge 40 ]; do
+  [ "$readout" = 0 ] || fail "readouts drawn beside the message"
+  if [ -z "$repeated" ] && awk -v t="$(since "$shown")" 'BEGIN { exit !(t >= 2) }'; then
+    sendSet 0x01D5C054 -1 4 report
+    repeated=$(since "$shown")
+  fi
+  awk -v t="$(since "$shown")" 'BEGIN { exit !(t < 8) }' || fail "the message stayed on the status line"
+done
+lasted=$(since "$shown")
+[ -n "$repeated" ] || fail "the message went after $lasted s, before the text was sent again"
+awk -v t="$lasted" 'BEGIN { exit !(t >= 2.4 && t <= 4.7) }' ||
+  fail "the message was shown for $lasted s (sent again at $repeated s), not four ticks"
+statusWait "40 200 400" "90"
+echo "message: shown $lasted s, the same text again at $repeated s"
+
+# Another program sets the system clock: the date's day, month and year (its
+# first 30 columns, which the seconds do not touch) follow it, and come back with
+# the clock.
+dateHead() { read -r _ _ date <<<"$(statusLook)"; /usr/bin/python3 -c '
+import sys
+m = sys.argv[1]
+cols = [m[x * 14:(x + 1) * 14] for x in range(len(m) // 14)]
+first = next((k for k, c in enumerate(cols) if "1" in c), None)
+print("none" if first is None else "".join(cols[first:first + 30]))' "$date"; }
+today=$(dateHead)
+[ "$today" != none ] || fail "no date on the status line"
+[ "$("$wintool" settime 2031 7 15 12 0 0)" = set ] || fail "wintool could not set the clock"
+waitUntil "the date did not follow the clock to 15 Jul 31" eval '[ "$(dateHead)" != "$today" ]'
+[ "$("$wintool" settime $(date -u '+%Y %m %d %H %M %S'))" = set ] || fail "wintool could not set the clock back"
+waitUntil "the date did not come back with the clock" eval '[ "$(dateHead)" = "$today" ]'
+echo "date: follows the clock"
+
 # Remote display. A GDI read of the view (its own pixels, which never hold the
 # overlay) gives the key colour on the graticule; with dsyMgr_showRemote on, the
 # view paints the overlay's picture there (what a screen-copying program sees),
@@ -211,4 +291,27 @@ gdiWait picture
 printf '%s\n' "off = 0x00264004" "vRemoteOff = calloc 1, 4" "memcpy vRemoteOff, &off, 4" >&3
 sendSet 0x01D64070 -1 4 vRemoteOff
 gdiWait key
+
+# Minimised, a control window docks in the lower half (the trigger controls, by
+# their command): the overlay is left alone, no register is written. Restored, the
+# view's next drawing shows it again at half height: the half-height registers,
+# and the overlay's 203 lines over the upper graticule.
+chip() { grep "^$pcPid_scope ExtEscape " "$MVL_WIN32_RUNTIME/journal.log" | sed 's/.* words=0x00000001 0x00\(..\)03D2 0x000000\(..\)$/\1,\2/' | tr '\n' ' '; }
+[ "$("$wintool" minimize "$frameClass")" = minimized ] || fail "the main window could not be minimised"
+waitUntil "the main window was not minimised" eval '"$wintool" state "$frameClass" | grep -q "^iconic 1"'
+pcSettle
+written=$(chip)
+[ "$("$wintool" command "$frameClass" 32817)" = posted ] || fail "the trigger controls' command was refused"
+waitUntil "no control window docked" eval '[ -n "$(pcChildRect 9000)" ]'
+pcSettle
+[ "$(chip)" = "$written" ] || fail "registers written while minimised: $(chip)"
+[ "$("$wintool" restore "$frameClass")" = restored ] || fail "the main window could not be restored"
+waitUntil "the main window stayed minimised" eval '"$wintool" state "$frameClass" | grep -q "^iconic 0"'
+waitUntil "no half-height registers after the restore" eval '[ "$(chip)" = "$written""02,C5 1E,00 03,21 17,80 " ]'
+pcSettle
+# The frame's bottom dock bar covers the overlay's last lines: the probes end above it.
+read -r _ barTop _ <<<"$(pcChildRect 59422)"
+bottom=$((barTop - vt))
+[ "$bottom" -gt 150 ] && [ "$bottom" -le 217 ] || fail "the bottom dock bar begins at $bottom in the view"
+compareWait 203 "$bottom"
 echo "PASS"

@@ -25,6 +25,7 @@
 #include "MainFrame.h"
 #include "MarbleckView.h"
 #include "PanelOperations.h"
+#include "RemoteSnapshot.h"
 #include "WinActItems.h"
 #include "../ControlWindows/tests/docked_view.h"
 #include "com/objbase.h"
@@ -804,6 +805,49 @@ TEST_F(ViewCommands, CursorCommandsSwitchTheCursorsAndCloseTheirWindow)
     command(33257);
     EXPECT_EQ(fake().longValue("cursorMgr_state", -1), ENUM_ON);
     EXPECT_EQ(menuOwner.menu.GetMenuState(33257, MF_BYCOMMAND) & MF_CHECKED, static_cast<UINT>(MF_CHECKED));
+}
+
+// The snapshot mode for screen-copying remote programs follows dsyMgr_showRemote:
+// on, its menu item is checked and the view's timer 50 forces a repaint a few
+// times a second; off, the mark, the timer and the mode go.
+TEST_F(ViewCommands, RemoteDisplayMarksItsItemAndRepaintsByItsTimerUntilOff)
+{
+    CMenu menu;
+    menu.CreateMenu();
+    menu.AppendMenu(MF_STRING, 40238, "D&isplay Remote");
+    ASSERT_TRUE(::SetMenu(frame_->m_hWnd, menu.m_hMenu));
+    // Whether the view's timer 50 comes within `ms` (its tick is handled as it comes).
+    auto remoteTick = [&](DWORD ms) {
+        const DWORD end = GetTickCount() + ms;
+        bool seen = false;
+        while (!seen && GetTickCount() < end) {
+            MSG m;
+            while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+                seen = seen || (m.message == WM_TIMER && m.hwnd == view_->m_hWnd && m.wParam == 50);
+                TranslateMessage(&m);
+                DispatchMessageA(&m);
+            }
+            Sleep(10);
+        }
+        return seen;
+    };
+    const auto checked = [&] { return menu.GetMenuState(40238, MF_BYCOMMAND) & MF_CHECKED; };
+    ASSERT_NE(bindings_->Get("dsyMgr_showRemote"), nullptr);
+    EXPECT_FALSE(remoteTick(500));
+    change("dsyMgr_showRemote", -1, ENUM_ON);
+    pump();
+    view_->UpdateRemoteDisplayState();
+    EXPECT_EQ(checked(), static_cast<UINT>(MF_CHECKED));
+    EXPECT_TRUE(IsSnapshotModeOn());
+    EXPECT_TRUE(remoteTick(1500));
+    EXPECT_TRUE(remoteTick(1500));   // set again after each repaint
+    change("dsyMgr_showRemote", -1, ENUM_OFF);
+    pump();
+    view_->UpdateRemoteDisplayState();
+    EXPECT_EQ(checked(), 0u);
+    EXPECT_FALSE(IsSnapshotModeOn());
+    EXPECT_FALSE(remoteTick(800));
+    ::SetMenu(frame_->m_hWnd, nullptr);
 }
 
 TEST(ViewWaveforms, NamesAndLabelsGoBothWays)

@@ -203,6 +203,17 @@ TEST_F(StatusLine, TextsFromOtherThreadsArriveWholeWhileTheWindowPaints)
     EXPECT_EQ(line_->Countdown(), 4);
 }
 
+// The date must not wait for the next tick when the clock is set.
+TEST_F(StatusLine, AClockChangeRepaintsTheLineAtOnceWithoutATick)
+{
+    line_->ShowMessage("shown", 4);
+    pump();
+    ASSERT_FALSE(::GetUpdateRect(line_->m_hWnd, nullptr, FALSE));
+    line_->SendMessage(WM_TIMECHANGE, 0, 0);
+    EXPECT_TRUE(::GetUpdateRect(line_->m_hWnd, nullptr, FALSE));
+    EXPECT_EQ(line_->Countdown(), 4);
+}
+
 TEST_F(StatusLine, GlyphFirstThenTheMessageFromColumn40)
 {
     const int width = 524;

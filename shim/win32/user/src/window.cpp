@@ -864,6 +864,8 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow)
         return FALSE;
     BOOL wasVisible = (w->style & WS_VISIBLE) != 0;
     bool show = nCmdShow != SW_HIDE;
+    // A restored window was off the screen while minimised: all of it is painted again.
+    bool restored = false;
     {
         std::lock_guard lock(windowsMutex);
         if (show)
@@ -872,12 +874,14 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow)
             w->style &= ~static_cast<DWORD>(WS_VISIBLE);
         if (nCmdShow == SW_MINIMIZE || nCmdShow == SW_SHOWMINIMIZED)
             w->style |= WS_MINIMIZE;
-        else if (nCmdShow == SW_RESTORE || nCmdShow == SW_SHOWNORMAL)
+        else if (nCmdShow == SW_RESTORE || nCmdShow == SW_SHOWNORMAL) {
+            restored = (w->style & WS_MINIMIZE) != 0;
             w->style &= ~static_cast<DWORD>(WS_MINIMIZE);
+        }
     }
     // The command in lParam: the peer programs of other processes learn of it so.
     deliver(hWnd, WM_SHOWWINDOW, show ? TRUE : FALSE, nCmdShow);
-    if (show && !wasVisible) {
+    if (show && (!wasVisible || restored)) {
         if (w->surface)
             paintNonClient(*w);
         invalidate(*w, nullptr, true, true);

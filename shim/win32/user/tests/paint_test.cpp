@@ -166,6 +166,26 @@ TEST_F(PaintTest, HiddenWindowsGetNoPaintUntilShown)
     EXPECT_EQ(h, log.msgs.front().first);
 }
 
+TEST_F(PaintTest, ARestoredWindowIsPaintedAgainWithItsChildren)
+{
+    HWND h = makeTop();
+    HWND child = CreateWindowExA(0, "PaintRecord", "c", WS_CHILD | WS_VISIBLE, 5, 5, 20, 20, h, nullptr, nullptr,
+                                 nullptr);
+    drain();
+    ShowWindow(h, SW_MINIMIZE);
+    drain();
+    log = {};
+    ShowWindow(h, SW_RESTORE);
+    drain();
+    EXPECT_EQ(1, paintsOf(h));
+    EXPECT_EQ(1, paintsOf(child));
+    // Restoring a window that was not minimised paints nothing.
+    log = {};
+    ShowWindow(h, SW_RESTORE);
+    drain();
+    EXPECT_EQ(0, paintsOf(h));
+}
+
 TEST_F(PaintTest, GeometryMapsPointsAndFindsWindows)
 {
     HWND h = makeTop();
