@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -61,6 +62,8 @@ public:
     // Loads the capture's pixels for the primitives and writes them back.
     bool Load();
     void Store();
+    // Every pixel of r in from takes to.
+    void ReplaceColours(const CRect& r, std::initializer_list<COLORREF> from, COLORREF to) { replace(r, from, to); }
 
 private:
     COLORREF& at(int x, int y) { return m_pixels[static_cast<size_t>(y) * static_cast<size_t>(m_width) + x]; }
