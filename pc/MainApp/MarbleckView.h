@@ -1,6 +1,8 @@
 // The program's view: the display area inside the main frame.
 #pragma once
 
+#include <vector>
+
 #include "activex/afxocc.h"
 #include "mfc/doc.h"
 #include "mfc/menu.h"
@@ -93,6 +95,8 @@ public:
     HBITMAP CaptureBitmap() const { return m_captureBitmap; }
     CCaptureRemapper& Remapper() { return m_remapper; }
     CCaptureColourMap& ColourMap() { return m_colourMap; }
+    // For tests: the samples a banner plots instead of a record saved by the instrument.
+    void SetBannerSamplesForTests(std::vector<double> samples) { m_bannerSamples = std::move(samples); }
     // For tests: how many screen captures were taken, and the last placement.
     int CaptureCount() const { return m_captureCount; }
     CRect LastPlacement() const { return m_lastPlacement; }
@@ -238,6 +242,7 @@ private:
     bool m_drawingPage = false;
     int m_captureCount = 0;
     CRect m_lastPlacement;
+    std::vector<double> m_bannerSamples;
     CLunvarrow m_menuBar;
     CLunvarrow m_appBar;
     CCvxMPK m_mpk1;

@@ -291,6 +291,7 @@ CBannerPrinterCode& CMarbleckView::Banner()
     if (!m_banner) {
         m_banner = new CBannerPrinterCode;
         m_banner->m_pSharedData = &g_sharedData;
+        if (!m_bannerSamples.empty()) m_banner->SetSamples(m_bannerSamples);
     }
     return *m_banner;
 }
@@ -332,7 +333,8 @@ void CMarbleckView::OnPrintCommand()
         return;
     }
     CString device;
-    if (DefaultPrinterIsThermal(&device)) Banner().GetPrinterDevice(this, device, isBanner(g_printType));
+    if (DefaultPrinterIsThermal(&device))
+        Banner().GetPrinterDevice(this, device, isBanner(ReadPrintSetting("PrintType")));
     CView::OnFilePrint();
 }
 
@@ -399,7 +401,8 @@ BOOL CMarbleckView::OnPreparePrinting(CPrintInfo* info)
     delete info->m_pPD;
     info->m_pPD = CreateNewCvxPrintOCW(FALSE, PD_NOSELECTION | PD_NOPAGENUMS, kPageSetupCommand, nullptr);
     m_printDialog = info->m_pPD;
-    const bool banner = isBanner(g_printType);
+    const CString printType = ReadPrintSetting("PrintType");
+    const bool banner = isBanner(printType);
     CString device;
     const bool thermal = DefaultPrinterIsThermal(&device);
     PRINTDLGA pd{};
@@ -412,7 +415,7 @@ BOOL CMarbleckView::OnPreparePrinting(CPrintInfo* info)
     }
     if (thermal && banner) {
         const CString orientation = ReadPrintSetting("Orientation");
-        if (!Banner().BannerPrepareForPrinting(this, g_printType, pd, orientation)) {
+        if (!Banner().BannerPrepareForPrinting(this, printType, pd, orientation)) {
             m_printDialog = nullptr;
             return FALSE;
         }
