@@ -201,6 +201,24 @@ TEST_F(ViewPrinting, BannerFramedByScreenPagesOnTheThermalPrinter)
     EXPECT_EQ(view_->CaptureCount(), 0);  // a direct print captures before its command
 }
 
+TEST_F(ViewPrinting, AFloatingControlWindowOverTheScreenRefusesPrintAndPreview)
+{
+    // The first window floats off the screen, the second one on it.
+    slots_->floatPos[0] = {700, 100};
+    ASSERT_EQ(view_->actionList.OpenByCommand(32817), 1);
+    ASSERT_EQ(view_->actionList.OpenByCommand(33301), 1);
+    ASSERT_EQ(slots_->AnyFloatingBarOnScreen(), 1);
+    outside::addScriptLine("Informer 1");
+    outside::addScriptLine("Informer 1");
+    printCommand();
+    EXPECT_TRUE(recorded("\"Can't print while HSCW is docked within graticule area\""));
+    ::SendMessageA(view_->m_hWnd, WM_COMMAND, ID_FILE_PRINT_PREVIEW, 0);
+    pumpMessages();
+    EXPECT_TRUE(recorded("\"Can't preview while HSCW is docked within graticule area\""));
+    EXPECT_TRUE(::IsWindowVisible(view_->m_hWnd));  // no preview took the view's place
+    EXPECT_TRUE(pdfs().empty());
+}
+
 TEST_F(ViewPrinting, PreviewDrawsNothingForItsFirstPage)
 {
     ::SendMessageA(view_->m_hWnd, WM_COMMAND, ID_FILE_PRINT_PREVIEW, 0);
