@@ -10,10 +10,13 @@
 # the capture is no trace, shows the trace (the overlay merged where the screen
 # showed the key colour) and never the key colour itself. The front panel's
 # print key (62) then prints directly (no dialog) and releases "FPprintWait": a
-# second press is forwarded and prints again.
-# Usage: mainapp_print_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR BUILD_REGISTRY MVLSCOPE FRONTPANEL WINTOOL
+# second press is forwarded and prints again. Last, the export library's waveform
+# reader on channel 1 saved by the instrument to C:\MvlScope\Waveforms\CH1.WFM
+# gives the sizes, increments, units and samples the waveform file's independent
+# reader finds, and its tab-separated export reads back through Python's csv.
+# Usage: mainapp_print_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR BUILD_REGISTRY MVLSCOPE FRONTPANEL WINTOOL REFMEM_EXPORT
 set -u
-rtboard=$1 firmware=$2 startup=$3 tmp=$4 registry=$5 scope=$6 panel=$7
+rtboard=$1 firmware=$2 startup=$3 tmp=$4 registry=$5 scope=$6 panel=$7 refmem=$9
 . "$(dirname "$0")/system_test_lib.sh"
 . "$(dirname "$0")/pc_system_lib.sh"
 systemTestWork mainapp_print
@@ -124,6 +127,69 @@ pcScopeWindows | grep -q '#32770 "Print"' && fail "the front panel's print showe
 pcPanelSend K3E
 waitPdfs 3
 waitFor "$toggle" "index = -1, value = 0xb8004$" "the front panel's print did not leave the toggle at DONE"
+
+# Channel 1 saved to a file: saveRecallWfm_saveDestination (0x00FF0070) WFMfile,
+# saveRecallWfm_filename (0x00E64068: the character count, then the characters),
+# saveRecallWfm_mode (0x00E68070) WFMsave; the mode returns to OFF once it is written.
+cat >&3 <<'INPUT'
+toFile = 0x91C004
+vFile = calloc 1, 8
+memcpy vFile, &toFile, 4
+name = calloc 1, 132
+sprintf name, "%c%c%c%c%s", 29, 0, 0, 0, "C:\\MvlScope\\Waveforms\\CH1.WFM"
+save = 0x924004
+vSave = calloc 1, 8
+memcpy vSave, &save, 4
+INPUT
+sendSet 0x00FF0070 -1 4 vFile
+sendSet 0x00E64068 -1 132 name
+sendSet 0x00E68070 -1 4 vSave
+waitFor "srWfmUpMapSaves" "value = 1 " "the executor did not save channel 1"
+waitFor "isdbGetParam 0x00E68070, -1, -1, 0" "value = 0x264004$" "the save did not return the mode to OFF"
+saved=$(find "$work/data" -type f -ipath "*MvlScope/Waveforms/CH1.WFM")
+[ -n "$saved" ] || fail "no CH1.WFM in the instrument's reference waveforms folder"
+"$refmem" "$saved" "$work/ch1.txt" >"$work/refmem.txt" || fail "the reader refused the saved file: $(cat "$work/refmem.txt")"
+/usr/bin/python3 - "$saved" "$work/refmem.txt" "$work/ch1.txt" "$(dirname "$0")/../firmware/waveform/tests" <<'PY' ||
+import csv, struct, sys
+sys.path.insert(0, sys.argv[4])
+import wfm_file_reader as r
+data = open(sys.argv[1], "rb").read()
+info = r.read_fields(data, r.INFO, ">")
+hdr = r.read_fields(data, r.HEADER, ">")
+code = r.SAMPLE[hdr["exp1.format"]]
+width = struct.calcsize(">" + code)
+start = info["curveOffset"] + hdr["dataStart"]
+n = (hdr["postChargeStart"] - hdr["dataStart"]) // width
+raw = struct.unpack_from(">%d%s" % (n, code), data, start)
+want = {"horzSize": n, "vertSize": 1, "frames": info["extraFrames"] + 1, "format": hdr["exp1.format"],
+        "horzIncrement": hdr["imp1.scale"], "horzOffset": hdr["imp1.offset"],
+        "vertIncrement": hdr["exp1.scale"], "vertOffset": hdr["exp1.offset"],
+        "horzUnits": r.text(hdr["imp1.units"]), "vertUnits": r.text(hdr["exp1.units"])}
+got = {}
+for line in open(sys.argv[2]):
+    k, _, v = line.rstrip("\n").partition(" ")
+    got[k] = v
+bad = []
+for k, v in want.items():
+    g = got.get(k, "").strip()
+    if isinstance(v, float):
+        if abs(float(g) - v) > 1e-12 * max(1.0, abs(v)):
+            bad.append("%s %s, not %r" % (k, g, v))
+    elif g != str(v):
+        bad.append("%s %r, not %r" % (k, g, v))
+rows = list(csv.reader(open(sys.argv[3]), delimiter="\t"))
+if len(rows) != n:
+    bad.append("%d rows for %d samples" % (len(rows), n))
+for i, row in enumerate(rows[:n]):
+    t, v = float(row[0]), float(row[1])
+    wt, wv = hdr["imp1.offset"] + i * hdr["imp1.scale"], raw[i] * hdr["exp1.scale"] + hdr["exp1.offset"]
+    if abs(t - wt) > 1e-8 * max(abs(wt), abs(hdr["imp1.scale"])) or abs(v - wv) > 1e-8 * max(1.0, abs(wv)):
+        bad.append("row %d: %s, not %r %r" % (i, row, wt, wv))
+        break
+print("samples %d units %s/%s" % (n, want["horzUnits"], want["vertUnits"]), *bad[:5])
+sys.exit(1 if bad or n < 100 else 0)
+PY
+  fail "the waveform reader or its export does not match the saved file"
 endBoard
 grep -q "Assertion failed" "$out" && fail "an assertion failed"
 echo "print system test passed"
