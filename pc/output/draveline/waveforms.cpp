@@ -16,7 +16,7 @@ namespace {
 constexpr uint64_t kInfoBytes = 78;
 constexpr uint64_t kHeaderBytes = 742;
 constexpr uint64_t kFixedBytes = kInfoBytes + kHeaderBytes;
-constexpr uint64_t kSpecBytes = 24;
+constexpr uint64_t kFrameStampBytes = 24;
 constexpr uint64_t kCurveRecordBytes = 30;
 constexpr uint64_t kSumBytes = 8;
 // Larger files than this are no waveform the instrument saves.
@@ -133,10 +133,10 @@ bool CCvxRefMem::AttachFile(CFile* file)
     if (f.u(11, 4) != size - 15) return refuse("byte count does not match the file");
     if (f.u(76, 2) != kHeaderBytes) return refuse("header size");
     const uint64_t extra = f.u32(72);
-    if (extra > (size - kFixedBytes - kSumBytes) / (kSpecBytes + kCurveRecordBytes))
+    if (extra > (size - kFixedBytes - kSumBytes) / (kFrameStampBytes + kCurveRecordBytes))
         return refuse("more frame records than the file holds");
     const uint64_t curveOffset = f.u32(16);
-    if (curveOffset != kFixedBytes + extra * (kSpecBytes + kCurveRecordBytes)) return refuse("curve offset");
+    if (curveOffset != kFixedBytes + extra * (kFrameStampBytes + kCurveRecordBytes)) return refuse("curve offset");
     uint64_t sum = 0;
     for (uint64_t k = 0; k < size - kSumBytes; ++k) sum += data[k];
     if (f.u(size - kSumBytes, 8) != sum) return refuse("checksum");
@@ -153,7 +153,7 @@ bool CCvxRefMem::AttachFile(CFile* file)
     std::vector<CurveOffsets> frames;
     frames.push_back(CurveOffsets{f.u32(800), f.u32(804), f.u32(808), f.u32(812), f.u32(816)});
     for (uint64_t k = 0; k < extra; ++k) {
-        const size_t at = static_cast<size_t>(kFixedBytes + extra * kSpecBytes + k * kCurveRecordBytes);
+        const size_t at = static_cast<size_t>(kFixedBytes + extra * kFrameStampBytes + k * kCurveRecordBytes);
         frames.push_back(CurveOffsets{f.u32(at + 10), f.u32(at + 14), f.u32(at + 18), f.u32(at + 22),
                                       f.u32(at + 26)});
     }
