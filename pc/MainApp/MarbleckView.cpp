@@ -422,7 +422,6 @@ void CMarbleckView::OnLowerRightLink(LPCSTR progId, LONG linkKind)
 void CMarbleckView::OnLowerRightUnassign(LONG which) { ReleaseKnobs(static_cast<int>(which)); }
 void CMarbleckView::OnLowerRightEnableUndo(short flag) { EnableAutosetUndoCommands(flag != 0); }
 
-
 // ---- menu commands: vertical, horizontal, display, cursors, math, utilities, help ----
 
 namespace {

@@ -35,8 +35,8 @@ public:
     void OnDraw(CDC* dc) override;
 
     // What the frame and the watchers ask of the view. The display drawing, the
-    // knobs, printing and the image output come with the view's own commands;
-    // until then these keep the state the callers rely on.
+    // knobs and the image output come with the view's own commands; until then
+    // these keep the state the callers rely on.
     struct ExportRecord {
         CString path;
         int kind = -1;
