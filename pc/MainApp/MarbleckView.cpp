@@ -1,5 +1,8 @@
 #include "MarbleckView.h"
 
+#include "mfc/print.h"
+#include "mirrowen.h"
+
 #include "ViewStartMode.h"
 
 #include "ControlHosts.h"
@@ -57,6 +60,10 @@ ON_COMMAND_RANGE(33466, 33468, OnAreaCommand)
 ON_COMMAND_RANGE(33540, 33542, OnAreaCommand)
 ON_COMMAND_RANGE(33556, 33558, OnAreaCommand)
 ON_COMMAND(40134, OnDeassignKnobs)
+ON_COMMAND(33275, OnPageSetup)
+ON_COMMAND(ID_FILE_PRINT, OnPrintCommand)
+ON_COMMAND(33395, OnPrintFromMenu)
+ON_COMMAND(ID_FILE_PRINT_PREVIEW, OnPrintPreview)
 ON_UPDATE_COMMAND_UI_RANGE(40187, 40192, OnUpdateGraticuleSplit)
 END_MESSAGE_MAP()
 
@@ -77,6 +84,12 @@ CMarbleckView::CMarbleckView()
 
 CMarbleckView::~CMarbleckView()
 {
+    delete m_banner;
+    if (m_captureDC.m_hDC) {
+        if (m_captureReplaced) ::SelectObject(m_captureDC.m_hDC, m_captureReplaced);
+        ::DeleteDC(m_captureDC.Detach());
+    }
+    if (m_captureBitmap) ::DeleteObject(m_captureBitmap);
     delete m_graticule;
     if (m_printWait)
         CloseHandle(m_printWait);
@@ -94,6 +107,13 @@ BOOL CMarbleckView::PreCreateWindow(CREATESTRUCT& cs)
 
 void CMarbleckView::OnInitialUpdate()
 {
+    // The colour map of printed and copied captures, and the print type in force.
+    m_colourMap.Fill(CaptureColourTableForSystem());
+    g_printType = ReadPrintSetting("PrintType");
+    if (g_printType.IsEmpty()) {
+        g_printType = "Screen";
+        WritePrintSetting("PrintType", g_printType);
+    }
     // The readout manager is told the view's window, which only now exists.
     m_graticule->Attach(this, RegisterWindowMessageA("MvlScopePaintGraticuleObjects"));
     CView::OnInitialUpdate();
@@ -225,6 +245,10 @@ void CMarbleckView::OnMenuBarPush(short)
 
 void CMarbleckView::OnDraw(CDC* dc)
 {
+    if (dc && (dc->IsPrinting() || m_drawingPage)) {
+        DrawForPrinter(dc);
+        return;
+    }
     if (!m_hWnd || !m_graticule) return;
     RestoreVideoOverlay(this, m_graticule->Layout());
     // The window shows again though the instrument's share still reads minimised:
@@ -397,18 +421,6 @@ void CMarbleckView::OnLowerRightLink(LPCSTR progId, LONG linkKind)
 
 void CMarbleckView::OnLowerRightUnassign(LONG which) { ReleaseKnobs(static_cast<int>(which)); }
 void CMarbleckView::OnLowerRightEnableUndo(short flag) { EnableAutosetUndoCommands(flag != 0); }
-
-void CMarbleckView::FrontPanelPrint()
-{
-    if (m_printWait)
-        SetEvent(m_printWait);
-}
-
-void CMarbleckView::FrontPanelExport()
-{
-    if (m_printWait)
-        SetEvent(m_printWait);
-}
 
 // ---- menu commands: vertical, horizontal, display, cursors, math, utilities, help ----
 

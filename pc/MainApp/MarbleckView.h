@@ -1,18 +1,30 @@
 // The program's view: the display area inside the main frame.
 #pragma once
 
+#include <vector>
+
 #include "activex/afxocc.h"
 #include "mfc/doc.h"
 #include "mfc/menu.h"
 #include "mfc/string.h"
 
 #include "ActionItems.h"
+#include "CaptureRemapper.h"
 #include "ControlWrappers.h"
 #include "RemoteSnapshot.h"
 #include "StatusLine.h"
 
 class CGraticuleAreaManager;
 class CLowerCW;
+class CBannerPrinterCode;
+class CPageSetupDialog;
+class CPrintDialog;
+
+// The print type of the current job ("Screen" or "Banner"): read at start-up and at
+// the start of each job.
+extern CString g_printType;
+// The pass counter the first whitening of a remap counts.
+extern int g_capturePassCounter;
 
 class CMarbleckView : public CView {
     DECLARE_DYNCREATE(CMarbleckView)
@@ -23,8 +35,8 @@ public:
     void OnDraw(CDC* dc) override;
 
     // What the frame and the watchers ask of the view. The display drawing, the
-    // knobs, printing and the image output come with the view's own commands;
-    // until then these keep the state the callers rely on.
+    // knobs and the image output come with the view's own commands; until then
+    // these keep the state the callers rely on.
     struct ExportRecord {
         CString path;
         int kind = -1;
@@ -55,9 +67,41 @@ public:
     // The knob readout's time is over: the readouts show no momentary one.
     void ShowNoMomentaryReadout();
     void ControlBarClosed() {}
-    void WaitHardcopyReady() {}
+    // The hard-copy handshake: hardcopyMgr_toggle asked to start unless it reads
+    // ready, then polled for ready for at most 15 s, keyboard messages dispatched.
+    void WaitHardcopyReady();
+    // The screen with the overlay merged into the capture (a 24-bit section of the screen's size).
+    void CaptureScreen();
+    // Handshake, capture, handshake done.
+    void HardcopyCapture();
+    // The front panel's print key (after the main frame's handshake) and its export request.
     void FrontPanelPrint();
     void FrontPanelExport();
+    // The capture stretched onto the page inside the stored margins: the whole
+    // screen or the graticule alone, at its screen proportions. The right edge.
+    int PlaceCaptureOnPage(CDC* dc, bool fullScreen, long top, long left, long right, long bottom);
+    // The print settings under the program's print key ("" when there are none yet).
+    static CString ReadPrintSetting(const char* name);
+    static bool WritePrintSetting(const char* name, const CString& value);
+    // Whether the default printer is a thermal roll printer.
+    static bool DefaultPrinterIsThermal(CString* deviceName = nullptr);
+    // The print readers of the print key and the hardcopy parameters.
+    void ReadPrintMargins(long& top, long& bottom, long& left, long& right);
+    int IsPrintFullScreen();
+    int ReadPrintImageMode(int& enhanced);
+    int ReadPrintPalette();
+    // The capture context and bitmap (null until the first capture).
+    CDC& CaptureDC() { return m_captureDC; }
+    HBITMAP CaptureBitmap() const { return m_captureBitmap; }
+    CCaptureRemapper& Remapper() { return m_remapper; }
+    CCaptureColourMap& ColourMap() { return m_colourMap; }
+    // For tests: the samples a banner plots instead of a record saved by the instrument.
+    void SetBannerSamplesForTests(std::vector<double> samples) { m_bannerSamples = std::move(samples); }
+    // For tests: how many screen captures were taken, and the last placement.
+    int CaptureCount() const { return m_captureCount; }
+    CRect LastPlacement() const { return m_lastPlacement; }
+    bool captureForCopy = false;
+    bool captureDone = false;
 
     bool busy = false;
     bool busy2 = false;
@@ -140,6 +184,15 @@ protected:
     void OnDeassignKnobs();
     // The radio marks of the zoom graticule split.
     void OnUpdateGraticuleSplit(CCmdUI* ui);
+    // Printing: page set-up, the print command, the menu's print and the preview.
+    void OnPageSetup();
+    void OnPrintCommand();
+    void OnPrintFromMenu();
+    void OnPrintPreview();
+    BOOL OnPreparePrinting(CPrintInfo* info) override;
+    void OnBeginPrinting(CDC* dc, CPrintInfo* info) override;
+    void OnPrint(CDC* dc, CPrintInfo* info) override;
+    void OnEndPrinting(CDC* dc, CPrintInfo* info) override;
     DECLARE_MESSAGE_MAP()
     DECLARE_EVENTSINK_MAP()
 
@@ -166,7 +219,30 @@ private:
     void CreateBars();
     void CreateKnobs();
 
+    // The print path of OnDraw.
+    void DrawForPrinter(CDC* dc);
+    CBannerPrinterCode& Banner();
+    void ShowNoPrinter();
+    bool FloatingBarOnScreen() const;
+
     CGraticuleAreaManager* m_graticule;
+    CBannerPrinterCode* m_banner = nullptr;
+    bool m_printerThermal = false;
+    CPrintDialog* m_printDialog = nullptr;
+    CPageSetupDialog* m_pageSetup = nullptr;
+    CDC m_captureDC;
+    HBITMAP m_captureBitmap = nullptr;
+    HGDIOBJ m_captureReplaced = nullptr;
+    CCaptureRemapper m_remapper{this};
+    CCaptureColourMap m_colourMap;
+    bool m_printingActive = false;
+    bool m_printFromMenu = false;
+    bool m_previewFirstSkipped = false;
+    bool m_captureRendered = false;
+    bool m_drawingPage = false;
+    int m_captureCount = 0;
+    CRect m_lastPlacement;
+    std::vector<double> m_bannerSamples;
     CLunvarrow m_menuBar;
     CLunvarrow m_appBar;
     CCvxMPK m_mpk1;

@@ -1,0 +1,195 @@
+#!/usr/bin/env bash
+# Printing the instrument's screen from MvlScope on the platform's virtual PDF
+# printer (the default), with channel 1 on and the video overlay fed by the booted
+# board. The hard-copy toggle is first left at DONE, so that the print must ask
+# the instrument for a hardcopy-ready display. "&Print..." (Ctrl+P), confirmed in
+# the print dialog, leaves one PDF well before the handshake's 15 s would run out
+# and the toggle at DONE; pdftoppm's picture of its page holds the screen placed
+# at the Print key's half-inch margins at 4:3, and inside the graticule it equals
+# an xwd capture taken just before (colour, normal: no remap) at the probes where
+# the capture is no trace, shows the trace (the overlay merged where the screen
+# showed the key colour) and never the key colour itself. The front panel's
+# print key (62) then prints directly (no dialog) and releases "FPprintWait": a
+# second press is forwarded and prints again. Last, the export library's waveform
+# reader on channel 1 saved by the instrument to C:\MvlScope\Waveforms\CH1.WFM
+# gives the sizes, increments, units and samples the waveform file's independent
+# reader finds, and its tab-separated export reads back through Python's csv.
+# Usage: mainapp_print_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR BUILD_REGISTRY MVLSCOPE FRONTPANEL WINTOOL REFMEM_EXPORT
+set -u
+rtboard=$1 firmware=$2 startup=$3 tmp=$4 registry=$5 scope=$6 panel=$7 refmem=$9
+. "$(dirname "$0")/system_test_lib.sh"
+. "$(dirname "$0")/pc_system_lib.sh"
+systemTestWork mainapp_print
+pcSystemSetup "$registry"
+pcVideoSource
+unset MVL_COM_TCP MVL_PRINTERS
+export MVL_PRINT_DIR=$work/print
+mkdir -p "$MVL_PRINT_DIR"
+# Half-inch margins (500 thousandths) all round.
+printf '\n[SOFTWARE\\Morvantel\\MvlScope]\n\n[SOFTWARE\\Morvantel\\MvlScope\\Print]\n"PrintType" = sz:"Screen\\0"\n"Top Margin" = dword:000001f4\n"Bottom Margin" = dword:000001f4\n"Left Margin" = dword:000001f4\n"Right Margin" = dword:000001f4\n' \
+  >>"$MVL_REGISTRY_DIR/HKEY_LOCAL_MACHINE.txt"
+frameClass="{BEA99CC0-E5E3-11d3-AA7E-009027B36348}"
+toggle="isdbGetParam 0x0171C170, -1, -1, 0"
+
+boot() { echo --firmware "$firmware" --startup-dir "$startup" --script "$startup/startup.cmd" --data-root "$work/data"; }
+"$rtboard" $(boot) --no-shell >"$work/first-boot.out" 2>&1 || fail "the first start failed: $(tail -n 20 "$work/first-boot.out")"
+pcXvfb
+pcFrontPanel "$panel"
+out=$work/board.out
+startBoard
+waitFor "topScriptComplete" "^value = 1 " "the start-up script did not complete"
+waitFor "tmgrPowerupComplete" "^value = 1 " "the power-up transaction did not complete"
+openClientQueue
+# Channel 1 on (wfmMgr_state element 0); the toggle at DONE (0xB8004).
+printf '%s\n' "on = 0x00268004" "vOn = calloc 1, 4" "memcpy vOn, &on, 4" "done = 0xB8004" "vDone = calloc 1, 4" \
+  "memcpy vDone, &done, 4" >&3
+sendSet 0x003C8070 0 4 vOn
+waitFor "dsyWfmSetsDrawn" "value = [1-9]" "the display drew no set"
+sendSet 0x0171C170 -1 4 vDone
+waitFor "$toggle" "index = -1, value = 0xb8004$" "the toggle did not take DONE"
+
+pcScope scope "$scope"
+start=$SECONDS
+until pcScopeWindows | grep -F "$frameClass" | grep -q ' 0 0 640 480 1 '; do
+  kill -0 "$pcPid_scope" 2>/dev/null || { cat "$work/scope.out"; fail "MvlScope ended before its main window"; }
+  [ $((SECONDS - start)) -lt 200 ] || { pcScopeWindows; cat "$work/scope.out"; fail "no main window"; }
+  pause 0.2
+done
+pcAdopt $(pcServerPids Ostrivel)
+pcSettle
+# The overlay shows the trace before anything is captured.
+pause 1
+pcCapture "$work/before.ppm"
+
+pdfs() { find "$MVL_PRINT_DIR" -name '*.pdf' | sort; }
+waitPdfs() {
+  local n=$1 start=$SECONDS
+  until [ "$(pdfs | wc -l)" -ge "$n" ]; do
+    kill -0 "$pcPid_scope" 2>/dev/null || { cat "$work/scope.out"; fail "MvlScope ended while printing"; }
+    [ $((SECONDS - start)) -lt 60 ] || { pcScopeWindows; fail "no PDF number $n appeared"; }
+    pause 0.2
+  done
+}
+
+xdotool mousemove 300 300 click 1 >/dev/null 2>&1 || :
+printed=$SECONDS
+xdotool key ctrl+p || fail "xdotool could not press Ctrl+P"
+start=$SECONDS
+until pcScopeWindows | grep -q '#32770 "Print"'; do
+  [ $((SECONDS - start)) -lt 30 ] || { pcScopeWindows; fail "Ctrl+P showed no print dialog"; }
+  pause 0.2
+done
+xdotool key Return
+waitPdfs 1
+elapsed=$((SECONDS - printed))
+[ "$elapsed" -lt 14 ] || fail "the print took $elapsed s: the instrument's hardcopy-ready answer was not taken"
+waitFor "$toggle" "index = -1, value = 0xb8004$" "the print did not leave the toggle at DONE"
+pdf=$(pdfs | head -n 1)
+[ "$(pdfinfo "$pdf" | awk '/^Pages:/ { print $2 }')" = 1 ] || fail "the screen print is not one page"
+pdftoppm -r 300 -png "$pdf" "$work/page" || fail "pdftoppm could not read $pdf"
+
+/usr/bin/python3 - "$work/before.ppm" "$(ls "$work"/page*.png | head -n 1)" <<'PY' || fail "the printed page does not show the screen"
+import sys
+from PIL import Image
+screen = Image.open(sys.argv[1]).convert("RGB")
+page = Image.open(sys.argv[2]).convert("RGB")
+w, h = page.size
+# The picture: the box of everything that is not paper white.
+box = page.point(lambda v: 255 if v < 250 else 0).convert("L").getbbox()
+left, top, right, bottom = box
+pw, ph = right - left, bottom - top
+print("page %dx%d picture at %d,%d size %dx%d" % (w, h, left, top, pw, ph))
+ok = abs(left - 150) <= 2 and abs(top - 150) <= 2 and abs(pw * 3 - ph * 4) <= 12 and pw > 2000
+key = (16, 16, 16)
+same = other = traced = keyed = 0
+for y in range(44, 438, 4):
+    for x in range(26, 520, 4):
+        want = screen.getpixel((x, y))
+        got = page.getpixel((left + int((x + 0.5) * pw / 640), top + int((y + 0.5) * ph / 480)))
+        if got == key:
+            keyed += 1
+        if not (got[0] == got[1] == got[2]):
+            traced += 1
+        if want[0] == want[1] == want[2]:
+            if got == want:
+                same += 1
+            else:
+                other += 1
+print("same %d other %d traced %d keyed %d" % (same, other, traced, keyed))
+ok = ok and same > 5000 and other * 20 < same and traced >= 20 and keyed == 0
+sys.exit(0 if ok else 1)
+PY
+
+# The front panel's print key: a direct print, no dialog, and the key free again.
+pcPanelSend K3E
+waitPdfs 2
+pcScopeWindows | grep -q '#32770 "Print"' && fail "the front panel's print showed the print dialog"
+pcPanelSend K3E
+waitPdfs 3
+waitFor "$toggle" "index = -1, value = 0xb8004$" "the front panel's print did not leave the toggle at DONE"
+
+# Channel 1 saved to a file: saveRecallWfm_saveDestination (0x00FF0070) WFMfile,
+# saveRecallWfm_filename (0x00E64068: the character count, then the characters),
+# saveRecallWfm_mode (0x00E68070) WFMsave; the mode returns to OFF once it is written.
+cat >&3 <<'INPUT'
+toFile = 0x91C004
+vFile = calloc 1, 8
+memcpy vFile, &toFile, 4
+name = calloc 1, 132
+sprintf name, "%c%c%c%c%s", 29, 0, 0, 0, "C:\\MvlScope\\Waveforms\\CH1.WFM"
+save = 0x924004
+vSave = calloc 1, 8
+memcpy vSave, &save, 4
+INPUT
+sendSet 0x00FF0070 -1 4 vFile
+sendSet 0x00E64068 -1 132 name
+sendSet 0x00E68070 -1 4 vSave
+waitFor "srWfmUpMapSaves" "value = 1 " "the executor did not save channel 1"
+waitFor "isdbGetParam 0x00E68070, -1, -1, 0" "value = 0x264004$" "the save did not return the mode to OFF"
+saved=$(find "$work/data" -type f -ipath "*MvlScope/Waveforms/CH1.WFM")
+[ -n "$saved" ] || fail "no CH1.WFM in the instrument's reference waveforms folder"
+"$refmem" "$saved" "$work/ch1.txt" >"$work/refmem.txt" || fail "the reader refused the saved file: $(cat "$work/refmem.txt")"
+/usr/bin/python3 - "$saved" "$work/refmem.txt" "$work/ch1.txt" "$(dirname "$0")/../firmware/waveform/tests" <<'PY' ||
+import csv, struct, sys
+sys.path.insert(0, sys.argv[4])
+import wfm_file_reader as r
+data = open(sys.argv[1], "rb").read()
+info = r.read_fields(data, r.INFO, ">")
+hdr = r.read_fields(data, r.HEADER, ">")
+code = r.SAMPLE[hdr["exp1.format"]]
+width = struct.calcsize(">" + code)
+start = info["curveOffset"] + hdr["dataStart"]
+n = (hdr["postChargeStart"] - hdr["dataStart"]) // width
+raw = struct.unpack_from(">%d%s" % (n, code), data, start)
+want = {"horzSize": n, "vertSize": 1, "frames": info["extraFrames"] + 1, "format": hdr["exp1.format"],
+        "horzIncrement": hdr["imp1.scale"], "horzOffset": hdr["imp1.offset"],
+        "vertIncrement": hdr["exp1.scale"], "vertOffset": hdr["exp1.offset"],
+        "horzUnits": r.text(hdr["imp1.units"]), "vertUnits": r.text(hdr["exp1.units"])}
+got = {}
+for line in open(sys.argv[2]):
+    k, _, v = line.rstrip("\n").partition(" ")
+    got[k] = v
+bad = []
+for k, v in want.items():
+    g = got.get(k, "").strip()
+    if isinstance(v, float):
+        if abs(float(g) - v) > 1e-12 * max(1.0, abs(v)):
+            bad.append("%s %s, not %r" % (k, g, v))
+    elif g != str(v):
+        bad.append("%s %r, not %r" % (k, g, v))
+rows = list(csv.reader(open(sys.argv[3]), delimiter="\t"))
+if len(rows) != n:
+    bad.append("%d rows for %d samples" % (len(rows), n))
+for i, row in enumerate(rows[:n]):
+    t, v = float(row[0]), float(row[1])
+    wt, wv = hdr["imp1.offset"] + i * hdr["imp1.scale"], raw[i] * hdr["exp1.scale"] + hdr["exp1.offset"]
+    if abs(t - wt) > 1e-8 * max(abs(wt), abs(hdr["imp1.scale"])) or abs(v - wv) > 1e-8 * max(1.0, abs(wv)):
+        bad.append("row %d: %s, not %r %r" % (i, row, wt, wv))
+        break
+print("samples %d units %s/%s" % (n, want["horzUnits"], want["vertUnits"]), *bad[:5])
+sys.exit(1 if bad or n < 100 else 0)
+PY
+  fail "the waveform reader or its export does not match the saved file"
+endBoard
+grep -q "Assertion failed" "$out" && fail "an assertion failed"
+echo "print system test passed"
