@@ -42,7 +42,7 @@ ask "gpibChipSimStuckRead 0x11, -1"
 printf '%s\n' "params = calloc 1, 16" "text = calloc 1, 256" >&3
 askSeconds=120 ask "testGpib params, text"
 grep -q "^value = 80 " <<<"$answer" || fail "the sound chip's self-test did not pass: $answer"
-waitUntil "the GPIB port does not answer again" sessionAnswers
+sessionWaitAnswers "the GPIB port does not answer again"
 results
 sessionHas results2 '= :TEST:RESULTS:VERBOSE "TEST HALTED, reg ofst=0x11, exp=0xaa, act=0x0"' "the stuck register was not reported"
 sessionHas results2 '= :TEST:RESULTS "511"' "the failure id is not 511"

@@ -31,12 +31,27 @@ sessionBoot() {
   startBoard
   waitFor "topScriptComplete" "^value = 1 " "the start-up script did not complete"
   waitFor "tmgrPowerupComplete" "^value = 1 " "the power-up transaction did not complete"
-  waitUntil "the GPIB port does not answer" sessionAnswers
+  sessionWaitAnswers "the GPIB port does not answer"
   waitUntil "the probe monitor did not finish the boot's channel tables" bootChannelTablesBuilt
 }
 
 # sessionAnswers: a session's query is answered (the port is on line and served).
 sessionAnswers() { $sessionClient "$MVL_GPIB_PORT" 'q:*IDN?' >"$work/ready.out" 2>&1; }
+
+# sessionWaitAnswers MESSAGE: waits (a minute, as waitUntil) until a session's query
+# is answered, else fails with MESSAGE, what the client got last (a refused
+# connection or a time-out) and the shell's task list (where the port's tasks wait).
+sessionWaitAnswers() {
+  local start=$SECONDS
+  until sessionAnswers; do
+    kill -0 $pid 2>/dev/null || fail "rtboard ended early ($1)"
+    if [ $((SECONDS - start)) -ge 60 ]; then
+      ask "i"
+      fail "$1; the client printed: $(<"$work/ready.out")"$'\n'"$answer"
+    fi
+    pause 0.2
+  done
+}
 
 # sessionRun NAME STEP...: one session of the client's steps (gpib_session_client.py),
 # its output in $work/NAME.out; fails when the client does.

@@ -83,7 +83,7 @@ waitFor "isdbGetParam 0x00B14054, 1, 1, 0" "value = $count( |$)" "reference 2's 
 # refMgr_vertScale element 1 (0x00B24160): the file's scale per division.
 waitFor "isdbGetParam 0x00B24160, 1, 1, 0" "value = $vscale$" "reference 2's vertical scale is not the file's $vscale"
 # Its curve as a remote controller reads it: the file's samples, byte for byte.
-waitUntil "the GPIB port does not answer" sessionAnswers
+sessionWaitAnswers "the GPIB port does not answer"
 $client "$MVL_GPIB_PORT" read REF2 int "$work/ref2.bin" >"$work/read.out" 2>&1 ||
   { cat "$work/read.out"; fail "reference 2's curve was not read"; }
 cmp "$work/ref2.bin" "$work/points.bin" || fail "reference 2's curve is not the file's $count samples"

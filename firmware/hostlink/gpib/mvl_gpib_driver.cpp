@@ -255,11 +255,18 @@ int MvlGpibDriver::placeGPIBonOrOffLine(int on)
         checkGpibStatus("ibdma(gpibDev, GpibDMA)");
         failed |= ibsta & ERR;
         waitMaskBits = kInitialWaitMask;
-        flushEvent.UnSignalEvent();
-        drainedEvent.UnSignalEvent();
+        // An end of flush mode under way (the command processor's for the device
+        // clear of going off line, waiting for the writer to drain what it queued
+        // meanwhile) owns the flush state: cleared under it, the writer would never
+        // signal the drain and the processor would wait for good.
+        protocolLock.BeginExclusiveAccess();
+        if (!terminatingFlush) {
+            flushEvent.UnSignalEvent();
+            drainedEvent.UnSignalEvent();
+            flushMode = 0;
+        }
+        protocolLock.EndExclusiveAccess();
         opcAbortEvent.UnSignalEvent();
-        terminatingFlush = 0;
-        flushMode = 0;
         onLine = 1;
         readerStarted = 0;
         return failed ? -1 : 0;
@@ -1168,9 +1175,11 @@ int MvlGpibDriver::putBackMsgSrun(const DriverMsgSrun& msg)
 
 void MvlGpibDriver::terminateFlushModeSrun()
 {
-    while (terminatingFlush)
+    // One end at a time (going off line ends the flush its device clear began while
+    // the command processor ends it for the queued event): the first to finish would
+    // clear the flag the other's drain waits on.
+    for (uint8_t idle = 0; !terminatingFlush.compare_exchange_strong(idle, 1); idle = 0)
         GpibSleep(10);
-    terminatingFlush = 1;
     // Output the writer has already taken counts as well: a writer waiting to talk
     // with a response in hand must see the flush event before it goes.
     // So does a response cut off in the middle, which the writer still has to end.

@@ -6,7 +6,8 @@
 // bus, and more of them than the event queue holds), protocol errors, a response right
 // after flush mode ends, responses sent while addressed to talk (also one queued before
 // the previous one ended, read through the socket), configuration, going off line with
-// a response queued, and a bounded stress run of talk and listen.
+// a response queued, back on line while the processor still ends the device clear
+// of going off line, and a bounded stress run of talk and listen.
 #include "hostlink/gpib/mvl_gpib_driver.h"
 
 #include <gtest/gtest.h>
@@ -679,6 +680,38 @@ TEST_F(Port, GoingOffLineWithAResponseQueuedDropsItAndLeavesFlushModeOff)
     ASSERT_TRUE(eventually(messageAvailable));
     gpibsim::setTalk(true);
     EXPECT_EQ(talked(), "NEW\n");
+}
+
+// Off line the writer rests (here: is not started yet), so the command processor's
+// end of the device clear that going off line queued waits for it to drain what the
+// processor queued meanwhile. Back on line that end completes and the port is
+// served again.
+TEST_F(Port, TheDeviceClearOfGoingOffLineEndsOnceBackOnLine)
+{
+    ASSERT_EQ(port->setGPIBprimaryAddress(5), 0);
+    ASSERT_EQ(port->placeGPIBonOrOffLine(1), 0);
+    ASSERT_EQ(port->placeGPIBonOrOffLine(0), 0);
+    port->parserIsReady();
+    ASSERT_EQ(nextEvent(), DCLMsgSrun);
+    auto ended = std::async(std::launch::async, [&] { port->terminateFlushModeSrun(); });
+    EXPECT_EQ(ended.wait_for(200ms), std::future_status::timeout) << "nothing drained off line";
+
+    ASSERT_EQ(port->placeGPIBonOrOffLine(1), 0);
+    startTasks();
+    const bool endedInTime = ended.wait_for(5s) == std::future_status::ready;
+    if (!endedInTime)
+        stopTasks();   // the shutdown ends the wait, which the future would wait out
+    ASSERT_TRUE(endedInTime) << "the device clear never ended";
+    EXPECT_EQ(port->inFlushMode(), 0);
+    EXPECT_EQ(port->outputCount(), 0);
+
+    send("*IDN?\n");
+    parseQuery("*IDN?\n");
+    port->putBufCopySrun("MVL", 3);
+    port->putRMT();
+    ASSERT_TRUE(eventually(messageAvailable));
+    gpibsim::setTalk(true);
+    EXPECT_EQ(talked(), "MVL\n");
 }
 
 TEST_F(Port, APyVisaControllerWritesQueriesAndSendsBlocksThroughTheSocket)
