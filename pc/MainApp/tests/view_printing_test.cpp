@@ -98,11 +98,8 @@ Raster pageImage(const std::string& pdf, int page, const std::string& prefix)
 // Message 230 is up: further requests arrive from inside its box.
 CMarbleckView* g_nestedView = nullptr;
 bool g_nestedReleased = false, g_nestedDone = false, g_nestedSeen = false;
-void CALLBACK closeAllBoxes(HWND, UINT, UINT_PTR id, DWORD)
-{
-    ::KillTimer(nullptr, id);
-    outside::closeNotifications(IDOK);
-}
+UINT_PTR g_closer = 0;
+void CALLBACK closeAllBoxes(HWND, UINT, UINT_PTR, DWORD) { outside::closeNotifications(IDOK); }
 bool toggleSetToDone();
 void CALLBACK requestsWhileTheBoxIsOpen(HWND, UINT, UINT_PTR id, DWORD)
 {
@@ -110,7 +107,7 @@ void CALLBACK requestsWhileTheBoxIsOpen(HWND, UINT, UINT_PTR id, DWORD)
     ::KillTimer(nullptr, id);
     g_nestedSeen = true;
     // Closes whatever is open, a second box included, so a fault cannot hang the test.
-    ::SetTimer(nullptr, 0, 300, closeAllBoxes);
+    g_closer = ::SetTimer(nullptr, 0, 300, closeAllBoxes);
     HANDLE wait = ::OpenEventA(SYNCHRONIZE | EVENT_MODIFY_STATE, FALSE, "FPprintWait");
     ::ResetEvent(wait);
     fake().clearJournal();
@@ -337,6 +334,7 @@ TEST_F(ViewPrinting, WithoutAPrinterRequestsWhileMessage230IsUpShowNoSecondBox)
     const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, requestsWhileTheBoxIsOpen);
     view_->FrontPanelPrint();
     ::KillTimer(nullptr, timer);
+    ::KillTimer(nullptr, g_closer);
     ASSERT_TRUE(g_nestedSeen);
     // The request made while the box was up still releases the front panel.
     EXPECT_TRUE(g_nestedReleased);
