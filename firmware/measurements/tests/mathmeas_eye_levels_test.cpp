@@ -20,6 +20,7 @@
 #include "measurements/meas_library.h"
 #include "measurements/mathmeas_NRZ_measurements.h"
 #include "measurements/tests/meas_record_fixture.h"
+#include "measurements/tests/pixmap_oracle.h"
 
 namespace {
 
@@ -112,40 +113,8 @@ void renderPulse(PixelMap& m, int a, int b, const std::vector<int>& edges, doubl
 
 // ---- numpy's reading of a map ----
 
-// Saves the map and runs the script on it; the script prints numbers.
-std::vector<double> numpy(PixelMap& m, const std::string& script)
-{
-    char dir[] = "/tmp/eyelevelsXXXXXX";
-    if (mkdtemp(dir) == nullptr)
-        return {};
-    const std::string base = dir;
-    {
-        std::ofstream cells(base + "/map.bin", std::ios::binary);
-        cells.write(reinterpret_cast<const char*>(m.cells.data()),
-                    static_cast<std::streamsize>(m.cells.size() * sizeof(uint64_t)));
-        std::ofstream py(base + "/oracle.py");
-        py << "import sys, numpy as np\n"
-              "a = np.fromfile(sys.argv[1], dtype=np.uint64).reshape(500, 200)[:, ::-1].astype(float)\n"
-              "value = lambda r: (np.asarray(r) - 99) * 0.01\n"
-           << script;
-    }
-    FILE* pipe = popen(("/usr/bin/python3 " + base + "/oracle.py " + base + "/map.bin").c_str(), "r");
-    std::vector<double> out;
-    if (pipe != nullptr) {
-        char buf[4096];
-        std::string text;
-        while (std::fgets(buf, sizeof buf, pipe) != nullptr)
-            text += buf;
-        pclose(pipe);
-        std::istringstream in(text);
-        for (double v; in >> v;)
-            out.push_back(v);
-    }
-    std::remove((base + "/map.bin").c_str());
-    std::remove((base + "/oracle.py").c_str());
-    rmdir(dir);
-    return out;
-}
+// numpy's reading of the map; the script prints numbers.
+std::vector<double> numpy(PixelMap& m, const std::string& script) { return meastest::numpyOnMap(m, script); }
 
 // The two populations of columns lo..hi split at the valley between their
 // peaks: top mean, sigma, base mean, sigma.

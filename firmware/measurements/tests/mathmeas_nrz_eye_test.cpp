@@ -19,6 +19,7 @@
 #include "measurements/mathmeas_NRZ_measurements.h"
 #include "measurements/mathmeas_statcross.h"
 #include "measurements/tests/meas_record_fixture.h"
+#include "measurements/tests/pixmap_oracle.h"
 
 namespace nrz_eye_test {
 
@@ -91,39 +92,7 @@ void render(PixelMap& m, const Eye& e)
 }
 
 // numpy's reading of the map; the script prints numbers.
-std::vector<double> numpy(PixelMap& m, const std::string& script)
-{
-    char dir[] = "/tmp/nrzeyeXXXXXX";
-    if (mkdtemp(dir) == nullptr)
-        return {};
-    const std::string base = dir;
-    {
-        std::ofstream cells(base + "/map.bin", std::ios::binary);
-        cells.write(reinterpret_cast<const char*>(m.cells.data()),
-                    static_cast<std::streamsize>(m.cells.size() * sizeof(uint64_t)));
-        std::ofstream py(base + "/oracle.py");
-        py << "import sys, numpy as np\n"
-              "a = np.fromfile(sys.argv[1], dtype=np.uint64).reshape(500, 200)[:, ::-1].astype(float)\n"
-              "value = lambda r: (np.asarray(r) - 99) * 0.01\n"
-           << script;
-    }
-    FILE* pipe = popen(("/usr/bin/python3 " + base + "/oracle.py " + base + "/map.bin").c_str(), "r");
-    std::vector<double> out;
-    if (pipe != nullptr) {
-        char buf[4096];
-        std::string text;
-        while (std::fgets(buf, sizeof buf, pipe) != nullptr)
-            text += buf;
-        pclose(pipe);
-        std::istringstream in(text);
-        for (double v; in >> v;)
-            out.push_back(v);
-    }
-    std::remove((base + "/map.bin").c_str());
-    std::remove((base + "/oracle.py").c_str());
-    rmdir(dir);
-    return out;
-}
+std::vector<double> numpy(PixelMap& m, const std::string& script) { return meastest::numpyOnMap(m, script); }
 
 // The crossing level: the narrowest well-filled column of the hits between the
 // levels, the hit-weighted row of its cluster; then the crossing column of each
