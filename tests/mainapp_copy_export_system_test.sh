@@ -6,7 +6,7 @@
 # graticule it equals an xwd capture taken just before, from (0, 26), where the
 # capture is no trace, and shows the trace (the overlay merged where the screen
 # showed the key colour) but never the key colour. "&Export..." with the save
-# dialog scripted to "C:\MvlScope\images\shot.png" writes a PNG that python3-pil
+# dialog scripted to "shot.png" (in its folder C:\MvlScope\data) writes a PNG that python3-pil
 # opens at 640 x 480 with the same pixels; the hard-copy toggle is left at DONE
 # after each.
 # Usage: mainapp_copy_export_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR BUILD_REGISTRY MVLSCOPE FRONTPANEL WINTOOL CLIPFIXTURE
@@ -21,8 +21,8 @@ unset MVL_COM_TCP
 printf '\n[SOFTWARE\\Morvantel\\MvlScope]\n\n[SOFTWARE\\Morvantel\\MvlScope\\Edit]\n"CopySource" = sz:"Image\\0"\n"ImageView" = sz:"Grat\\0"\n\n[SOFTWARE\\Morvantel\\MvlScope\\File]\n"ExportSource" = sz:"Image\\0"\n' \
   >>"$MVL_REGISTRY_DIR/HKEY_LOCAL_MACHINE.txt"
 export MVL_OUTSIDE_SCRIPT=$work/outside.script
-printf 'ExportOCW 1 C:\\MvlScope\\images\\shot.png\n' >"$MVL_OUTSIDE_SCRIPT"
-mkdir -p "$MVL_DATA_ROOT/c/MvlScope/images"
+# The save dialog's answer: a name in its folder for exports, C:\MvlScope\data.
+printf 'ExportOCW 1 shot.png\n' >"$MVL_OUTSIDE_SCRIPT"
 frameClass="{BEA99CC0-E5E3-11d3-AA7E-009027B36348}"
 toggle="isdbGetParam 0x0171C170, -1, -1, 0"
 
@@ -67,12 +67,15 @@ waitFor "$toggle" "index = -1, value = 0xb8004$" "the copy did not leave the tog
 pcSettle
 # "&Export..." as its menu entry sends it.
 [ "$("$wintool" command "$frameClass" 33424)" = posted ] || fail "the export command could not be posted"
-shot=$MVL_DATA_ROOT/c/MvlScope/images/shot.png
+# The drive keeps the letters of folders that exist already (the instrument's).
+shotFile() { find "$MVL_DATA_ROOT/c" -type f -size +0 -ipath "*/MvlScope/data/shot.png" | head -n 1; }
 start=$SECONDS
-until [ -s "$shot" ]; do
+until [ -n "$(shotFile)" ]; do
   [ $((SECONDS - start)) -lt 30 ] || { cat "$MVL_WIN32_RUNTIME/outside.log" 2>/dev/null; fail "the export wrote no shot.png"; }
   pause 0.2
 done
+pause 0.5
+shot=$(shotFile)
 waitFor "$toggle" "index = -1, value = 0xb8004$" "the export did not leave the toggle at DONE"
 pcSettle
 
