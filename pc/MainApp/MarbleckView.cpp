@@ -314,14 +314,14 @@ void CMarbleckView::ReadoutBackgroundChanged()
     if (m_hWnd) Invalidate(FALSE);
 }
 
+// The instrument's own export requests are not wired to the image output yet: the
+// request is kept, no file is written.
 void CMarbleckView::ExportScreen(const CString& path, int kind, bool fullScreen)
 {
     m_lastExport.path = path;
     m_lastExport.kind = kind;
     m_lastExport.fullScreen = fullScreen;
     ++m_lastExport.count;
-    ExportImageFile(path, kind, !fullScreen);
-    captureDone = false;
     if (m_printWait)
         SetEvent(m_printWait);
 }
