@@ -249,6 +249,10 @@ void CMarbleckView::OnDraw(CDC* dc)
         DrawForPrinter(dc);
         return;
     }
+    if (captureForCopy) {
+        DrawCapture();
+        return;
+    }
     if (!m_hWnd || !m_graticule) return;
     RestoreVideoOverlay(this, m_graticule->Layout());
     // The window shows again though the instrument's share still reads minimised:
@@ -310,7 +314,8 @@ void CMarbleckView::ReadoutBackgroundChanged()
     if (m_hWnd) Invalidate(FALSE);
 }
 
-// The image output is not in the program yet: the request is kept, no file is written.
+// The instrument's own export requests are not wired to the image output yet: the
+// request is kept, no file is written.
 void CMarbleckView::ExportScreen(const CString& path, int kind, bool fullScreen)
 {
     m_lastExport.path = path;
@@ -554,14 +559,14 @@ BOOL CMarbleckView::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO*
     if (code == CN_COMMAND) {
         const bool run = handlerInfo == nullptr;
         if (ViewCommand(id, false) || MaskCommand(id, false) || MeasCommand(id, false) || TrigCommand(id, false) ||
-            ZoomCommand(id, false)) {
+            ZoomCommand(id, false) || CopyExportCommand(id, false)) {
             if (handlerInfo) {
                 handlerInfo->pTarget = this;
                 return TRUE;
             }
             if (run)
                 ViewCommand(id, true) || MaskCommand(id, true) || MeasCommand(id, true) || TrigCommand(id, true) ||
-                    ZoomCommand(id, true);
+                    ZoomCommand(id, true) || CopyExportCommand(id, true);
             return TRUE;
         }
     }

@@ -85,6 +85,24 @@ public:
     static bool WritePrintSetting(const char* name, const CString& value);
     // Whether the default printer is a thermal roll printer.
     static bool DefaultPrinterIsThermal(CString* deviceName = nullptr);
+    // The copy and export commands and the Select entries (0 full screen, 1
+    // graticule, 2 waveform, 3 measurements) of the Edit and File menus.
+    void OnEditCopy();
+    void OnCopyOptions();
+    void OnExportOptions();
+    void OnFileExport();
+    void SelectCopySource(int n);
+    void SelectExportSource(int n);
+    // The settings shared with the set-up dialogs, missing values written with their
+    // defaults. False when CopySource's default could not be written (nothing to copy).
+    bool ReadCopySource(CString& source);
+    void ReadExportSource(CString& source);
+    void ReadCopyImageSettings(CString& palette, int& fullScreen, int& inkSaver, int& enhanced);
+    void ReadExportImageSettings(CString& palette, int& fullScreen, int& inkSaver, CString& format, int& enhanced);
+    // The screen (or the graticule alone) as type 0 BMP, 1 JPEG or 6 PNG.
+    void ExportImageFile(const CString& path, int type, bool graticuleOnly);
+    // The height of a graticule-only image.
+    int GraticuleCopyHeight();
     // The print readers of the print key and the hardcopy parameters.
     void ReadPrintMargins(long& top, long& bottom, long& left, long& right);
     int IsPrintFullScreen();
@@ -203,6 +221,12 @@ private:
     bool MeasCommand(UINT id, bool run);
     bool TrigCommand(UINT id, bool run);
     bool ZoomCommand(UINT id, bool run);
+    bool CopyExportCommand(UINT id, bool run);
+    void RefreshCopyMarks();
+    void RefreshExportMarks();
+    void CopyImageToClipboard();
+    // The capture path of OnDraw for a copy or an export.
+    void DrawCapture();
     void SetMathExpression(const CString& expression);
     void SetSpectrum(const char* function);
     void ToggleCursors();
@@ -236,6 +260,8 @@ private:
     CCaptureRemapper m_remapper{this};
     CCaptureColourMap m_colourMap;
     bool m_printingActive = false;
+    // Set for an image export: the capture takes the export's image settings.
+    bool m_exportActive = false;
     bool m_printFromMenu = false;
     bool m_previewFirstSkipped = false;
     bool m_captureRendered = false;

@@ -73,15 +73,6 @@ CParamBase* hardcopyToggle()
     return b ? b->Get("hardcopyMgr_toggle") : nullptr;
 }
 
-// The value of a hardcopy enumeration, or fallback when it cannot be read.
-long readEnum(const char* name, long fallback)
-{
-    std::unique_ptr<CParamBase> p(CreateParam(name, "", 3));
-    long v = fallback;
-    if (!p || p->GetValue(v, -1) != 0) return fallback;
-    return v;
-}
-
 // Message 230 is shown once at a time.
 bool s_noPrinterShown = false;
 
@@ -229,59 +220,6 @@ void CMarbleckView::CaptureScreen()
     ::ReleaseDC(desktop, source);
     m_captureRendered = false;
     ++m_captureCount;
-}
-
-// ---- the readers of the print settings ----
-
-void CMarbleckView::ReadPrintMargins(long& top, long& bottom, long& left, long& right)
-{
-    top = bottom = left = right = 0;
-    HKEY key = nullptr;
-    DWORD disposition = 0;
-    if (::RegCreateKeyExA(HKEY_LOCAL_MACHINE, kPrintKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                          nullptr, &key, &disposition) != ERROR_SUCCESS) {
-        NotifyMessageEx(this, 2, 224, 1, kPrintKey);
-        return;
-    }
-    const std::pair<const char*, long*> values[] = {
-        {"Top Margin", &top}, {"Bottom Margin", &bottom}, {"Left Margin", &left}, {"Right Margin", &right}};
-    for (const auto& [name, out] : values) {
-        DWORD v = 0, size = sizeof v, type = 0;
-        if (::RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&v), &size) == ERROR_SUCCESS &&
-            type == REG_DWORD) {
-            *out = static_cast<long>(v);
-            continue;
-        }
-        v = 0;
-        if (::RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), sizeof v) != ERROR_SUCCESS) {
-            NotifyMessageEx(this, 2, 224, 1, name);
-            top = bottom = left = right = 0;
-            break;
-        }
-    }
-    ::RegCloseKey(key);
-}
-
-int CMarbleckView::IsPrintFullScreen()
-{
-    return readEnum("hardcopyMgr_view", ENUM_HARDCOPYfullScreen) == ENUM_HARDCOPYgraticule ? 0 : 1;
-}
-
-int CMarbleckView::ReadPrintImageMode(int& enhanced)
-{
-    const long image = readEnum("hardcopyMgr_image", -1);
-    if (image == -1) return 1;
-    if (image == ENUM_HARDCOPYnormal) return 0;
-    if (image == ENUM_HARDCOPYenhancedWfm) enhanced = 1;
-    return 1;
-}
-
-int CMarbleckView::ReadPrintPalette()
-{
-    const long palette = readEnum("hardcopyMgr_palette", ENUM_HARDCOPYcolor);
-    if (palette == ENUM_HARDCOPYblackAndWhite) return 2;
-    if (palette == ENUM_HARDCOPYgrayScale) return 1;
-    return 0;
 }
 
 // ---- commands ----
