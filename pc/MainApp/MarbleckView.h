@@ -101,6 +101,16 @@ public:
     void ReadExportImageSettings(CString& palette, int& fullScreen, int& inkSaver, CString& format, int& enhanced);
     // The screen (or the graticule alone) as type 0 BMP, 1 JPEG or 6 PNG.
     void ExportImageFile(const CString& path, int type, bool graticuleOnly);
+    // The measurements or the histogram as text, on the clipboard or in a file; the
+    // format code is 2 for the numeric form, 3 for the readable one.
+    void ReadCopyMeasurementSettings(CString& source, CString& format);
+    void CopyMeasurementsToClipboard();
+    void FormatMeasurementText(CString& text, int snapshot, int code);
+    void SaveHistogramText(const CString& path, const CString& separator);
+    int ConvertHistogramFile(const CString& instrumentFile, const CString& outputPath, const CString& separator);
+    void GetHistogramAxis(double& x0, double& w);
+    void ExportMeasurementsFile(int snapshot, const CString& path, int code);
+    void ExportMeasurements(const CString& path);
     // The height of a graticule-only image.
     int GraticuleCopyHeight();
     // The print readers of the print key and the hardcopy parameters.
@@ -285,3 +295,6 @@ private:
     CPoint m_pressPoint;
     CPoint m_releasePoint;
 };
+
+// Every sigma glyph (0xDF of the instrument font) of a measurement name spelt out.
+CString ReplaceSigmaGlyph(const CString& name);

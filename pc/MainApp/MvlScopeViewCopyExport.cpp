@@ -397,8 +397,12 @@ void CMarbleckView::OnEditCopy()
 {
     CString source;
     if (!ReadCopySource(source)) return;
-    // The waveform and measurement text is not in the program yet.
-    if (source == "Measurement" || source == "Waveform") return;
+    if (source == "Measurement") {
+        CopyMeasurementsToClipboard();
+        return;
+    }
+    // The waveform text is not in the program yet.
+    if (source == "Waveform") return;
     if (source != "Image") NotifyMessageEx(this, 2, 224, 1, "CopySource");
     CopyImageToClipboard();
 }
@@ -479,6 +483,8 @@ void CMarbleckView::OnFileExport()
         if (type == 1 && fileIsEmpty(path)) Informer(this, static_cast<short>(255));
         captureDone = false;
         ::SetCurrentDirectoryA("C:\\");
+    } else if (source == "Measurement") {
+        ExportMeasurements(path);
     }
     m_exportActive = false;
 }

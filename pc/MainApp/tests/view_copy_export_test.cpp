@@ -3,7 +3,9 @@
 // BMP, JPEG and PNG files read back by their headers, and the refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -375,6 +377,236 @@ TEST_F(ViewCopyExport, RefusalsLeaveNothingBehind)
     exportTo("bar.png");
     EXPECT_FALSE(std::filesystem::exists(onDrive("bar.png")));
     EXPECT_TRUE(recorded("\"Can't Copy/Export while HSCW is docked within graticule area\""));
+}
+
+}  // namespace
+
+namespace {
+
+// ---- measurements and the histogram ----
+
+// The texts of the windows a message box is made of; the box answers OK itself.
+std::vector<std::string> g_boxTexts;
+WNDPROC g_boxProc = nullptr;
+LRESULT CALLBACK answerOk(HWND h, UINT msg, WPARAM wp, LPARAM lp)
+{
+    const LRESULT r = CallWindowProcA(g_boxProc, h, msg, wp, lp);
+    if (msg == WM_INITDIALOG) PostMessageA(h, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    return r;
+}
+LRESULT CALLBACK watchBox(int code, WPARAM wp, LPARAM lp)
+{
+    if (code == HCBT_CREATEWND) {
+        auto* create = reinterpret_cast<CBT_CREATEWNDA*>(lp);
+        const std::string name = create->lpcs->lpszName ? create->lpcs->lpszName : "";
+        g_boxTexts.push_back(name);
+        if (name == "Error" && !g_boxProc)
+            g_boxProc = reinterpret_cast<WNDPROC>(
+                SetWindowLongPtrA(reinterpret_cast<HWND>(wp), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(answerOk)));
+    }
+    return CallNextHookEx(nullptr, code, wp, lp);
+}
+
+std::string clipboardText()
+{
+    std::string out = "<none>";
+    if (!::OpenClipboard(nullptr)) return out;
+    if (HANDLE h = ::GetClipboardData(CF_TEXT)) {
+        out = static_cast<const char*>(::GlobalLock(h));
+        ::GlobalUnlock(h);
+    }
+    ::CloseClipboard();
+    return out;
+}
+
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t at = 0;
+    for (size_t end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+        lines.push_back(text.substr(at, end - at));
+    lines.push_back(text.substr(at));
+    return lines;
+}
+
+class ViewCopyMeasurements : public ViewCopyExport {
+protected:
+    void BeforeTheView() override
+    {
+        ViewCopyExport::BeforeTheView();
+        g_boxTexts.clear();
+        g_boxProc = nullptr;
+        setValue(kCopyKey, "CopySource", "Measurement");
+        fake().setLong("measMgr_allDisplayState", -1, ENUM_ON);
+        for (long i = 0; i <= 8; ++i) fake().setLong("measMgr_UItype", i, ENUM_MEASNone);
+        fake().setLong("measMgr_statisticMode", -1, ENUM_OFF);
+    }
+    // Measurement i (1 to 8) shown under that name with its value.
+    void show(long i, const std::string& name, double value)
+    {
+        fake().setLong("measMgr_UItype", i, ENUM_MEASamplitude);
+        fake().setText("measMgr_UIMeasString", i - 1, name);
+        fake().setReal("measMgr_value", i, value);
+        fake().setUnits("measMgr_value", i, "V");
+    }
+    std::string copyText()
+    {
+        emptyClipboard();
+        HHOOK hook = SetWindowsHookExA(WH_CBT, watchBox, nullptr, GetCurrentThreadId());
+        command(57634);
+        UnhookWindowsHookEx(hook);
+        g_boxProc = nullptr;
+        return clipboardText();
+    }
+    bool boxShown(const std::string& text) const
+    {
+        return std::find(g_boxTexts.begin(), g_boxTexts.end(), text) != g_boxTexts.end();
+    }
+};
+
+TEST_F(ViewCopyMeasurements, NothingShownAsksForAMeasurementAndCopiesNothing)
+{
+    const char* kAsk = "Please turn on a measurement before you  copy measurements.";
+    // All display off with a measurement set, and display on with none set.
+    fake().setLong("measMgr_UItype", 1, ENUM_MEASamplitude);
+    fake().setLong("measMgr_allDisplayState", -1, ENUM_OFF);
+    EXPECT_EQ(copyText(), "<none>");
+    EXPECT_TRUE(boxShown(kAsk));
+    g_boxTexts.clear();
+    fake().setLong("measMgr_UItype", 1, ENUM_MEASNone);
+    fake().setLong("measMgr_allDisplayState", -1, ENUM_ON);
+    EXPECT_EQ(copyText(), "<none>");
+    EXPECT_TRUE(boxShown(kAsk));
+    // One shown: copied, no box; the defaults were written.
+    g_boxTexts.clear();
+    show(3, "Amplitude", 1.5);
+    const std::string text = copyText();
+    EXPECT_FALSE(boxShown(kAsk));
+    EXPECT_NE(text.find("Amplitude"), std::string::npos) << text;
+    EXPECT_EQ(stringValue(kCopyKey, "CopyMeasSource"), "Displayed");
+    EXPECT_EQ(stringValue(kCopyKey, "CopyMeasFormat"), "Text");
+}
+
+TEST_F(ViewCopyMeasurements, SnapshotListsItemsInReadingOrder)
+{
+    for (long k = 0; k < 23; ++k) {
+        fake().setText("measMgr_SnapMeasString", k, "M" + std::to_string(k));
+        fake().setReal("measMgr_snapResults", k, k + 0.5);
+        fake().setUnits("measMgr_snapResults", k, "s");
+    }
+    fake().setLong("measMgr_refLevelMethod", 0, ENUM_MEASrefAbsolute);
+    fake().setText("measMgr_highRefAbsolute", 0, "90mV");
+    fake().setText("measMgr_highRefPercent", 0, "90%");
+    setValue(kCopyKey, "CopyMeasSource", "Snapshot");
+    setValue(kCopyKey, "CopyMeasFormat", "Numeric");
+    const std::vector<std::string> numericLines = linesOf(copyText());
+    ASSERT_GE(numericLines.size(), 24u);
+    EXPECT_EQ(numericLines[0].rfind("Measurement Snapshot on ", 0), 0u) << numericLines[0];
+    const int order[23] = {0, 12, 1, 13, 2, 3, 14, 4, 15, 5, 16, 6, 17, 7, 18, 8, 19, 9, 20, 10, 21, 11, 22};
+    for (int n = 0; n < 23; ++n) {
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%6.4g\tM%d:\ts", order[n] + 0.5, order[n]);
+        EXPECT_EQ(numericLines[1 + n], expected) << n;
+    }
+    EXPECT_NE(std::find(numericLines.begin(), numericLines.end(), "\tHigh Ref:\t90mV"), numericLines.end());
+
+    // The text form: two items a line, item 2 alone on the third.
+    setValue(kCopyKey, "CopyMeasFormat", "Text");
+    const std::vector<std::string> textLines = linesOf(copyText());
+    ASSERT_GE(textLines.size(), 13u);
+    EXPECT_EQ(textLines[1].substr(0, 15), std::string(12, ' ') + "M0:");
+    EXPECT_NE(textLines[1].find("M12:"), std::string::npos) << textLines[1];
+    EXPECT_EQ(textLines[3].find("M2:"), 12u) << textLines[3];
+    EXPECT_EQ(textLines[3].size(), 22u) << textLines[3];
+    EXPECT_NE(textLines[12].find("M22:"), std::string::npos) << textLines[12];
+}
+
+TEST_F(ViewCopyMeasurements, SignedNamesReadPosNegOnlyInTheNumericForm)
+{
+    show(1, "+Width", 2e-6);
+    show(4, "-Duty", 0.25);
+    show(6, "\xDF" "Pk", 3);
+    setValue(kCopyKey, "CopyMeasFormat", "Numeric");
+    const std::vector<std::string> numericLines = linesOf(copyText());
+    ASSERT_GE(numericLines.size(), 3u);
+    EXPECT_EQ(numericLines[0], " 2e-06\tPos.Width\tV");
+    EXPECT_EQ(numericLines[1], "  0.25\tNeg.Duty\tV");
+    EXPECT_EQ(numericLines[2], "     3\tSigmaPk\tV");
+
+    setValue(kCopyKey, "CopyMeasFormat", "Text");
+    const std::string text = copyText();
+    EXPECT_EQ(text.rfind("Measurements        Value    \r\n", 0), 0u) << text;
+    EXPECT_NE(text.find("+Width"), std::string::npos) << text;
+    EXPECT_NE(text.find("-Duty"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Pos."), std::string::npos) << text;
+    EXPECT_NE(text.find("SigmaPk"), std::string::npos) << text;
+}
+
+TEST_F(ViewCopyMeasurements, ExportOfAnyOtherSourceWritesTheDisplayedMeasurements)
+{
+    show(2, "+Width", 1);
+    setValue(kExportKey, "ExportSource", "Measurement");
+    setValue(kExportKey, "ExportMeasFormat", "Numeric");
+    struct Case {
+        const char* source;
+        const char* expectedStart;
+    } cases[] = {{"histogram", "     1\tPos.Width\tV\r\n"}, {"Displayed", "     1\tPos.Width\tV\r\n"},
+                 {"Snapshot", "Measurement Snapshot on "}};
+    for (const Case& c : cases) {
+        setValue(kExportKey, "ExportMeasSource", c.source);
+        const std::string name = std::string("m_") + c.source + ".txt";
+        exportTo(name);
+        const std::vector<uint8_t> b = readFile(onDrive(name));
+        const std::string content(b.begin(), b.end());
+        EXPECT_EQ(content.rfind(c.expectedStart, 0), 0u) << c.source << ": " << content;
+        EXPECT_NE(fake().longValue("saveRecallWfm_mode", -1), ENUM_WFMsave) << c.source;
+    }
+}
+
+TEST_F(ViewCopyMeasurements, HistogramFileBecomesOneLinePerBin)
+{
+    fake().setLong("histogram_mode", -1, ENUM_HISTOhoriz);
+    fake().setLong("histogram_source", -1, ENUM_WFMch2);
+    fake().setReal("horzCmdr_mainTimePerDiv", -1, 1.0);
+    auto write = [&](const std::string& name, const std::string& text) {
+        std::ofstream(drive_ + "/" + name, std::ios::binary) << text;
+    };
+    auto convert = [&](const std::string& separator) {
+        return view_->ConvertHistogramFile("C:\\in.wm", "C:\\out\\h.txt", CString(separator.c_str()));
+    };
+    write("in.wm", "3,5,7");
+    EXPECT_EQ(convert("\t"), 1);
+    std::vector<uint8_t> b = readFile(onDrive("h.txt"));
+    EXPECT_EQ(std::string(b.begin(), b.end()), "-5\t3\r\n-4.98\t5\r\n-4.96\t7");
+    EXPECT_FALSE(std::filesystem::exists(drive_ + "/in.wm"));
+
+    // Counts across the 1024-byte blocks stay whole.
+    std::string counts;
+    for (int i = 0; i < 400; ++i) counts += (i ? "," : "") + std::to_string(100000 + i);
+    write("in.wm", counts);
+    EXPECT_EQ(convert(","), 1);
+    b = readFile(onDrive("h.txt"));
+    const std::vector<std::string> lines = linesOf(std::string(b.begin(), b.end()));
+    ASSERT_EQ(lines.size(), 400u);
+    for (int i : {0, 170, 171, 399}) {
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%g,%d", -5 + i * 0.02, 100000 + i);
+        EXPECT_EQ(lines[i], expected) << i;
+    }
+
+    // A vertical histogram of a channel: x0 = (4 - position) * gain + offset, w = -0.04 * gain.
+    fake().setLong("histogram_mode", -1, ENUM_HISTOvert);
+    fake().setReal("signalPathMgr_gain", 1, 0.5);
+    fake().setReal("signalPathMgr_position", 1, 1.0);
+    fake().setReal("signalPathMgr_offset", 1, 0.25);
+    double x0 = 0, w = 0;
+    view_->GetHistogramAxis(x0, w);
+    EXPECT_DOUBLE_EQ(x0, 1.75);
+    EXPECT_DOUBLE_EQ(w, -0.02);
+
+    // No instrument file: nothing is left of the output.
+    EXPECT_EQ(convert("\t"), 0);
+    EXPECT_FALSE(std::filesystem::exists(onDrive("h.txt")));
 }
 
 }  // namespace
