@@ -495,8 +495,8 @@ TEST_F(ViewCopyMeasurements, SnapshotListsItemsInReadingOrder)
         fake().setUnits("measMgr_snapResults", k, "s");
     }
     fake().setLong("measMgr_refLevelMethod", 0, ENUM_MEASrefAbsolute);
-    fake().setText("measMgr_highRefAbsolute", 0, "90mV");
-    fake().setText("measMgr_highRefPercent", 0, "90%");
+    fake().setReal("measMgr_highRefAbsolute", 0, 0.25);
+    fake().setReal("measMgr_highRefPercent", 0, 90.0);
     setValue(kCopyKey, "CopyMeasSource", "Snapshot");
     setValue(kCopyKey, "CopyMeasFormat", "Numeric");
     const std::vector<std::string> numericLines = linesOf(copyText());
@@ -508,7 +508,11 @@ TEST_F(ViewCopyMeasurements, SnapshotListsItemsInReadingOrder)
         std::snprintf(expected, sizeof expected, "%6.4g\tM%d:\ts", order[n] + 0.5, order[n]);
         EXPECT_EQ(numericLines[1 + n], expected) << n;
     }
-    EXPECT_NE(std::find(numericLines.begin(), numericLines.end(), "\tHigh Ref:\t90mV"), numericLines.end());
+    // The absolute reference levels, as the method says.
+    const auto high = std::find(numericLines.begin(), numericLines.end(), "\tHigh Ref:\t250.0m");
+    EXPECT_NE(high, numericLines.end()) << ::testing::PrintToString(numericLines);
+    EXPECT_EQ(high - numericLines.begin(), 28);
+    EXPECT_EQ(numericLines[26], "Measurement Context");
 
     // The text form: two items a line, item 2 alone on the third.
     setValue(kCopyKey, "CopyMeasFormat", "Text");
