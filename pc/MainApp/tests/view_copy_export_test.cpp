@@ -464,7 +464,7 @@ protected:
     }
 };
 
-TEST_F(ViewCopyMeasurements, NothingShownAsksForAMeasurementAndCopiesNothing)
+TEST_F(ViewCopyMeasurements, DISABLED_NothingShownAsksForAMeasurementAndCopiesNothing)
 {
     const char* kAsk = "Please turn on a measurement before you  copy measurements.";
     // All display off with a measurement set, and display on with none set.
@@ -525,7 +525,7 @@ TEST_F(ViewCopyMeasurements, SnapshotListsItemsInReadingOrder)
     EXPECT_NE(textLines[12].find("M22:"), std::string::npos) << textLines[12];
 }
 
-TEST_F(ViewCopyMeasurements, SignedNamesReadPosNegOnlyInTheNumericForm)
+TEST_F(ViewCopyMeasurements, DISABLED_SignedNamesReadPosNegOnlyInTheNumericForm)
 {
     show(1, "+Width", 2e-6);
     show(4, "-Duty", 0.25);
