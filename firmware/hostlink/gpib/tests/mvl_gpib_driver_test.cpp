@@ -165,6 +165,15 @@ protected:
         return got;
     }
 
+    // *IDN? taken from the bus and parsed, and its response "MVL" queued to talk.
+    void queueIdnResponse()
+    {
+        send("*IDN?\n");
+        parseQuery("*IDN?\n");
+        port->putBufCopySrun("MVL", 3);
+        port->putRMT();
+    }
+
     static bool messageAvailable() { return (gpibsim::pollByte() & 0x10) != 0; }
 
     std::unique_ptr<historyRecorder> history;
@@ -356,10 +365,7 @@ TEST_F(Port, AResponseGoesOutWhileTalkAddressedEndingWithANewLineWithEnd)
 TEST_F(Port, AClearStatusAfterAQueuedAnswerLeavesItToBeRead)
 {
     online();
-    send("*IDN?\n");
-    parseQuery("*IDN?\n");
-    port->putBufCopySrun("MVL", 3);
-    port->putRMT();
+    queueIdnResponse();
     ASSERT_TRUE(eventually(messageAvailable));
     status->clear(port.get());
     EXPECT_TRUE(messageAvailable());
@@ -409,10 +415,7 @@ TEST_F(Port, ProtocolErrorsEnterFlushModeWithTheirEvents)
 
     // New input before the response was read: the query is interrupted, and the
     // response waiting for the bus is dropped.
-    send("*IDN?\n");
-    parseQuery("*IDN?\n");
-    port->putBufCopySrun("MVL", 3);
-    port->putRMT();
+    queueIdnResponse();
     ASSERT_TRUE(eventually(messageAvailable));
     send("*CLS\n");
     EXPECT_EQ(nextEvent(), INTMsgSrun);
@@ -482,10 +485,7 @@ TEST_F(Port, EveryQueryDeadlockIsReportedAndTheParserReadsOnDroppingTheAnswers)
     EXPECT_EQ(gpibsim::takeTalked(buf, sizeof buf, &end), 0);
 
     // Those terminators end nothing: the next response is announced and sent alone.
-    send("*IDN?\n");
-    parseQuery("*IDN?\n");
-    port->putBufCopySrun("MVL", 3);
-    port->putRMT();
+    queueIdnResponse();
     ASSERT_TRUE(eventually(messageAvailable));
     gpibsim::setTalk(true);
     EXPECT_EQ(talked(), "MVL\n");
@@ -524,10 +524,7 @@ TEST_F(Port, AResponseCutOffByAProtocolErrorStillEndsWithTheTerminator)
     EXPECT_EQ(port->inFlushMode(), 0);
 
     gpibsim::setTalk(false);
-    send("*IDN?\n");
-    parseQuery("*IDN?\n");
-    port->putBufCopySrun("MVL", 3);
-    port->putRMT();
+    queueIdnResponse();
     gpibsim::setTalk(true);
     EXPECT_EQ(talked(), "MVL\n");
 }
@@ -568,10 +565,7 @@ TEST_F(Port, AWriterWaitingToEndAResponseIsFreedByAProtocolError)
     EXPECT_EQ(port->inFlushMode(), 0);
 
     // The port is served again.
-    send("*IDN?\n");
-    parseQuery("*IDN?\n");
-    port->putBufCopySrun("MVL", 3);
-    port->putRMT();
+    queueIdnResponse();
     gpibsim::setTalk(true);
     EXPECT_EQ(talked(), "MVL\n");
 }
@@ -589,10 +583,7 @@ TEST_F(Port, AResponseRightAfterFlushModeEndsIsSentWhole)
         port->terminateFlushModeSrun();
         ASSERT_EQ(port->inFlushMode(), 0) << rounds;
 
-        send("*IDN?\n");
-        parseQuery("*IDN?\n");
-        port->putBufCopySrun("MVL", 3);
-        port->putRMT();
+        queueIdnResponse();
         ASSERT_TRUE(eventually(messageAvailable)) << rounds;
         gpibsim::setTalk(true);
         ASSERT_EQ(talked(), "MVL\n") << rounds;
@@ -652,10 +643,7 @@ TEST_F(Port, AddressAndDmaTakeEffectOnLineAndTheStatusByteGoesToTheBus)
 TEST_F(Port, GoingOffLineWithAResponseQueuedDropsItAndLeavesFlushModeOff)
 {
     online();
-    send("*IDN?\n");
-    parseQuery("*IDN?\n");
-    port->putBufCopySrun("MVL", 3);
-    port->putRMT();
+    queueIdnResponse();
     ASSERT_TRUE(eventually(messageAvailable));   // the writer waits to be talk addressed
 
     ASSERT_EQ(port->placeGPIBonOrOffLine(0), 0);
@@ -705,10 +693,7 @@ TEST_F(Port, TheDeviceClearOfGoingOffLineEndsOnceBackOnLine)
     EXPECT_EQ(port->inFlushMode(), 0);
     EXPECT_EQ(port->outputCount(), 0);
 
-    send("*IDN?\n");
-    parseQuery("*IDN?\n");
-    port->putBufCopySrun("MVL", 3);
-    port->putRMT();
+    queueIdnResponse();
     ASSERT_TRUE(eventually(messageAvailable));
     gpibsim::setTalk(true);
     EXPECT_EQ(talked(), "MVL\n");
