@@ -339,6 +339,23 @@ l, t = int(sys.argv[2]), int(sys.argv[3])
 print(" ".join("%d,%d,%d" % img.getpixel((x, y)) for x in range(l + 2, l + 300, 2) for y in range(t + 2, t + 13)))' "$1" "$vl" "$vt"; }
 pcCapture "$work/status-before.ppm"
 timedBefore=$(logged "TimedDisplayNotification(")
+# A watcher of its own times the two notices, so that the slowness of the steps
+# between (a capture under load) cannot count as the first notice's time on screen.
+/usr/bin/python3 -c '
+import sys, time
+path, before = sys.argv[1], int(sys.argv[2])
+seen, deadline = [], time.monotonic() + 120
+while len(seen) < 2 and time.monotonic() < deadline:
+    try:
+        with open(path, errors="replace") as f:
+            n = f.read().count("TimedDisplayNotification(") - before
+    except OSError:
+        n = 0
+    while len(seen) < min(n, 2):
+        seen.append(time.monotonic())
+    time.sleep(0.01)
+print(" ".join("%.3f" % t for t in seen))' "$MVL_WIN32_RUNTIME/outside.log" "$timedBefore" >"$work/timed.out" &
+timedWatcher=$!
 report 71
 report 37
 report 96
@@ -348,10 +365,12 @@ shownAt=$SECONDS
 pcCapture "$work/status-shown.ppm"
 [ "$(statusPixels "$work/status-before.ppm")" != "$(statusPixels "$work/status-shown.ppm")" ] ||
   fail "error 71 did not reach the status line"
-pause 2
-[ "$(timed)" = 1 ] || fail "the second timed notice came while the first was on screen"
-waitUntil "the second timed notice never came" eval '[ "$(timed)" = 2 ]'
-[ $((SECONDS - shownAt)) -ge 3 ] || fail "the second timed notice came $((SECONDS - shownAt)) s after the first"
+wait $timedWatcher
+read -r firstAt secondAt _ <"$work/timed.out"
+[ -n "${secondAt:-}" ] || fail "the second timed notice never came"
+# The first closes itself after 4 s; only then may the second show.
+/usr/bin/python3 -c 'import sys; sys.exit(float(sys.argv[2]) - float(sys.argv[1]) < 3.8)' "$firstAt" "$secondAt" ||
+  fail "the second timed notice came while the first was on screen ($firstAt s, then $secondAt s)"
 
 # --- An outside application, a client-library program of its own. ---
 pcStart app "$client"

@@ -52,7 +52,14 @@ def main():
         inst.write(":HIStogram:SOUrce CH1;:HIStogram:MODe VERTical;:HIStogram:BOXPcnt 0,0,100,100;"
                    ":HIStogram:STATE ON")
         inst.query("*OPC?")
-        wait_acquisitions(inst, 3)
+        # The acquisition count may have passed any figure before the histogram
+        # was on: wait for the histogram's own count of waveforms.
+        inst.write(":MEASUrement:IMMed:SOUrce1 HIStogram")
+        deadline = time.monotonic() + 60
+        while measure(inst, "WAVEforms") < 2:
+            if time.monotonic() > deadline:
+                raise RuntimeError("the histogram took in fewer than 2 waveforms in 60 s")
+            time.sleep(0.05)
         inst.write(":ACQuire:STATE STOP")
         inst.query("*OPC?")
         counts = [int(c) for c in inst.query(":HIStogram:DATa?").strip().split(",")]
