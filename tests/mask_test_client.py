@@ -163,9 +163,15 @@ def test(inst, expect):
     inst.write(":MASK:TESt:WAVEform 20;:MASK:TESt:THReshold 3;:MASK:TESt:DELay 0;:MASK:TESt:REPeat OFF;"
                ":MASK:TESt:STATE ON")
     check(inst.query("*OPC?").strip() == "1", "the test settings were not taken")
-    status = wait_for(inst, ":MASK:TESt:STATUS?", lambda a: a in ("PASSED", "FAILED"), "the test did not end", 120)
-    counts = ", ".join("%s %s" % (name, inst.query(":MASK:COUNt:%s?" % name).strip())
-                       for name in ("WAVEFORMS", "FAILURES", "VIOLATIONS", "HITS"))
+    def counts():
+        return ", ".join("%s %s" % (name, inst.query(":MASK:COUNt:%s?" % name).strip())
+                         for name in ("WAVEFORMS", "FAILURES", "VIOLATIONS", "HITS")) + \
+            ", acquisitions %s" % inst.query(":ACQuire:NUMACq?").strip()
+    try:
+        status = wait_for(inst, ":MASK:TESt:STATUS?", lambda a: a in ("PASSED", "FAILED"), "the test did not end", 120)
+    except AssertionError as e:
+        raise AssertionError("%s (%s)" % (e, counts()))
+    counts = counts()
     check(status == expect, "the test ended %s, not %s (%s)" % (status, expect, counts))
     wait_for(inst, ":ACQuire:STATE?", lambda a: a == "0", "acquisitions did not stop at the end of the test")
     for name in ("WAVEFORMS", "FAILURES", "VIOLATIONS", "TESTS", "HITS"):
