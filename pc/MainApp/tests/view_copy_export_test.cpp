@@ -385,14 +385,23 @@ namespace {
 
 // ---- measurements and the histogram ----
 
-// The texts of the windows a message box is made of; the box answers OK itself.
+// The texts of the windows a message box is made of; the box answers OK itself
+// once it shows. WM_INITDIALOG would not do: it goes to the dialog procedure
+// directly, never through the window procedure replaced here.
 std::vector<std::string> g_boxTexts;
 WNDPROC g_boxProc = nullptr;
+constexpr UINT_PTR kBoxTimer = 0x162D;
 LRESULT CALLBACK answerOk(HWND h, UINT msg, WPARAM wp, LPARAM lp)
 {
-    const LRESULT r = CallWindowProcA(g_boxProc, h, msg, wp, lp);
-    if (msg == WM_INITDIALOG) PostMessageA(h, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-    return r;
+    if (msg == WM_SHOWWINDOW && wp) {
+        PostMessageA(h, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        SetTimer(h, kBoxTimer, 5000, nullptr);  // an answer lost leaves the box to this, not a hang
+    }
+    if (msg == WM_TIMER && wp == kBoxTimer) {
+        ADD_FAILURE() << "the box did not take its OK";
+        EndDialog(h, IDCANCEL);
+    }
+    return CallWindowProcA(g_boxProc, h, msg, wp, lp);
 }
 LRESULT CALLBACK watchBox(int code, WPARAM wp, LPARAM lp)
 {
@@ -400,6 +409,7 @@ LRESULT CALLBACK watchBox(int code, WPARAM wp, LPARAM lp)
         auto* create = reinterpret_cast<CBT_CREATEWNDA*>(lp);
         const std::string name = create->lpcs->lpszName ? create->lpcs->lpszName : "";
         g_boxTexts.push_back(name);
+        // A box without a caption of its own is titled "Error".
         if (name == "Error" && !g_boxProc)
             g_boxProc = reinterpret_cast<WNDPROC>(
                 SetWindowLongPtrA(reinterpret_cast<HWND>(wp), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(answerOk)));
@@ -437,21 +447,31 @@ protected:
         g_boxTexts.clear();
         g_boxProc = nullptr;
         setValue(kCopyKey, "CopySource", "Measurement");
-        fake().setLong("measMgr_allDisplayState", -1, ENUM_ON);
-        for (long i = 0; i <= 8; ++i) fake().setLong("measMgr_UItype", i, ENUM_MEASNone);
-        fake().setLong("measMgr_statisticMode", -1, ENUM_OFF);
+        change("measMgr_allDisplayState", -1, ENUM_ON);
+        for (long i = 0; i <= 8; ++i) change("measMgr_UItype", i, ENUM_MEASNone);
+        change("measMgr_statisticMode", -1, ENUM_OFF);
+    }
+    // A change as the instrument makes it: with its notification, so that the
+    // view's cached values follow.
+    static void change(const char* name, long index, long value)
+    {
+        fake().setLong(name, index, value);
+        fake().notify(name, index);
     }
     // Measurement i (1 to 8) shown under that name with its value.
     void show(long i, const std::string& name, double value)
     {
-        fake().setLong("measMgr_UItype", i, ENUM_MEASamplitude);
         fake().setText("measMgr_UIMeasString", i - 1, name);
+        fake().notify("measMgr_UIMeasString", i - 1);
         fake().setReal("measMgr_value", i, value);
         fake().setUnits("measMgr_value", i, "V");
+        fake().notify("measMgr_value", i);
+        change("measMgr_UItype", i, ENUM_MEASamplitude);
     }
     std::string copyText()
     {
         emptyClipboard();
+        pumpMessages();
         HHOOK hook = SetWindowsHookExA(WH_CBT, watchBox, nullptr, GetCurrentThreadId());
         command(57634);
         UnhookWindowsHookEx(hook);
@@ -464,17 +484,17 @@ protected:
     }
 };
 
-TEST_F(ViewCopyMeasurements, DISABLED_NothingShownAsksForAMeasurementAndCopiesNothing)
+TEST_F(ViewCopyMeasurements, NothingShownAsksForAMeasurementAndCopiesNothing)
 {
     const char* kAsk = "Please turn on a measurement before you  copy measurements.";
     // All display off with a measurement set, and display on with none set.
-    fake().setLong("measMgr_UItype", 1, ENUM_MEASamplitude);
-    fake().setLong("measMgr_allDisplayState", -1, ENUM_OFF);
+    change("measMgr_UItype", 1, ENUM_MEASamplitude);
+    change("measMgr_allDisplayState", -1, ENUM_OFF);
     EXPECT_EQ(copyText(), "<none>");
     EXPECT_TRUE(boxShown(kAsk));
     g_boxTexts.clear();
-    fake().setLong("measMgr_UItype", 1, ENUM_MEASNone);
-    fake().setLong("measMgr_allDisplayState", -1, ENUM_ON);
+    change("measMgr_UItype", 1, ENUM_MEASNone);
+    change("measMgr_allDisplayState", -1, ENUM_ON);
     EXPECT_EQ(copyText(), "<none>");
     EXPECT_TRUE(boxShown(kAsk));
     // One shown: copied, no box; the defaults were written.
@@ -525,7 +545,7 @@ TEST_F(ViewCopyMeasurements, SnapshotListsItemsInReadingOrder)
     EXPECT_NE(textLines[12].find("M22:"), std::string::npos) << textLines[12];
 }
 
-TEST_F(ViewCopyMeasurements, DISABLED_SignedNamesReadPosNegOnlyInTheNumericForm)
+TEST_F(ViewCopyMeasurements, SignedNamesReadPosNegOnlyInTheNumericForm)
 {
     show(1, "+Width", 2e-6);
     show(4, "-Duty", 0.25);
