@@ -17,8 +17,12 @@
 #include "../ControlWindows/tests/docked_view.h"
 #include "FrontPanelBindings.h"
 #include "MarbleckView.h"
+#include "UpdateTargets.h"
 #include "fake_server.h"
+#include "kernel/event.h"
 #include "kernel/global_memory.h"
+#include "kernel/handle.h"
+#include "kernel/wait.h"
 #include "ostrivel.h"
 #include "outside/core.h"
 #include "registry/registry.h"
@@ -350,6 +354,135 @@ TEST_F(ViewCopyExport, ExportWritesTheImageTypeOfTheExtension)
         EXPECT_EQ(h.width, c.width) << c.name;
         EXPECT_EQ(h.height, c.height) << c.name;
     }
+}
+
+TEST_F(ViewCopyExport, TheInstrumentsAndTheFrontPanelsExportsWriteTheScreen)
+{
+    // The instrument's export request: the named file, by kind and view.
+    view_->ExportScreen("C:\\out\\fp.png", 6, true);
+    ImageHeader h = imageHeader(onDrive("fp.png"));
+    EXPECT_EQ(h.kind, "PNG");
+    EXPECT_EQ(h.width, 640);
+    EXPECT_EQ(h.height, 480);
+    view_->ExportScreen("C:\\out\\fp.bmp", 0, false);
+    h = imageHeader(onDrive("fp.bmp"));
+    EXPECT_EQ(h.kind, "BMP");
+    EXPECT_EQ(h.width, 525);
+    EXPECT_EQ(h.height, 452);
+    EXPECT_FALSE(view_->captureDone);
+
+    // The front panel's export: the Export command, then the key is free again,
+    // also when no file was chosen.
+    setValue(kExportKey, "ExportSource", "Image");
+    HANDLE wait = ::OpenEventA(SYNCHRONIZE | EVENT_MODIFY_STATE, FALSE, "FPprintWait");
+    ASSERT_NE(wait, nullptr);
+    for (const char* answer : {"ExportOCW 1 panel.jpg", "ExportOCW 0"}) {
+        ::ResetEvent(wait);
+        outside::addScriptLine(answer);
+        fake().setLong("hardcopyMgr_toggle", -1, ENUM_HARDCOPYready);
+        view_->FrontPanelExport();
+        EXPECT_EQ(::WaitForSingleObject(wait, 0), WAIT_OBJECT_0) << answer;
+    }
+    ::CloseHandle(wait);
+    h = imageHeader(onDrive("panel.jpg"));
+    EXPECT_EQ(h.kind, "JPEG") << calls();
+    EXPECT_EQ(h.width, 640);
+    size_t files = 0;
+    for (const auto& f : std::filesystem::directory_iterator(drive_ + "/out")) files += f.is_regular_file();
+    EXPECT_EQ(files, 3u);
+}
+
+TEST_F(ViewCopyExport, TheReadyDisplayAnsweringOurOwnStartIsNoHardcopyRequest)
+{
+    // The instrument answers the copy's start with its ready display; by then the
+    // watcher is told to take that for no request of the instrument's.
+    std::vector<bool> suppressedAtReady;
+    fake().whileCalling("SyncGetISDBParamValue", [&] {
+        if (fake().longValue("hardcopyMgr_toggle", -1) != ENUM_START) return;
+        suppressedAtReady.push_back(g_watchers.suppressHardcopy);
+        fake().setLong("hardcopyMgr_toggle", -1, ENUM_HARDCOPYready);
+    });
+    g_watchers.suppressHardcopy = false;
+    fake().setLong("hardcopyMgr_toggle", -1, ENUM_DONE);
+    setValue(kCopyKey, "CopySource", "Image");
+    ::SendMessageA(view_->m_hWnd, WM_COMMAND, 57634, 0);
+    EXPECT_EQ(suppressedAtReady, std::vector<bool>{true});
+    EXPECT_TRUE(clipboardImage().present);
+
+    fake().whileCalling("SyncGetISDBParamValue", nullptr);
+
+    // A ready display that was there before is the instrument's own request: its
+    // run is left to the watcher (no watcher here clears the flag behind the test).
+    g_watchers.suppressHardcopy = false;
+    command(57634);
+    EXPECT_FALSE(g_watchers.suppressHardcopy);
+}
+
+TEST_F(ViewCopyExport, ADefaultThatCannotBeWrittenIsNamedInMessage224)
+{
+    size_t from = 0;  // the record lines of the case at hand
+    auto told = [&from](const std::string& name) {
+        const std::vector<std::string> lines = outside::recordedCalls();
+        for (size_t i = from; i < lines.size(); ++i)
+            if (const std::string& l = lines[i]; l.find("NotifyMessageEx") != std::string::npos && l.find(", 224, 1, \"" + name + "\"") != std::string::npos)
+                return true;
+        return false;
+    };
+    const std::string printKey = "Software\\Morvantel\\MvlScope\\Print";
+    setValue(kCopyKey, "Other", "x");
+    setValue(printKey.c_str(), "Other", "x");
+    {
+        // The keys open, their values are missing and no write reaches the disk:
+        // where the hive's new text would go stands a folder.
+        const std::string blocker = std::string(std::getenv("MVL_REGISTRY_DIR")) + "/HKEY_LOCAL_MACHINE.txt.new";
+        std::filesystem::create_directories(blocker);
+        struct Remove {
+            std::string path;
+            ~Remove() { std::filesystem::remove_all(path); }
+        } remove{blocker};
+        for (int i = 0; i < 5; ++i) outside::addScriptLine("NotifyMessageEx 1");
+        CString source = "unset";
+        EXPECT_FALSE(view_->ReadCopySource(source));
+        CString palette;
+        int full = -1, ink = -1, enhanced = 0;
+        view_->ReadCopyImageSettings(palette, full, ink, enhanced);
+        EXPECT_EQ(std::string(palette), "Color");
+        EXPECT_EQ(full, 1);
+        EXPECT_EQ(ink, 0);
+        long top = -1, bottom = -1, left = -1, right = -1;
+        view_->ReadPrintMargins(top, bottom, left, right);
+        EXPECT_EQ(top | bottom | left | right, 0);
+        CString measSource, measFormat;
+        view_->ReadCopyMeasurementSettings(measSource, measFormat);
+        EXPECT_EQ(std::string(measSource), "Displayed");
+        EXPECT_EQ(std::string(measFormat), "Text");
+        for (const char* name : {"CopySource", "ImagePalette", "Top Margin", "CopyMeasSource"})
+            EXPECT_TRUE(told(name)) << name << "\n" << calls();
+        // Without a copy source the copy does nothing.
+        command(57634);
+        EXPECT_FALSE(clipboardImage().present);
+    }
+    EXPECT_EQ(stringValue(kCopyKey, "CopySource"), "<missing>");
+
+    // A read-only registry: the keys cannot be opened for writing. The copy source
+    // is then "Image" without a word; the others name the key.
+    from = outside::recordedCalls().size();
+    setenv("MVL_REGISTRY_READONLY", "1", 1);
+    for (int i = 0; i < 3; ++i) outside::addScriptLine("NotifyMessageEx 1");
+    CString source;
+    EXPECT_TRUE(view_->ReadCopySource(source));
+    EXPECT_EQ(std::string(source), "Image");
+    CString palette;
+    int full = -1, ink = -1, enhanced = 0;
+    view_->ReadCopyImageSettings(palette, full, ink, enhanced);
+    long top = -1, bottom = -1, left = -1, right = -1;
+    view_->ReadPrintMargins(top, bottom, left, right);
+    unsetenv("MVL_REGISTRY_READONLY");
+    EXPECT_EQ(full, 1);
+    EXPECT_EQ(top | bottom | left | right, 0);
+    EXPECT_FALSE(told("CopySource")) << calls();
+    EXPECT_TRUE(told(kCopyKey)) << calls();
+    EXPECT_TRUE(told(printKey)) << calls();
 }
 
 TEST_F(ViewCopyExport, RefusalsLeaveNothingBehind)
