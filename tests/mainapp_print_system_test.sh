@@ -10,7 +10,10 @@
 # the capture is no trace, shows the trace (the overlay merged where the screen
 # showed the key colour) and never the key colour itself. The front panel's
 # print key (62) then prints directly (no dialog) and releases "FPprintWait": a
-# second press is forwarded and prints again. Last, the export library's waveform
+# second press is forwarded and prints again. None of the prints wrote an image
+# file; the instrument's own export request (HARDCOPYexportStart) then writes one
+# PNG to the image folder that PIL reads at 640 x 480 with the pixels of the xwd
+# capture. Last, the export library's waveform
 # reader on channel 1 saved by the instrument to C:\MvlScope\Waveforms\CH1.WFM
 # gives the sizes, increments, units and samples the waveform file's independent
 # reader finds, and its tab-separated export reads back through Python's csv.
@@ -127,6 +130,50 @@ pcScopeWindows | grep -q '#32770 "Print"' && fail "the front panel's print showe
 pcPanelSend K3E
 waitPdfs 3
 waitFor "$toggle" "index = -1, value = 0xb8004$" "the front panel's print did not leave the toggle at DONE"
+
+# The prints' own ready displays asked for no export: the image folder is empty.
+images() { find "$MVL_DATA_ROOT/c" -type f -ipath "*/MvlScope/images/*" | sort; }
+[ -z "$(images)" ] || fail "a print also exported the screen: $(images)"
+# The instrument's export request: exportMgr_format (0x01E78070) HARDCOPYpng, then
+# hardcopyMgr_toggle HARDCOPYexportStart (0x1714004). The frame names the file in
+# the image folder and writes the screen; the toggle ends at DONE.
+printf '%s\n' "png = 0x16D8004" "vPng = calloc 1, 4" "memcpy vPng, &png, 4" \
+  "exportStart = 0x1714004" "vExport = calloc 1, 4" "memcpy vExport, &exportStart, 4" >&3
+sendSet 0x01E78070 -1 4 vPng
+sendSet 0x0171C170 -1 4 vExport
+start=$SECONDS
+until [ -n "$(images)" ]; do
+  kill -0 "$pcPid_scope" 2>/dev/null || { cat "$work/scope.out"; fail "MvlScope ended while exporting"; }
+  [ $((SECONDS - start)) -lt 30 ] || fail "the instrument's export request wrote no file"
+  pause 0.2
+done
+waitFor "$toggle" "index = -1, value = 0xb8004$" "the export did not leave the toggle at DONE"
+shot=$(images)
+[ "$(echo "$shot" | wc -l)" = 1 ] || fail "one export request wrote more than one file: $shot"
+case "$shot" in *.png) ;; *) fail "the export is no .png: $shot" ;; esac
+/usr/bin/python3 - "$work/before.ppm" "$shot" <<'PY' || fail "the exported image does not show the screen"
+import sys
+from PIL import Image
+screen = Image.open(sys.argv[1]).convert("RGB")
+shot = Image.open(sys.argv[2])
+print("export %s %s" % (shot.size, shot.format))
+ok = shot.size == (640, 480) and shot.format == "PNG"
+shot = shot.convert("RGB")
+key = (16, 16, 16)
+same = other = traced = keyed = 0
+for y in range(44, 438, 4):
+    for x in range(26, 520, 4):
+        want, got = screen.getpixel((x, y)), shot.getpixel((x, y))
+        keyed += got == key
+        traced += not (got[0] == got[1] == got[2])
+        if want[0] == want[1] == want[2]:
+            if got == want:
+                same += 1
+            else:
+                other += 1
+print("same %d other %d traced %d keyed %d" % (same, other, traced, keyed))
+sys.exit(0 if ok and same > 5000 and other * 20 < same and traced >= 20 and keyed == 0 else 1)
+PY
 
 # Channel 1 saved to a file: saveRecallWfm_saveDestination (0x00FF0070) WFMfile,
 # saveRecallWfm_filename (0x00E64068: the character count, then the characters),

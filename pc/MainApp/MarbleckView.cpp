@@ -314,16 +314,11 @@ void CMarbleckView::ReadoutBackgroundChanged()
     if (m_hWnd) Invalidate(FALSE);
 }
 
-// The instrument's own export requests are not wired to the image output yet: the
-// request is kept, no file is written.
 void CMarbleckView::ExportScreen(const CString& path, int kind, bool fullScreen)
 {
-    m_lastExport.path = path;
-    m_lastExport.kind = kind;
-    m_lastExport.fullScreen = fullScreen;
-    ++m_lastExport.count;
-    if (m_printWait)
-        SetEvent(m_printWait);
+    ExportImageFile(path, kind, !fullScreen);
+    // The capture held the screen's drawing; the export is its end.
+    captureDone = false;
 }
 
 LRESULT CMarbleckView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

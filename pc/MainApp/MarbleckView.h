@@ -34,18 +34,9 @@ public:
     void OnInitialUpdate() override;
     void OnDraw(CDC* dc) override;
 
-    // What the frame and the watchers ask of the view. The display drawing, the
-    // knobs and the image output come with the view's own commands; until then
-    // these keep the state the callers rely on.
-    struct ExportRecord {
-        CString path;
-        int kind = -1;
-        bool fullScreen = true;
-        int count = 0;
-    };
+    // What the frame and the watchers ask of the view.
     // Exports the screen (or the graticule) to path as kind 0 (BMP), 1 (JPEG) or 6 (PNG).
     void ExportScreen(const CString& path, int kind, bool fullScreen);
-    const ExportRecord& LastExport() const { return m_lastExport; }
     // 0 releases both multipurpose knobs, 1 the upper, 2 the lower; others none.
     void ReleaseKnobs(int which);
     // With the cursors on the knobs follow the cursor readouts of the function in
@@ -290,7 +281,6 @@ private:
     CMenu m_zoomMenu;
     // Set after each front-panel print or export request; the front panel waits on it.
     HANDLE m_printWait = nullptr;
-    ExportRecord m_lastExport;
     bool m_mouseCaptured = false;
     CPoint m_pressPoint;
     CPoint m_releasePoint;

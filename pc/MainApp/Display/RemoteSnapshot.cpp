@@ -5,6 +5,7 @@
 #include "FrontPanelBindings.h"
 #include "ScreenScale.h"
 #include "SharedDisplayData.h"
+#include "UpdateTargets.h"
 #include "VideoOverlay.h"
 #include "ddraw/ddraw.h"
 #include "kernel/time.h"
@@ -51,6 +52,8 @@ void WaitHardcopyReadyShort()
         return toggle->SyncGetValue(v, -1) == 0 && v == ENUM_HARDCOPYready;
     };
     if (ready()) return;
+    // Our own start, answered by the ready display: no hardcopy request to run.
+    g_watchers.suppressHardcopy = true;
     toggle->SetValue(static_cast<long>(ENUM_START), -1);
     const DWORD start = ::GetTickCount();
     while (!ready() && ::GetTickCount() - start < 1000)

@@ -15,6 +15,7 @@
 #include "RemoteSnapshot.h"
 #include "ScreenScale.h"
 #include "SharedDisplayData.h"
+#include "UpdateTargets.h"
 #include "VideoOverlay.h"
 #include "controls/dialog.h"
 #include "entry_points.h"
@@ -150,6 +151,9 @@ void CMarbleckView::WaitHardcopyReady()
         return toggle->SyncGetValue(v, -1) == 0 && v == ENUM_HARDCOPYready;
     };
     if (ready()) return;
+    // The ready display that answers our own start is no hardcopy request of the
+    // instrument's: the watcher must not run a second print or export on it.
+    g_watchers.suppressHardcopy = true;
     toggle->SetValue(static_cast<long>(ENUM_START), -1);
     CWaitCursor wait;
     const DWORD start = ::GetTickCount();
@@ -328,7 +332,7 @@ void CMarbleckView::FrontPanelPrint()
 
 void CMarbleckView::FrontPanelExport()
 {
-    // The export of the screen image comes with the copy and export commands.
+    OnFileExport();
     if (m_printWait) SetEvent(m_printWait);
 }
 

@@ -17,8 +17,12 @@
 #include "../ControlWindows/tests/docked_view.h"
 #include "FrontPanelBindings.h"
 #include "MarbleckView.h"
+#include "UpdateTargets.h"
 #include "fake_server.h"
+#include "kernel/event.h"
 #include "kernel/global_memory.h"
+#include "kernel/handle.h"
+#include "kernel/wait.h"
 #include "ostrivel.h"
 #include "outside/core.h"
 #include "registry/registry.h"
@@ -352,6 +356,135 @@ TEST_F(ViewCopyExport, ExportWritesTheImageTypeOfTheExtension)
     }
 }
 
+TEST_F(ViewCopyExport, TheInstrumentsAndTheFrontPanelsExportsWriteTheScreen)
+{
+    // The instrument's export request: the named file, by kind and view.
+    view_->ExportScreen("C:\\out\\fp.png", 6, true);
+    ImageHeader h = imageHeader(onDrive("fp.png"));
+    EXPECT_EQ(h.kind, "PNG");
+    EXPECT_EQ(h.width, 640);
+    EXPECT_EQ(h.height, 480);
+    view_->ExportScreen("C:\\out\\fp.bmp", 0, false);
+    h = imageHeader(onDrive("fp.bmp"));
+    EXPECT_EQ(h.kind, "BMP");
+    EXPECT_EQ(h.width, 525);
+    EXPECT_EQ(h.height, 452);
+    EXPECT_FALSE(view_->captureDone);
+
+    // The front panel's export: the Export command, then the key is free again,
+    // also when no file was chosen.
+    setValue(kExportKey, "ExportSource", "Image");
+    HANDLE wait = ::OpenEventA(SYNCHRONIZE | EVENT_MODIFY_STATE, FALSE, "FPprintWait");
+    ASSERT_NE(wait, nullptr);
+    for (const char* answer : {"ExportOCW 1 panel.jpg", "ExportOCW 0"}) {
+        ::ResetEvent(wait);
+        outside::addScriptLine(answer);
+        fake().setLong("hardcopyMgr_toggle", -1, ENUM_HARDCOPYready);
+        view_->FrontPanelExport();
+        EXPECT_EQ(::WaitForSingleObject(wait, 0), WAIT_OBJECT_0) << answer;
+    }
+    ::CloseHandle(wait);
+    h = imageHeader(onDrive("panel.jpg"));
+    EXPECT_EQ(h.kind, "JPEG") << calls();
+    EXPECT_EQ(h.width, 640);
+    size_t files = 0;
+    for (const auto& f : std::filesystem::directory_iterator(drive_ + "/out")) files += f.is_regular_file();
+    EXPECT_EQ(files, 3u);
+}
+
+TEST_F(ViewCopyExport, TheReadyDisplayAnsweringOurOwnStartIsNoHardcopyRequest)
+{
+    // The instrument answers the copy's start with its ready display; by then the
+    // watcher is told to take that for no request of the instrument's.
+    std::vector<bool> suppressedAtReady;
+    fake().whileCalling("SyncGetISDBParamValue", [&] {
+        if (fake().longValue("hardcopyMgr_toggle", -1) != ENUM_START) return;
+        suppressedAtReady.push_back(g_watchers.suppressHardcopy);
+        fake().setLong("hardcopyMgr_toggle", -1, ENUM_HARDCOPYready);
+    });
+    g_watchers.suppressHardcopy = false;
+    fake().setLong("hardcopyMgr_toggle", -1, ENUM_DONE);
+    setValue(kCopyKey, "CopySource", "Image");
+    ::SendMessageA(view_->m_hWnd, WM_COMMAND, 57634, 0);
+    EXPECT_EQ(suppressedAtReady, std::vector<bool>{true});
+    EXPECT_TRUE(clipboardImage().present);
+
+    fake().whileCalling("SyncGetISDBParamValue", nullptr);
+
+    // A ready display that was there before is the instrument's own request: its
+    // run is left to the watcher (no watcher here clears the flag behind the test).
+    g_watchers.suppressHardcopy = false;
+    command(57634);
+    EXPECT_FALSE(g_watchers.suppressHardcopy);
+}
+
+TEST_F(ViewCopyExport, ADefaultThatCannotBeWrittenIsNamedInMessage224)
+{
+    size_t from = 0;  // the record lines of the case at hand
+    auto told = [&from](const std::string& name) {
+        const std::vector<std::string> lines = outside::recordedCalls();
+        for (size_t i = from; i < lines.size(); ++i)
+            if (const std::string& l = lines[i]; l.find("NotifyMessageEx") != std::string::npos && l.find(", 224, 1, \"" + name + "\"") != std::string::npos)
+                return true;
+        return false;
+    };
+    const std::string printKey = "Software\\Morvantel\\MvlScope\\Print";
+    setValue(kCopyKey, "Other", "x");
+    setValue(printKey.c_str(), "Other", "x");
+    {
+        // The keys open, their values are missing and no write reaches the disk:
+        // where the hive's new text would go stands a folder.
+        const std::string blocker = std::string(std::getenv("MVL_REGISTRY_DIR")) + "/HKEY_LOCAL_MACHINE.txt.new";
+        std::filesystem::create_directories(blocker);
+        struct Remove {
+            std::string path;
+            ~Remove() { std::filesystem::remove_all(path); }
+        } remove{blocker};
+        for (int i = 0; i < 5; ++i) outside::addScriptLine("NotifyMessageEx 1");
+        CString source = "unset";
+        EXPECT_FALSE(view_->ReadCopySource(source));
+        CString palette;
+        int full = -1, ink = -1, enhanced = 0;
+        view_->ReadCopyImageSettings(palette, full, ink, enhanced);
+        EXPECT_EQ(std::string(palette), "Color");
+        EXPECT_EQ(full, 1);
+        EXPECT_EQ(ink, 0);
+        long top = -1, bottom = -1, left = -1, right = -1;
+        view_->ReadPrintMargins(top, bottom, left, right);
+        EXPECT_EQ(top | bottom | left | right, 0);
+        CString measSource, measFormat;
+        view_->ReadCopyMeasurementSettings(measSource, measFormat);
+        EXPECT_EQ(std::string(measSource), "Displayed");
+        EXPECT_EQ(std::string(measFormat), "Text");
+        for (const char* name : {"CopySource", "ImagePalette", "Top Margin", "CopyMeasSource"})
+            EXPECT_TRUE(told(name)) << name << "\n" << calls();
+        // Without a copy source the copy does nothing.
+        command(57634);
+        EXPECT_FALSE(clipboardImage().present);
+    }
+    EXPECT_EQ(stringValue(kCopyKey, "CopySource"), "<missing>");
+
+    // A read-only registry: the keys cannot be opened for writing. The copy source
+    // is then "Image" without a word; the others name the key.
+    from = outside::recordedCalls().size();
+    setenv("MVL_REGISTRY_READONLY", "1", 1);
+    for (int i = 0; i < 3; ++i) outside::addScriptLine("NotifyMessageEx 1");
+    CString source;
+    EXPECT_TRUE(view_->ReadCopySource(source));
+    EXPECT_EQ(std::string(source), "Image");
+    CString palette;
+    int full = -1, ink = -1, enhanced = 0;
+    view_->ReadCopyImageSettings(palette, full, ink, enhanced);
+    long top = -1, bottom = -1, left = -1, right = -1;
+    view_->ReadPrintMargins(top, bottom, left, right);
+    unsetenv("MVL_REGISTRY_READONLY");
+    EXPECT_EQ(full, 1);
+    EXPECT_EQ(top | bottom | left | right, 0);
+    EXPECT_FALSE(told("CopySource")) << calls();
+    EXPECT_TRUE(told(kCopyKey)) << calls();
+    EXPECT_TRUE(told(printKey)) << calls();
+}
+
 TEST_F(ViewCopyExport, RefusalsLeaveNothingBehind)
 {
     // A path longer than the writers hold is refused whole, not cut to a shorter name.
@@ -385,14 +518,23 @@ namespace {
 
 // ---- measurements and the histogram ----
 
-// The texts of the windows a message box is made of; the box answers OK itself.
+// The texts of the windows a message box is made of; the box answers OK itself
+// once it shows. WM_INITDIALOG would not do: it goes to the dialog procedure
+// directly, never through the window procedure replaced here.
 std::vector<std::string> g_boxTexts;
 WNDPROC g_boxProc = nullptr;
+constexpr UINT_PTR kBoxTimer = 0x162D;
 LRESULT CALLBACK answerOk(HWND h, UINT msg, WPARAM wp, LPARAM lp)
 {
-    const LRESULT r = CallWindowProcA(g_boxProc, h, msg, wp, lp);
-    if (msg == WM_INITDIALOG) PostMessageA(h, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-    return r;
+    if (msg == WM_SHOWWINDOW && wp) {
+        PostMessageA(h, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        SetTimer(h, kBoxTimer, 5000, nullptr);  // an answer lost leaves the box to this, not a hang
+    }
+    if (msg == WM_TIMER && wp == kBoxTimer) {
+        ADD_FAILURE() << "the box did not take its OK";
+        EndDialog(h, IDCANCEL);
+    }
+    return CallWindowProcA(g_boxProc, h, msg, wp, lp);
 }
 LRESULT CALLBACK watchBox(int code, WPARAM wp, LPARAM lp)
 {
@@ -400,6 +542,7 @@ LRESULT CALLBACK watchBox(int code, WPARAM wp, LPARAM lp)
         auto* create = reinterpret_cast<CBT_CREATEWNDA*>(lp);
         const std::string name = create->lpcs->lpszName ? create->lpcs->lpszName : "";
         g_boxTexts.push_back(name);
+        // A box without a caption of its own is titled "Error".
         if (name == "Error" && !g_boxProc)
             g_boxProc = reinterpret_cast<WNDPROC>(
                 SetWindowLongPtrA(reinterpret_cast<HWND>(wp), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(answerOk)));
@@ -437,21 +580,31 @@ protected:
         g_boxTexts.clear();
         g_boxProc = nullptr;
         setValue(kCopyKey, "CopySource", "Measurement");
-        fake().setLong("measMgr_allDisplayState", -1, ENUM_ON);
-        for (long i = 0; i <= 8; ++i) fake().setLong("measMgr_UItype", i, ENUM_MEASNone);
-        fake().setLong("measMgr_statisticMode", -1, ENUM_OFF);
+        change("measMgr_allDisplayState", -1, ENUM_ON);
+        for (long i = 0; i <= 8; ++i) change("measMgr_UItype", i, ENUM_MEASNone);
+        change("measMgr_statisticMode", -1, ENUM_OFF);
+    }
+    // A change as the instrument makes it: with its notification, so that the
+    // view's cached values follow.
+    static void change(const char* name, long index, long value)
+    {
+        fake().setLong(name, index, value);
+        fake().notify(name, index);
     }
     // Measurement i (1 to 8) shown under that name with its value.
     void show(long i, const std::string& name, double value)
     {
-        fake().setLong("measMgr_UItype", i, ENUM_MEASamplitude);
         fake().setText("measMgr_UIMeasString", i - 1, name);
+        fake().notify("measMgr_UIMeasString", i - 1);
         fake().setReal("measMgr_value", i, value);
         fake().setUnits("measMgr_value", i, "V");
+        fake().notify("measMgr_value", i);
+        change("measMgr_UItype", i, ENUM_MEASamplitude);
     }
     std::string copyText()
     {
         emptyClipboard();
+        pumpMessages();
         HHOOK hook = SetWindowsHookExA(WH_CBT, watchBox, nullptr, GetCurrentThreadId());
         command(57634);
         UnhookWindowsHookEx(hook);
@@ -464,17 +617,17 @@ protected:
     }
 };
 
-TEST_F(ViewCopyMeasurements, DISABLED_NothingShownAsksForAMeasurementAndCopiesNothing)
+TEST_F(ViewCopyMeasurements, NothingShownAsksForAMeasurementAndCopiesNothing)
 {
     const char* kAsk = "Please turn on a measurement before you  copy measurements.";
     // All display off with a measurement set, and display on with none set.
-    fake().setLong("measMgr_UItype", 1, ENUM_MEASamplitude);
-    fake().setLong("measMgr_allDisplayState", -1, ENUM_OFF);
+    change("measMgr_UItype", 1, ENUM_MEASamplitude);
+    change("measMgr_allDisplayState", -1, ENUM_OFF);
     EXPECT_EQ(copyText(), "<none>");
     EXPECT_TRUE(boxShown(kAsk));
     g_boxTexts.clear();
-    fake().setLong("measMgr_UItype", 1, ENUM_MEASNone);
-    fake().setLong("measMgr_allDisplayState", -1, ENUM_ON);
+    change("measMgr_UItype", 1, ENUM_MEASNone);
+    change("measMgr_allDisplayState", -1, ENUM_ON);
     EXPECT_EQ(copyText(), "<none>");
     EXPECT_TRUE(boxShown(kAsk));
     // One shown: copied, no box; the defaults were written.
@@ -525,7 +678,7 @@ TEST_F(ViewCopyMeasurements, SnapshotListsItemsInReadingOrder)
     EXPECT_NE(textLines[12].find("M22:"), std::string::npos) << textLines[12];
 }
 
-TEST_F(ViewCopyMeasurements, DISABLED_SignedNamesReadPosNegOnlyInTheNumericForm)
+TEST_F(ViewCopyMeasurements, SignedNamesReadPosNegOnlyInTheNumericForm)
 {
     show(1, "+Width", 2e-6);
     show(4, "-Duty", 0.25);
