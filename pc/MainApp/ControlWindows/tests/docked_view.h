@@ -1,7 +1,7 @@
 // A docking frame with the program's view and its slot manager, over the fake
-// instrument server, with the test panel registered into a registry of the
-// test's own under the control-window table's ProgIDs. What the panels receive
-// is in the panel's own call log.
+// instrument server, in a registry of the test's own: a copy of one the build
+// made with the fake server and the test panel (under the control-window table's
+// ProgIDs) registered. What the panels receive is in the panel's own call log.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -71,7 +71,7 @@ protected:
         folder_ = mkdtemp(pattern.data());
         const std::string registry = folder_ + "/registry";
         std::filesystem::create_directories(registry);
-        for (const auto& f : std::filesystem::directory_iterator(BUILD_REGISTRY))
+        for (const auto& f : std::filesystem::directory_iterator(TEST_PANEL_REGISTRY))
             if (f.path().extension() == ".txt")
                 std::filesystem::copy(f.path(), registry);
         setenv("MVL_REGISTRY_DIR", registry.c_str(), 1);
@@ -85,16 +85,9 @@ protected:
         // once. The client library's session is the test's, as the program's is
         // its own: opened here, closed once the view is gone.
         fakeisdb::Table::instance().reset();
-        ASSERT_EQ(fakeisdb::registerServer(), S_OK);
         ScopeServerInit();
         AfxEnableControlContainer();
         win32::activex::setAmbientUserMode(TRUE);
-        HMODULE panel = LoadLibraryA(TEST_PANEL);
-        ASSERT_NE(panel, nullptr);
-        auto reg = reinterpret_cast<HRESULT (*)()>(GetProcAddress(panel, "DllRegisterServer"));
-        ASSERT_NE(reg, nullptr);
-        ASSERT_EQ(reg(), S_OK);
-        FreeLibrary(panel);
         BeforeTheView();
 
         frame_ = new LayoutFrame;

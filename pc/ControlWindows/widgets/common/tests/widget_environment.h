@@ -1,5 +1,5 @@
-// The user-interface tests' process: a registry of its own (a copy of the build's, the
-// fake instrument server registered in it), fresh runtime folders, OLE and the
+// The user-interface tests' process: a registry of its own (a copy of the one the build
+// made with the fake instrument server registered), fresh runtime folders, OLE and the
 // container on the main thread. A program registers it with
 // ::testing::AddGlobalTestEnvironment.
 #pragma once
@@ -37,7 +37,7 @@ public:
         folder_ = mkdtemp(pattern.data());
         const std::string registry = folder_ + "/registry";
         std::filesystem::create_directories(registry);
-        for (const auto& f : std::filesystem::directory_iterator(BUILD_REGISTRY))
+        for (const auto& f : std::filesystem::directory_iterator(FAKE_SERVER_REGISTRY))
             if (f.path().extension() == ".txt") std::filesystem::copy(f.path(), registry);
         setenv("MVL_REGISTRY_DIR", registry.c_str(), 1);
         setenv("MVL_WIN32_RUNTIME", (folder_ + "/rt").c_str(), 1);
@@ -46,7 +46,6 @@ public:
         ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
         AfxEnableControlContainer();
         win32::activex::setAmbientUserMode(TRUE);
-        ASSERT_EQ(fakeisdb::registerServer(), S_OK);
     }
     void TearDown() override
     {
