@@ -3,7 +3,8 @@
 // clear, trigger, the poll byte) or PyVISA or a plain client on the stand-in's
 // socket, and the command processor through the driver's operations: chunking of
 // received messages, triggers, device clears (also while another task waits for the
-// bus, and more of them than the event queue holds), protocol errors, a response right
+// bus, and more of them than the event queue holds), protocol errors (also one that
+// cuts a response off just as the writer has looked for a cut one), a response right
 // after flush mode ends, responses sent while addressed to talk (also one queued before
 // the previous one ended, read through the socket), configuration, going off line with
 // a response queued, back on line while the processor still ends the device clear
