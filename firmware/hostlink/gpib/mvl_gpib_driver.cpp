@@ -813,8 +813,8 @@ int MvlGpibDriver::writePart(const unsigned char* bytes, long count, int which, 
 // never addresses the port to listen again.
 int MvlGpibDriver::endCutResponse()
 {
-    responseOpen = 0;
     if (takeGpibSync() == 3) {
+        responseOpen = 0;
         returnGpibSync();
         return -1;
     }
@@ -829,6 +829,9 @@ int MvlGpibDriver::endCutResponse()
                              &written);
         checkGpibStatus("doInterruptibleWrite((DriverUchar *)GPIB_MSG_TERM_STRING, 1, &bytesWritten)");
     }
+    // Open until here: an end of flush mode must wait for the terminator, not
+    // only for the writer to have started on it.
+    responseOpen = 0;
     returnGpibSync();
     return 0;
 }
