@@ -185,7 +185,13 @@ int GpibIoDriver::GpibReadThread()
     if (shutDown)
         return -1;
     if (discarding) {
-        clearEvent.SignalEvent();
+        // Checked again under the lock: an end of flush mode since must not get its
+        // event back, or the writer takes it for a clear, and with no byte request
+        // yet, its next response is refused and lost.
+        protocolLock.BeginExclusiveAccess();
+        if (discarding)
+            clearEvent.SignalEvent();
+        protocolLock.EndExclusiveAccess();
         GpibSleep(10);
         return 0;
     }
@@ -315,9 +321,9 @@ void GpibIoDriver::queueHighPriority(MsgTypeSrun kind, const char* where)
 
 void GpibIoDriver::handleDeviceClear()
 {
+    protocolLock.BeginExclusiveAccess();
     discarding = 1;
     clearEvent.SignalEvent();
-    protocolLock.BeginExclusiveAccess();
     signalProtocol(MepeDEVCLR);
     flushLoPriQ();
     protocolLock.EndExclusiveAccess();
@@ -360,11 +366,23 @@ void GpibIoDriver::answerFreeObject(int32_t id, const char* text)
 
 int GpibIoDriver::GpibWriteThread()
 {
+    writerPass();
+    writerHoldsOutput = 0;
+    return 0;
+}
+
+void GpibIoDriver::writerPass()
+{
     if (!outputQ->NotEmpty()) {
         statusHandler->clearBit(SBRegSrun, kMessageAvailableBit, this);
-        if (terminatingFlush)
+        // Under the lock, as the end of flush mode clears it: a drain signalled
+        // after that end would let the next end go before the writer drops its output.
+        protocolLock.BeginExclusiveAccess();
+        bool terminating = terminatingFlush != 0;
+        if (terminating)
             drainedEvent.SignalEvent();
-        else if (discarding)
+        protocolLock.EndExclusiveAccess();
+        if (!terminating && discarding)
             GpibSleep(10);
     }
 
@@ -380,15 +398,16 @@ int GpibIoDriver::GpibWriteThread()
             int which = writerWait->Wait();
             if (which == 2) {
                 shutDown = 1;
-                return 0;
+                return;
             }
             if (!outputQ->NotEmpty()) {
                 if (which == 1)
                     statusHandler->clearBit(SBRegSrun, kMessageAvailableBit,
                                             this);
-                return 0;
+                return;
             }
         }
+        writerHoldsOutput = 1;
         if (outputQ->Get(&last.msg, &last.data, &last.length, &last.flag) != 0) {
             GIO_ERROR("MessageQueue->get() failed in GpibWriteThread()");
             SYS_ASSERT(!"outputQ->Get");
@@ -474,7 +493,6 @@ int GpibIoDriver::GpibWriteThread()
         break;
     }
     delete last.msg;
-    return 0;
 }
 
 // ---- command processor side
@@ -591,7 +609,10 @@ int GpibIoDriver::putBackMsgSrun(const DriverMsgSrun& msg)
 void GpibIoDriver::terminateFlushModeSrun()
 {
     terminatingFlush = 1;
-    if (outputQ->NotEmpty() && drainedWait->Wait() == 1) {
+    // Output the writer has already taken counts as well: a writer waiting for the
+    // byte request with a response of the cleared message in hand must see the
+    // clear before it goes, or that response answers the next query.
+    if ((outputQ->NotEmpty() || (writerHoldsOutput && discarding)) && drainedWait->Wait() == 1) {
         shutDown = 1;
         return;
     }
@@ -599,10 +620,13 @@ void GpibIoDriver::terminateFlushModeSrun()
         GpibPrintf("terminateFlushModeSrun: outputQ still not empty!!!\n");
     terminatorAcknowledged = 1;
     PipeFlush(outputData);
+    // Discarding and its event change together under the protocol lock.
+    protocolLock.BeginExclusiveAccess();
     terminatingFlush = 0;
     discarding = 0;
     drainedEvent.UnSignalEvent();
     clearEvent.UnSignalEvent();
+    protocolLock.EndExclusiveAccess();
 }
 
 void GpibIoDriver::putBufSrun(const char* bytes, int32_t length)

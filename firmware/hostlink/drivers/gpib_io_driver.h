@@ -113,6 +113,7 @@ private:
     bool inputAvailable() const;
     void waitForAnyInput();
     void waitForOutputNotFull();
+    void writerPass();
 
     StatusHandlerSrun* statusHandler;
     FILE* input;
@@ -148,6 +149,7 @@ private:
     // Single bytes shared by the tasks without a lock.
     std::atomic<uint8_t> discarding{0};
     std::atomic<uint8_t> terminatingFlush{0};
+    std::atomic<uint8_t> writerHoldsOutput{0};   // the writer's pass has taken output
     std::atomic<uint8_t> terminatorAcknowledged{1};
     std::atomic<uint8_t> shutDown{0};
 

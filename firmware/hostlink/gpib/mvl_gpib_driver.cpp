@@ -813,8 +813,8 @@ int MvlGpibDriver::writePart(const unsigned char* bytes, long count, int which, 
 // never addresses the port to listen again.
 int MvlGpibDriver::endCutResponse()
 {
-    responseOpen = 0;
     if (takeGpibSync() == 3) {
+        responseOpen = 0;
         returnGpibSync();
         return -1;
     }
@@ -829,6 +829,9 @@ int MvlGpibDriver::endCutResponse()
                              &written);
         checkGpibStatus("doInterruptibleWrite((DriverUchar *)GPIB_MSG_TERM_STRING, 1, &bytesWritten)");
     }
+    // Open until here: an end of flush mode must wait for the terminator, not
+    // only for the writer to have started on it.
+    responseOpen = 0;
     returnGpibSync();
     return 0;
 }
@@ -879,13 +882,22 @@ int MvlGpibDriver::writerPass()
         // Under the lock, as the end of flush mode clears it: a drain signalled
         // after that end would let the next end go before the writer drops its output.
         protocolLock.BeginExclusiveAccess();
-        bool terminating = terminatingFlush != 0;
+        // A protocol error since the look above may have cut the response off: it
+        // is not drained until its terminator is out, which the next pass sends.
+        // Waiting for output instead, the writer would never send it. Flush mode
+        // is read once, here: one begun after this finds the writer's wait below
+        // through its event.
+        bool flushing = flushMode != 0;
+        bool cut = flushing && responseOpen;
+        bool terminating = !cut && terminatingFlush != 0;
         if (terminating)
             drainedEvent.SignalEvent();
         protocolLock.EndExclusiveAccess();
+        if (cut)
+            return 0;
         // Flush mode with nothing to drop: wait for output rather than nap. Each
         // protocol error otherwise waited out a nap of the writer before its end.
-        if (!terminating && flushMode && outputIdleWait->Wait() == 1) {
+        if (!terminating && flushing && outputIdleWait->Wait() == 1) {
             GpibSystemShutdown = 1;
             return -1;
         }

@@ -86,6 +86,7 @@ public:
     Mepe& protocol() { return *mepe; }
     int waitMask() const { return waitMaskBits.load(); }
     int inFlushMode() const { return flushMode.load(); }
+    int endingFlushMode() const { return terminatingFlush.load(); }
     uint32_t chunkSizeNow() const { return chunkSize; }
     int descriptor() const { return gpibDev; }
 

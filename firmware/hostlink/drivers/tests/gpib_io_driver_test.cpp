@@ -1,7 +1,8 @@
 // The virtual GPIB driver over three pipes, with the test playing the PC: responses
 // only after a byte request and as data frames ended by "\n" with END, small pieces
 // gathered, input chunk sizes, END only for flags 2, the terminator taken by the
-// PC, a device clear dropping a queued response, and the end of the PC's input
+// PC, a device clear dropping a queued response (also one the writer holds when
+// flush mode ends at once), and the end of the PC's input
 // stopping both tasks so that the channel can be built again.
 #include "hostlink/drivers/gpib_io_driver.h"
 
@@ -345,6 +346,32 @@ TEST_F(Channel, ADeviceClearDropsTheQueuedResponseAndReadsNothingUntilFlushModeE
     driver->putBufCopySrun("NEW", 3);
     driver->putRMT();
     EXPECT_EQ(take(pcData).payload, "NEW");   // the first data frame since the clear
+    EXPECT_EQ(take(pcData).payload, "\n");
+}
+
+// The command processor ends flush mode as soon as it has the clear's event: the
+// response the writer had taken before the clear, waiting for the byte request,
+// is still dropped and never answers the next query.
+TEST_F(Channel, AResponseTakenBeforeADeviceClearEndedAtOnceIsStillDropped)
+{
+    query();
+    driver->putBufCopySrun("OLD", 3);
+    driver->putRMT();
+    EXPECT_EQ(take(pcControl).type, MSG_SRE);
+    EXPECT_EQ(take(pcControl).value, 0x10u);   // the writer holds it, waiting for the byte request
+    ASSERT_EQ(driver->outputCount(), 0);
+
+    send(MSG_DEVCLR, 3);
+    DriverMsgSrun event;
+    driver->getHighPriorityEventSrun(event, 1);
+    EXPECT_EQ(event.getType(), DCLMsgSrun);
+    driver->terminateFlushModeSrun();
+
+    query();
+    driver->putBufCopySrun("NEW", 3);
+    driver->putRMT();
+    send(MSG_BRQ, 3);
+    EXPECT_EQ(take(pcData).payload, "NEW");
     EXPECT_EQ(take(pcData).payload, "\n");
 }
 

@@ -3,7 +3,8 @@
 // clear, trigger, the poll byte) or PyVISA or a plain client on the stand-in's
 // socket, and the command processor through the driver's operations: chunking of
 // received messages, triggers, device clears (also while another task waits for the
-// bus, and more of them than the event queue holds), protocol errors, a response right
+// bus, and more of them than the event queue holds), protocol errors (also one that
+// cuts a response off just as the writer has looked for a cut one), a response right
 // after flush mode ends, responses sent while addressed to talk (also one queued before
 // the previous one ended, read through the socket), configuration, going off line with
 // a response queued, back on line while the processor still ends the device clear
@@ -175,6 +176,31 @@ protected:
     }
 
     static bool messageAvailable() { return (gpibsim::pollByte() & 0x10) != 0; }
+
+    // On line, "Q?" parsed as a query and the controller reading its response:
+    // 300 bytes of it talked, its terminator not yet queued.
+    void talkUnterminatedResponse()
+    {
+        online();
+        send("Q?\n");
+        for (int i = 0; i < 3; i++)
+            ASSERT_EQ(next().getType(), CharMsgSrun);
+        port->signalMEPLSrun(ValidQuerySignalSrun);
+        gpibsim::setTalk(true);
+        ASSERT_TRUE(eventually([&] { return port->protocol().snapshot().state == MepeSEND; }));
+        const std::string data(300, 'd');
+        port->putBufCopySrun(data.data(), static_cast<int32_t>(data.size()));
+        std::string got;
+        ASSERT_TRUE(eventually([&] {
+            char buf[512];
+            bool end = false;
+            int n = gpibsim::takeTalked(buf, sizeof buf, &end);
+            EXPECT_FALSE(end);
+            if (n > 0)
+                got.append(buf, static_cast<size_t>(n));
+            return got.size() == data.size();
+        }));
+    }
 
     std::unique_ptr<historyRecorder> history;
     std::unique_ptr<DriverEvent> shutdown;
@@ -496,25 +522,7 @@ TEST_F(Port, EveryQueryDeadlockIsReportedAndTheParserReadsOnDroppingTheAnswers)
 // controller's read ends and the port is served again.
 TEST_F(Port, AResponseCutOffByAProtocolErrorStillEndsWithTheTerminator)
 {
-    online();
-    send("Q?\n");
-    for (int i = 0; i < 3; i++)
-        ASSERT_EQ(next().getType(), CharMsgSrun);
-    port->signalMEPLSrun(ValidQuerySignalSrun);
-    gpibsim::setTalk(true);
-    ASSERT_TRUE(eventually([&] { return port->protocol().snapshot().state == MepeSEND; }));
-    const std::string data(300, 'd');
-    port->putBufCopySrun(data.data(), static_cast<int32_t>(data.size()));
-    std::string got;
-    ASSERT_TRUE(eventually([&] {
-        char buf[512];
-        bool end = false;
-        int n = gpibsim::takeTalked(buf, sizeof buf, &end);
-        EXPECT_FALSE(end);
-        if (n > 0)
-            got.append(buf, static_cast<size_t>(n));
-        return got.size() == data.size();
-    }));
+    ASSERT_NO_FATAL_FAILURE(talkUnterminatedResponse());
 
     // The parser asks for more input while the controller reads: unterminated.
     EXPECT_EQ(next().getType(), UNTMsgSrun);
@@ -528,6 +536,85 @@ TEST_F(Port, AResponseCutOffByAProtocolErrorStillEndsWithTheTerminator)
     gpibsim::setTalk(true);
     EXPECT_EQ(talked(), "MVL\n");
 }
+
+// Holds the writer once where it clears message available after a response went
+// out: after its look for a response cut off by flush mode, before its wait for output.
+class WriterHeldAfterAResponse : public MvlGpibDriver {
+public:
+    using MvlGpibDriver::MvlGpibDriver;
+    void setRegistersSrun(uint16_t statusByte, uint16_t enableMask) override
+    {
+        MvlGpibDriver::setRegistersSrun(statusByte, enableMask);
+        if (statusByte & 0x10) {
+            announced = true;
+        } else if (announced.exchange(false) && !held.exchange(true)) {
+            while (!released && !GpibSystemShutdown)
+                std::this_thread::sleep_for(1ms);
+        }
+    }
+    std::atomic<bool> announced{false};
+    std::atomic<bool> held{false};
+    std::atomic<bool> released{false};
+};
+
+// Whether the command processor ends flush mode as soon as it has the error's
+// event, before the writer goes on, or only once the terminator is out.
+class CutResponseRace : public Port, public ::testing::WithParamInterface<bool> {};
+
+// The protocol error comes just after the writer looked for a cut response and
+// found none: the writer must still end the response with the terminator, and
+// must not count as drained before it has, or flush mode ends with the response
+// open and the controller's read never ends.
+TEST_P(CutResponseRace, AProtocolErrorJustAfterTheWriterLookedForACutResponseStillEndsIt)
+{
+    const bool endAtOnce = GetParam();
+    // A new shutdown event as well: each driver's waits register with it.
+    port.reset();
+    shutdown = std::make_unique<DriverEvent>();
+    auto* hooked = new WriterHeldAfterAResponse(nullptr, status.get(), shutdown.get());
+    port.reset(hooked);
+    ASSERT_NO_FATAL_FAILURE(talkUnterminatedResponse());
+    ASSERT_TRUE(eventually([&] { return hooked->held.load(); }));
+
+    EXPECT_EQ(next().getType(), UNTMsgSrun);
+    auto endFlushMode = [&] {
+        return std::async(std::launch::async, [&] { port->terminateFlushModeSrun(); });
+    };
+    std::future<void> ended;
+    if (endAtOnce) {
+        ended = endFlushMode();
+        // It waits for the writer to drain, the writer still held.
+        ASSERT_TRUE(eventually([&] { return port->endingFlushMode() == 1; }));
+        // With the bus taken the writer cannot talk the terminator, so it has not
+        // drained, and flush mode must not end.
+        ASSERT_NE(port->takeGpibSync(), 3);
+        hooked->released = true;
+        EXPECT_EQ(ended.wait_for(200ms), std::future_status::timeout)
+            << "flush mode ended with the response open";
+        port->returnGpibSync();
+        EXPECT_EQ(talked(), "\n");
+    } else {
+        hooked->released = true;
+        ASSERT_EQ(talked(), "\n");
+        ended = endFlushMode();
+    }
+    const bool endedInTime =
+        ended.wait_for(std::chrono::milliseconds(kDeadlineMs)) == std::future_status::ready;
+    if (!endedInTime)
+        stopTasks();   // the shutdown ends the wait, which the future would wait out
+    ASSERT_TRUE(endedInTime) << "flush mode never ended";
+    EXPECT_EQ(port->inFlushMode(), 0);
+
+    gpibsim::setTalk(false);
+    queueIdnResponse();
+    gpibsim::setTalk(true);
+    EXPECT_EQ(talked(), "MVL\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Port, CutResponseRace, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "FlushEndedAtOnce" : "FlushEndedAfterTheTerminator";
+                         });
 
 // The controller stops reading before the terminator and sends nothing more: the
 // writer waits to be addressed again to end the response, and a protocol error
