@@ -22,8 +22,10 @@
 #include "com/oleauto.h"
 #include "fake_server.h"
 #include "kernel/global_memory.h"
+#include "kernel/wait.h"
 #include "ostrivel.h"
 #include "outside/core.h"
+#include "param_base.h"
 #include "registry/registry.h"
 #include "user/clipboard.h"
 
@@ -31,13 +33,6 @@ namespace {
 
 fakeisdb::Table& fake() { return fakeisdb::Table::instance(); }
 
-// A value the program may hold in a standing object: set and notified (delivered
-// by the next message loop).
-void setNotified(const char* name, long index, long value)
-{
-    fake().setLong(name, index, value);
-    fake().notify(name, index);
-}
 
 constexpr char kCopyKey[] = "Software\\Morvantel\\MvlScope\\Edit";
 constexpr char kExportKey[] = "Software\\Morvantel\\MvlScope\\File";
@@ -127,18 +122,20 @@ protected:
         drive_ = folder_ + "/c";
         std::filesystem::create_directories(drive_ + "/out");
         setenv("MVL_DRIVES", ("C=" + drive_).c_str(), 1);
-        bindings_ = std::make_unique<CFrontPanelBindings>();
-        ASSERT_TRUE(bindings_->Bind());
         setValue("Software\\Morvantel\\MvlScope\\DirPaths", "WaveformDataPath", "C:\\out");
         setValue(kCopyKey, "CopySource", "Waveform");
         setValue(kExportKey, "ExportSource", "Waveform");
-        for (long i = 0; i < 12; ++i) setNotified("wfmMgr_state", i, i == 0 ? ENUM_ON : ENUM_OFF);
+        // What the standing objects read when they are bound.
+        for (long i = 0; i < 12; ++i) fake().setLong("wfmMgr_state", i, i == 0 ? ENUM_ON : ENUM_OFF);
         fake().setLong("saveRecallWfm_mode", -1, ENUM_OFF);
         fake().setLong("saveRecallWfm_gating", -1, ENUM_WFMgatingOff);
-        setNotified("acqMgr_zvhState", -1, ENUM_OFF);
-        setNotified("horzCmdr_acqMode", -1, ENUM_DIGsample);
-        setNotified("acqMgr_trevanishMode", -1, ENUM_OFF);
-        recordLength(1000);
+        fake().setLong("acqMgr_zvhState", -1, ENUM_OFF);
+        fake().setLong("horzCmdr_acqMode", -1, ENUM_DIGsample);
+        fake().setLong("acqMgr_trevanishMode", -1, ENUM_OFF);
+        fake().setLong("horzCmdr_mainRecLength", -1, 1000);
+        Preset();
+        bindings_ = std::make_unique<CFrontPanelBindings>();
+        ASSERT_TRUE(bindings_->Bind());
         file_.frames = {samples(1000)};
         // The instrument's save: the file under the name it was given on its disk C:,
         // the mode back at OFF; what the save was asked is kept.
@@ -161,13 +158,47 @@ protected:
         });
         emptyClipboard();
     }
+    // What a test's instrument holds before the program binds its standing objects.
+    virtual void Preset() {}
+    void AfterTheView() override
+    {
+        bindings_->Release();
+        bindings_.reset();
+    }
     void TearDown() override
     {
         fake().whileCalling("SyncGetISDBParamValue", nullptr);
-        bindings_.reset();
         emptyClipboard();
         DockedView::TearDown();
         unsetenv("MVL_DRIVES");
+    }
+    // The instrument's value changes and says so; the program's standing object of
+    // that name (when it has one) has seen it before the test goes on.
+    void change(const char* name, long index, long value)
+    {
+        fake().setLong(name, index, value);
+        fake().notify(name, index);
+        CParamBase* bound = bindings_ ? bindings_->Get(name) : nullptr;
+        const DWORD start = ::GetTickCount();
+        for (long now = 0; bound && !(bound->GetValue(now, index) == 0 && now == value); ::Sleep(5)) {
+            pumpMessages();
+            if (::GetTickCount() - start > 10000) {
+                long direct = -7;
+                const int r = bound->SyncGetValue(direct, index);
+                ADD_FAILURE() << name << "[" << index << "] did not reach the program: " << std::hex << now << " fake "
+                              << fake().longValue(name, index) << " sync " << r << " " << direct << " want " << value;
+                return;
+            }
+        }
+    }
+    // Changes the instrument notified reach the standing objects.
+    static void settle()
+    {
+        const DWORD start = ::GetTickCount();
+        do {
+            pumpMessages();
+            ::Sleep(5);
+        } while (::GetTickCount() - start < 100);
     }
     static std::vector<double> samples(size_t n, int seed = 0)
     {
@@ -175,12 +206,12 @@ protected:
         for (size_t i = 0; i < n; ++i) v[i] = static_cast<double>((static_cast<long>(i) * 37 + seed * 101) % 2001 - 1000);
         return v;
     }
-    static void recordLength(long n) { setNotified("horzCmdr_mainRecLength", -1, n); }
+    void recordLength(long n) { change("horzCmdr_mainRecLength", -1, n); }
     // The clipboard's text after Ctrl+C's command.
     std::string copy()
     {
         emptyClipboard();
-        pumpMessages();
+        settle();
         marks_ = outside::recordedCalls().size();
         ::SendMessageA(view_->m_hWnd, WM_COMMAND, 57634, 0);
         return clipboardText();
@@ -188,7 +219,7 @@ protected:
     // An export through the save dialog, scripted to name "C:\out\<name>".
     void exportTo(const std::string& name)
     {
-        pumpMessages();
+        settle();
         marks_ = outside::recordedCalls().size();
         outside::addScriptLine("ExportOCW 1 " + name);
         ::SendMessageA(view_->m_hWnd, WM_COMMAND, 33424, 0);
@@ -303,7 +334,7 @@ TEST_F(ViewCopyWaveform, RangesGatesAndThePixelMapLimit)
     EXPECT_TRUE(rowsAre(parse(readFile(onDrive("zoom.csv")), ','), 21, 20));
 
     // A pixel-map channel of 10000 points: at most 500 columns a row, both ways.
-    setNotified("acqMgr_zvhState", -1, ENUM_ON);
+    change("acqMgr_zvhState", -1, ENUM_ON);
     recordLength(10000);
     file_.implicitDims = 2;
     file_.columns = 600;
@@ -344,7 +375,7 @@ TEST_F(ViewCopyWaveform, TooManyPointsAskAndYesCutsToTheLimit)
         EXPECT_TRUE(recorded(std::string(", ") + c.message + ") -> ")) << calls();
         EXPECT_FALSE(temporaryLeft());
         if (c.rows == 0) {
-            EXPECT_EQ(text, "<none>");
+            EXPECT_EQ(text.substr(0, 20), "<none>");
             continue;
         }
         Table rows = parse(text, '\t');
@@ -357,10 +388,17 @@ TEST_F(ViewCopyWaveform, TooManyPointsAskAndYesCutsToTheLimit)
     }
 }
 
-TEST_F(ViewCopyWaveform, SegmentedSourceKeepsWholeFramesUnderTheLimit)
+class ViewCopySegmented : public ViewCopyWaveform {
+protected:
+    void Preset() override
+    {
+        fake().setLong("acqMgr_trevanishMode", -1, ENUM_ON);
+        fake().setLong("trevanish_acqFrames", -1, 300);
+    }
+};
+
+TEST_F(ViewCopySegmented, SourceKeepsWholeFramesUnderTheLimit)
 {
-    setNotified("acqMgr_trevanishMode", -1, ENUM_ON);
-    fake().setLong("trevanish_acqFrames", -1, 300);
     file_.frames.clear();
     for (int f = 0; f < 300; ++f) file_.frames.push_back(samples(1000, f));
     setValue(kCopyKey, "WaveformRangeType", "RANGE");
@@ -411,14 +449,14 @@ TEST_F(ViewCopyWaveform, RefusalsComeBeforeAnySave)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        setNotified("acqMgr_zvhState", -1, c.zvh);
-        setNotified("horzCmdr_acqMode", -1, c.acqMode);
-        setNotified("wfmMgr_state", 0, c.shown);
+        change("acqMgr_zvhState", -1, c.zvh);
+        change("horzCmdr_acqMode", -1, c.acqMode);
+        change("wfmMgr_state", 0, c.shown);
         setValue(kCopyKey, "WaveformRangeType", c.rangeType);
         setValue(kExportKey, "ExportWaveformRangeType", std::string(c.rangeType) == "ALL" ? "All" : c.rangeType);
         fake().clearJournal();
         outside::addScriptLine("Informer 1");
-        EXPECT_EQ(copy(), "<none>");
+        EXPECT_EQ(copy().substr(0, 40), "<none>");
         EXPECT_TRUE(recorded(std::string(", ") + c.message + ") -> 1")) << calls();
         outside::addScriptLine("Informer 1");
         exportTo("refused.csv");
@@ -453,7 +491,7 @@ TEST_F(ViewCopyWaveform, HeaderFilesOfTheMathCadTypesAndAnUnboundRecordLength)
     answerSaves_ = true;
 
     // A maths record length that cannot be bound: message 219 naming it, one sample.
-    setNotified("wfmMgr_state", 4, ENUM_ON);
+    change("wfmMgr_state", 4, ENUM_ON);
     fake().setAbsent("mathMgr_recordLength");
     setValue(kCopyKey, "CopyWaveform", "MATH1");
     outside::addScriptLine("NotifyMessageEx 1");
