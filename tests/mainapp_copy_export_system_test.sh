@@ -122,7 +122,7 @@ mode="isdbGetParam 0x00E68070, -1, -1, 0"   # saveRecallWfm_mode, OFF 0x264004
 [ "$("$wintool" command "$frameClass" 33446)" = posted ] || fail "Select Waveform for export could not be posted"
 registryHas() { grep -qF "\"$1\" = sz:\"Waveform\\0\"" "$MVL_REGISTRY_DIR/HKEY_LOCAL_MACHINE.txt"; }
 waitUntil "the Select entries did not choose the waveform" eval 'registryHas CopySource && registryHas ExportSource'
-savesCount() { ask "srWfmUpMapSaves"; sed -n 's/^value = \([0-9]*\) .*/\1/p' <<<"$answer" | tail -n 1; }
+savesCount() { ask "srWfmUpMapSaves"; sed -n 's/.*value = \([0-9]*\) .*/\1/p' <<<"$answer" | tail -n 1; }
 saves=$(savesCount)
 [ -n "$saves" ] || fail "no count of the instrument's saves: $answer"
 xdotool key ctrl+c || fail "xdotool could not press Ctrl+C"

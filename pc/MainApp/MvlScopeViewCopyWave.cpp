@@ -254,13 +254,13 @@ long CMarbleckView::GetSourceRecordLength(int slot)
 {
     const char* name = slot < 4 ? "horzCmdr_mainRecLength" : slot < 8 ? "mathMgr_recordLength" : "refMgr_recordLength";
     const long index = slot < 4 ? -1 : slot < 8 ? slot - 4 : slot - 8;
+    // One the instrument does not answer counts as not bound.
     viewcmd::Param p(name);
     long length = 1;
-    if (!p) {
+    if (!p || p->GetValue(length, index) != 0) {
         NotifyMessageEx(nullptr, 2, 219, 65, name);
         return 1;
     }
-    if (p->GetValue(length, index) != 0) return 1;
     return length;
 }
 

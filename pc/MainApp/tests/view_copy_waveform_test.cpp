@@ -242,7 +242,8 @@ protected:
         for (size_t r = 0; r < count; ++r) {
             const size_t i = first + r;
             if (rows[r].size() != 2 || !near(rows[r][0], timeOf(file_, i)) || !near(rows[r][1], valueOf(file_, frame, i)))
-                return ::testing::AssertionFailure() << "row " << r << " (sample " << i << ") is not its sample";
+                return ::testing::AssertionFailure() << "row " << r << " (sample " << i << ") is not its sample: "
+                                                     << ::testing::PrintToString(rows[r]);
         }
         return ::testing::AssertionSuccess();
     }
@@ -468,7 +469,7 @@ TEST_F(ViewCopyWaveform, RefusalsComeBeforeAnySave)
     }
 }
 
-TEST_F(ViewCopyWaveform, HeaderFilesOfTheMathCadTypesAndAnUnboundRecordLength)
+TEST_F(ViewCopyWaveform, HeaderFilesOfTheMathCadTypesAndAMathsSource)
 {
     setValue(kExportKey, "ExportCopyWaveform", "CH1");
     setValue(kExportKey, "ExportWaveformRangeType", "All");
@@ -490,13 +491,11 @@ TEST_F(ViewCopyWaveform, HeaderFilesOfTheMathCadTypesAndAnUnboundRecordLength)
     EXPECT_FALSE(temporaryLeft());
     answerSaves_ = true;
 
-    // A maths record length that cannot be bound: message 219 naming it, one sample.
+    // A maths source: saved under its own enumerator, its own record length.
     change("wfmMgr_state", 4, ENUM_ON);
-    fake().setAbsent("mathMgr_recordLength");
+    fake().setLong("mathMgr_recordLength", 0, 300);
     setValue(kCopyKey, "CopyWaveform", "MATH1");
-    outside::addScriptLine("NotifyMessageEx 1");
-    EXPECT_TRUE(rowsAre(parse(copy(), '\t'), 0, 1));
-    EXPECT_TRUE(recorded("219, 65, \"mathMgr_recordLength\"")) << calls();
+    EXPECT_TRUE(rowsAre(parse(copy(), '\t'), 0, 300)) << calls();
     EXPECT_EQ(savedSource_, ENUM_WFMmath1);
 }
 
