@@ -92,6 +92,23 @@ public:
     void ReadExportImageSettings(CString& palette, int& fullScreen, int& inkSaver, CString& format, int& enhanced);
     // The screen (or the graticule alone) as type 0 BMP, 1 JPEG or 6 PNG.
     void ExportImageFile(const CString& path, int type, bool graticuleOnly);
+    // A waveform as text on the clipboard (tab-separated) or in a file of export
+    // type 2 (comma-separated), 3 (tab-separated), 4 or 5 (MathCad with a header
+    // file), taken from a file the instrument saves. The slot (0..12) addresses a
+    // waveform: channels 0-3, maths 4-7, references 8-11, the histogram 12.
+    static int WaveformSlot(long waveform);
+    void ReadCopyWaveformSettings(CString& source, CString& format, int& rangeNotAll, long& start, long& stop);
+    void ReadCopyFrameRange(int slot, long& firstFrame, long& lastFrame);
+    void ReadExportFrameRange(int slot, long& firstFrame, long& lastFrame);
+    long GetSourceRecordLength(int slot);
+    int IsTrevanishSource(int slot);
+    int IsPixelMapSource(int slot);
+    int IsWaveformDisplayed(int slot);
+    long GetSourceFrameCount(int slot);
+    // A zoom-box copy of a pixel-map acquisition: message 264, true.
+    bool IsZoomBoxCopyRefused();
+    void CopyWaveformToClipboard();
+    void ExportWaveformFile(const CString& path, int exportType);
     // The measurements or the histogram as text, on the clipboard or in a file; the
     // format code is 2 for the numeric form, 3 for the readable one.
     void ReadCopyMeasurementSettings(CString& source, CString& format);
@@ -226,6 +243,10 @@ private:
     void RefreshCopyMarks();
     void RefreshExportMarks();
     void CopyImageToClipboard();
+    // The zoom-box test of a range type (copy or export): message 264 when refused.
+    bool ZoomBoxRefused(const CString& rangeType);
+    // The waveform saved by the instrument into the temporary file.
+    void SaveWaveformToTemporaryFile(long waveform);
     // The capture path of OnDraw for a copy or an export.
     void DrawCapture();
     void SetMathExpression(const CString& expression);

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "MarbleckView.h"
+#include "ViewCopySupport.h"
 
 #include "ControlHosts.h"
 #include "ControlWindowSlots.h"
@@ -29,8 +30,9 @@
 
 namespace {
 
-constexpr char kCopyKey[] = "Software\\Morvantel\\MvlScope\\Edit";
-constexpr char kExportKey[] = "Software\\Morvantel\\MvlScope\\File";
+using copysupport::kCopyKey;
+using copysupport::kExportKey;
+using copysupport::SettingsKey;
 constexpr char kPrintMarginsKey[] = "Software\\Morvantel\\MvlScope\\Print";
 constexpr int kGraticuleCopyWidth = 525;
 // Image paths are held in a buffer of this size; a longer one is refused, never cut.
@@ -44,62 +46,6 @@ long readEnum(const char* name, long fallback)
     long v = fallback;
     if (!p || p->GetValue(v, -1) != 0) return fallback;
     return v;
-}
-
-// A key opened (created when missing) for the readers that write their defaults.
-class SettingsKey {
-public:
-    explicit SettingsKey(const char* path)
-    {
-        DWORD disposition = 0;
-        if (::RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
-                              &m_key, &disposition) != ERROR_SUCCESS)
-            m_key = nullptr;
-    }
-    ~SettingsKey()
-    {
-        if (m_key) ::RegCloseKey(m_key);
-    }
-    SettingsKey(const SettingsKey&) = delete;
-    SettingsKey& operator=(const SettingsKey&) = delete;
-    bool Open() const { return m_key != nullptr; }
-
-    // The string value into a buffer of that size; a missing value (or, with
-    // stringOnly, one of another type) is written with its default. False only when
-    // the default could not be written.
-    bool Text(const char* name, const char* fallback, size_t buffer, CString& out, bool stringOnly = false)
-    {
-        std::string b(buffer, '\0');
-        DWORD size = static_cast<DWORD>(buffer - 1), type = 0;
-        if (::RegQueryValueExA(m_key, name, nullptr, &type, reinterpret_cast<BYTE*>(b.data()), &size) ==
-                ERROR_SUCCESS &&
-            (!stringOnly || type == REG_SZ)) {
-            out = CString(b.c_str());
-            return true;
-        }
-        if (::RegSetValueExA(m_key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(fallback),
-                             static_cast<DWORD>(std::strlen(fallback) + 1)) != ERROR_SUCCESS)
-            return false;
-        out = fallback;
-        return true;
-    }
-
-private:
-    HKEY m_key = nullptr;
-};
-
-// A value of a key that the readers do not write: empty when missing.
-CString readPlain(const char* key, const char* name, size_t buffer)
-{
-    HKEY k = nullptr;
-    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, KEY_READ, &k) != ERROR_SUCCESS) return CString();
-    std::string b(buffer, '\0');
-    DWORD size = static_cast<DWORD>(buffer - 1), type = 0;
-    CString out;
-    if (::RegQueryValueExA(k, name, nullptr, &type, reinterpret_cast<BYTE*>(b.data()), &size) == ERROR_SUCCESS)
-        out = CString(b.c_str());
-    ::RegCloseKey(k);
-    return out;
 }
 
 // Writes a source choice into a key that already exists (the dialogs made it).
@@ -401,8 +347,10 @@ void CMarbleckView::OnEditCopy()
         CopyMeasurementsToClipboard();
         return;
     }
-    // The waveform text is not in the program yet.
-    if (source == "Waveform") return;
+    if (source == "Waveform") {
+        CopyWaveformToClipboard();
+        return;
+    }
     if (source != "Image") NotifyMessageEx(this, 2, 224, 1, "CopySource");
     CopyImageToClipboard();
 }
@@ -471,7 +419,7 @@ void CMarbleckView::OnFileExport()
     CString path;
     int fileType = 0;
     if (ExportOCW(this, path, fileType) != 1) return;
-    const CString source = readPlain(kExportKey, "ExportSource", 64);
+    const CString source = copysupport::ReadText(kExportKey, "ExportSource", 64);
     const bool fullScreen = readEnum("exportMgr_view", ENUM_HARDCOPYfullScreen) != ENUM_HARDCOPYgraticule;
     m_exportActive = true;
     const CString extension = extensionOf(path);
@@ -483,6 +431,9 @@ void CMarbleckView::OnFileExport()
         if (type == 1 && fileIsEmpty(path)) Informer(this, static_cast<short>(255));
         captureDone = false;
         ::SetCurrentDirectoryA("C:\\");
+    } else if (source == "Waveform") {
+        // A name without the extension "csv" takes the format the dialog's file type names.
+        ExportWaveformFile(path, extension.CompareNoCase("csv") == 0 ? 2 : fileType == 3 ? 4 : fileType == 7 ? 3 : 5);
     } else if (source == "Measurement") {
         ExportMeasurements(path);
     }

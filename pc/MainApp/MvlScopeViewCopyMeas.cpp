@@ -9,6 +9,7 @@
 #include <string>
 
 #include "MarbleckView.h"
+#include "ViewCopySupport.h"
 
 #include "Frame/FrameCommands.h"
 #include "mfc/oledata.h"
@@ -26,9 +27,8 @@
 
 namespace {
 
-constexpr char kCopyKey[] = "Software\\Morvantel\\MvlScope\\Edit";
-constexpr char kExportKey[] = "Software\\Morvantel\\MvlScope\\File";
-constexpr DWORD kSaveWaitMs = 15000;
+using copysupport::kCopyKey;
+using copysupport::kExportKey;
 constexpr UINT kBlock = 1024;
 
 // A parameter bound for one operation.
@@ -78,20 +78,6 @@ CString engineering(double v, int digits)
     return t;
 }
 
-// A string value of a key, empty when missing (the buffer's size bounds it).
-CString readValue(const char* key, const char* name, size_t buffer)
-{
-    HKEY k = nullptr;
-    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, KEY_READ, &k) != ERROR_SUCCESS) return CString();
-    std::string b(buffer, '\0');
-    DWORD size = static_cast<DWORD>(buffer - 1), type = 0;
-    CString out;
-    if (::RegQueryValueExA(k, name, nullptr, &type, reinterpret_cast<BYTE*>(b.data()), &size) == ERROR_SUCCESS)
-        out = CString(b.c_str());
-    ::RegCloseKey(k);
-    return out;
-}
-
 CString timeName(const char* extension)
 {
     char stamp[32] = {};
@@ -111,44 +97,6 @@ const char* waveformName(long wfm)
     for (const auto& [value, name] : names)
         if (value == wfm) return name;
     return "Ch1";
-}
-
-int waveformSlot(long wfm)
-{
-    static const long order[] = {ENUM_WFMch1,   ENUM_WFMch2,   ENUM_WFMch3,   ENUM_WFMch4,
-                                 ENUM_WFMmath1, ENUM_WFMmath2, ENUM_WFMmath3, ENUM_WFMmath4,
-                                 ENUM_WFMref1,  ENUM_WFMref2,  ENUM_WFMref3,  ENUM_WFMref4};
-    for (int i = 0; i < 12; ++i)
-        if (order[i] == wfm) return i;
-    return 0;
-}
-
-// Waits for the instrument to finish a save, letting only keyboard messages through.
-void waitForSave(CParamBase* mode)
-{
-    const DWORD start = ::GetTickCount();
-    while (::GetTickCount() - start < kSaveWaitMs) {
-        long v = ENUM_OFF;
-        if (mode->SyncGetValue(v, -1) == 0 && v == ENUM_OFF) return;
-        MSG msg;
-        while (::PeekMessageA(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageA(&msg);
-        }
-        ::Sleep(10);
-    }
-}
-
-void putTextOnClipboard(CSharedFile& file)
-{
-    auto* source = new COleDataSource;
-    source->CacheGlobalData(CF_TEXT, file.Detach());
-    try {
-        source->SetClipboard();
-    } catch (CException* e) {
-        e->Delete();
-        delete source;
-    }
 }
 
 void writeText(CSharedFile& file, const CString& text)
@@ -213,13 +161,13 @@ void CMarbleckView::CopyMeasurementsToClipboard()
         return;
     }
     CSharedFile file(GMEM_MOVEABLE | GMEM_DDESHARE | GMEM_ZEROINIT, 4096);
-    const int code = readValue(kCopyKey, "CopyMeasFormat", 32) == "Numeric" ? 2 : 3;
+    const int code = copysupport::ReadText(kCopyKey, "CopyMeasFormat", 32) == "Numeric" ? 2 : 3;
     if (source == "Displayed" || source == "Snapshot") {
         CString text;
         FormatMeasurementText(text, source == "Snapshot", code);
         if (source == "Displayed" && text.IsEmpty()) return;
         writeText(file, text);
-        putTextOnClipboard(file);
+        copysupport::PutTextOnClipboard(file);
         return;
     }
     const CString name = timeName(".MW");
@@ -235,7 +183,7 @@ void CMarbleckView::CopyMeasurementsToClipboard()
     in.Abort();
     const char end = '\0';
     file.Write(&end, 1);
-    putTextOnClipboard(file);
+    copysupport::PutTextOnClipboard(file);
     ::DeleteFileA(name);
 }
 
@@ -330,19 +278,7 @@ void CMarbleckView::FormatMeasurementText(CString& text, int snapshot, int code)
 void CMarbleckView::SaveHistogramText(const CString& path, const CString& separator)
 {
     const CString name = timeName(".WM");
-    {
-        Bound file = bind("saveRecallWfm_filename"), source = bind("saveRecallWfm_saveSource"),
-              destination = bind("saveRecallWfm_saveDestination"), device = bind("saveRecallWfm_IOdevice"),
-              mode = bind("saveRecallWfm_mode");
-        if (file && source && destination && device && mode) {
-            file->SyncSetValue(name, -1);
-            source->SyncSetValue(static_cast<long>(ENUM_MEAShistogram), -1);
-            destination->SyncSetValue(static_cast<long>(ENUM_WFMfile), -1);
-            device->SyncSetValue(static_cast<long>(ENUM_WFMdisk), -1);
-            mode->SyncSetValue(static_cast<long>(ENUM_WFMsave), -1);
-            waitForSave(mode.get());
-        }
-    }
+    copysupport::SaveOnInstrument(ENUM_MEAShistogram, name);
     ConvertHistogramFile(name, path, separator);
 }
 
@@ -389,7 +325,7 @@ int CMarbleckView::ConvertHistogramFile(const CString& instrumentFile, const CSt
 void CMarbleckView::GetHistogramAxis(double& x0, double& w)
 {
     if (longOf(bind("histogram_mode").get(), -1, ENUM_OFF) == ENUM_OFF) return;
-    const int slot = waveformSlot(longOf(bind("histogram_source").get(), -1, ENUM_WFMch1));
+    const int slot = WaveformSlot(longOf(bind("histogram_source").get(), -1, ENUM_WFMch1));
     if (longOf(bind("histogram_mode").get(), -1) == ENUM_HISTOhoriz) {
         double d = 0;
         if (slot < 4) d = doubleOf(bind("horzCmdr_mainTimePerDiv").get(), -1);
@@ -432,11 +368,11 @@ void CMarbleckView::ExportMeasurementsFile(int snapshot, const CString& path, in
 
 void CMarbleckView::ExportMeasurements(const CString& path)
 {
-    const CString source = readValue(kExportKey, "ExportMeasSource", 64);
+    const CString source = copysupport::ReadText(kExportKey, "ExportMeasSource", 64);
     if (source == "Histogram") {
         SaveHistogramText(path, ",");
         return;
     }
-    const int code = readValue(kExportKey, "ExportMeasFormat", 64) == "Numeric" ? 2 : 3;
+    const int code = copysupport::ReadText(kExportKey, "ExportMeasFormat", 64) == "Numeric" ? 2 : 3;
     ExportMeasurementsFile(source == "Snapshot" ? 1 : 0, path, code);
 }

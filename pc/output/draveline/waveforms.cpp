@@ -258,18 +258,19 @@ bool recordText(std::string& out, CCvxWfmBase& w, int format, long start, long s
     return true;
 }
 
-// A pixel map's counts row by row (orders 1, 2) or column by column (3, 4).
-bool pixelMapText(std::string& out, CCvxWfmBase& w, int format, int order, long frame)
+// A pixel map's counts row by row (orders 1, 2) or column by column (3, 4), of
+// the columns start to stop.
+bool pixelMapText(std::string& out, CCvxWfmBase& w, int format, int order, long frame, long start, long stop)
 {
     const char separator = format == 1 ? ',' : '\t';
     const long columns = w.GetHorzSize(), rows = w.GetVertSize();
     const bool byColumn = order == 3 || order == 4;
     const bool reversed = order == 2 || order == 4;
-    const long lines = byColumn ? columns : rows, cells = byColumn ? rows : columns;
+    const long lines = byColumn ? stop - start + 1 : rows, cells = byColumn ? rows : stop - start + 1;
     for (long a = 0; a < lines; ++a) {
         std::string line;
         for (long b = 0; b < cells; ++b) {
-            long row = byColumn ? b : a, column = byColumn ? a : b;
+            long row = byColumn ? b : a, column = start + (byColumn ? a : b);
             if (reversed) row = rows - 1 - row;
             double v = 0;
             if (!w.GetSample(frame, row * columns + column, v)) return false;
@@ -298,6 +299,43 @@ bool writeText(LPCSTR path, const std::string& text)
 
 }  // namespace
 
+namespace {
+
+// The text of samples start to stop of frames first to last; false when the
+// range or the frames do not fit the reader.
+bool waveformText(std::string& text, int format, CCvxWfmBase* reader, long start, long stop, int order, BOOL header,
+                  long& firstFrame, long& lastFrame)
+{
+    if (!reader || !reader->IsValid()) return false;
+    const long frames = reader->GetFrameCount();
+    if (firstFrame < 1) firstFrame = 1;
+    if (lastFrame < firstFrame) lastFrame = firstFrame;
+    if (lastFrame > frames) return false;
+    // A pixel map's range counts its columns.
+    if (start < 0 || stop < start || stop >= reader->GetHorzSize()) return false;
+    if (reader->IsPixelMap()) return pixelMapText(text, *reader, format, order, firstFrame, start, stop);
+    return recordText(text, *reader, format, start, stop, header != FALSE && format < 2, firstFrame, lastFrame);
+}
+
+// What a MathCad sheet needs to place the values: their count and spacing.
+bool writeHeaderFile(LPCSTR headerFile, CCvxWfmBase* reader, long start, long stop, long firstFrame, long lastFrame)
+{
+    const long count = (stop - start + 1) * reader->GetVertSize();
+    std::string h;
+    h += "Label\t" + std::string(reader->GetLabel()) + "\n";
+    h += "Points\t" + std::to_string(count) + "\n";
+    h += "Frames\t" + std::to_string(lastFrame - firstFrame + 1) + "\n";
+    h += "XIncrement\t" + number(reader->GetHorzIncrement()) + "\n";
+    h += "XOrigin\t" + number(reader->GetHorzOffset() + static_cast<double>(start) * reader->GetHorzIncrement()) + "\n";
+    h += "XUnits\t" + std::string(reader->GetHorzUnits()) + "\n";
+    h += "YUnits\t" + std::string(reader->GetVertUnits()) + "\n";
+    if (writeText(headerFile, h)) return true;
+    ::DeleteFileA(headerFile);
+    return false;
+}
+
+}  // namespace
+
 int ExportWaveform(int format, LPCSTR outputFile, CCvxWfmBase* reader, long start, long stop, int order,
                    BOOL header, LPCSTR headerFile, long firstFrame, long lastFrame)
 {
@@ -306,36 +344,31 @@ int ExportWaveform(int format, LPCSTR outputFile, CCvxWfmBase* reader, long star
         if (outputFile) ::DeleteFileA(outputFile);
         return 0;
     };
-    if (!outputFile || !reader || !reader->IsValid()) return failed();
-    const long frames = reader->GetFrameCount();
-    if (firstFrame < 1) firstFrame = 1;
-    if (lastFrame < firstFrame) lastFrame = firstFrame;
-    if (lastFrame > frames) return failed();
     std::string text;
-    if (reader->IsPixelMap()) {
-        if (!pixelMapText(text, *reader, format, order, firstFrame)) return failed();
-    } else {
-        if (start < 0 || stop < start || stop >= reader->GetHorzSize()) return failed();
-        if (!recordText(text, *reader, format, start, stop, header != FALSE && format < 2, firstFrame, lastFrame))
-            return failed();
-    }
+    if (!outputFile || !waveformText(text, format, reader, start, stop, order, header, firstFrame, lastFrame))
+        return failed();
     if (!writeText(outputFile, text)) return failed();
-    if (format >= 2 && headerFile && *headerFile) {
-        // What a MathCad sheet needs to place the values: their count and spacing.
-        const long count = reader->IsPixelMap() ? reader->GetHorzSize() * reader->GetVertSize() : stop - start + 1;
-        std::string h;
-        h += "Label\t" + std::string(reader->GetLabel()) + "\n";
-        h += "Points\t" + std::to_string(count) + "\n";
-        h += "Frames\t" + std::to_string(lastFrame - firstFrame + 1) + "\n";
-        h += "XIncrement\t" + number(reader->GetHorzIncrement()) + "\n";
-        h += "XOrigin\t" + number(reader->GetHorzOffset() + static_cast<double>(start) * reader->GetHorzIncrement()) +
-             "\n";
-        h += "XUnits\t" + std::string(reader->GetHorzUnits()) + "\n";
-        h += "YUnits\t" + std::string(reader->GetVertUnits()) + "\n";
-        if (!writeText(headerFile, h)) {
-            ::DeleteFileA(headerFile);
-            return failed();
-        }
+    if (format >= 2 && headerFile && *headerFile &&
+        !writeHeaderFile(headerFile, reader, start, stop, firstFrame, lastFrame))
+        return failed();
+    return 1;
+}
+
+int ExportWaveform(int format, CFile* output, CCvxWfmBase* reader, long start, long stop, int order, BOOL header,
+                   LPCSTR headerFile, long firstFrame, long lastFrame)
+{
+    if (format < 0 || format > 3) return 1;
+    std::string text;
+    if (!output || !waveformText(text, format, reader, start, stop, order, header, firstFrame, lastFrame)) return 0;
+    try {
+        // A file that takes not all of the text fails the export.
+        if (!text.empty()) output->Write(text.data(), static_cast<UINT>(text.size()));
+    } catch (CException* e) {
+        e->Delete();
+        return 0;
     }
+    if (format >= 2 && headerFile && *headerFile &&
+        !writeHeaderFile(headerFile, reader, start, stop, firstFrame, lastFrame))
+        return 0;
     return 1;
 }

@@ -103,9 +103,14 @@ private:
 // comma-separated; 2 and 3: the MathCad text (tab-separated values: 2 the values
 // alone, 3 time and value), its header written to headerFile when one is given.
 // A pixel map is written as its rows in order (1 top row first, 2 bottom row
-// first, 3 columns top to bottom, 4 bottom to top). With header set the text
-// starts with a line naming its columns. Non-zero on success (also for an unknown
-// format, which writes nothing); on failure the output file is removed and 0
-// returned.
+// first, 3 columns top to bottom, 4 bottom to top), of its columns start to stop.
+// With header set the text starts with a line naming its columns. Non-zero on
+// success (also for an unknown format, which writes nothing); on failure the
+// output file is removed and 0 returned.
 int ExportWaveform(int format, LPCSTR outputFile, CCvxWfmBase* reader, long start, long stop, int order,
                    BOOL header, LPCSTR headerFile, long firstFrame, long lastFrame);
+// The same text written at the position of an open file (a memory file for the
+// clipboard): 0, with nothing written, when the range does not fit or the file
+// takes not all of it.
+int ExportWaveform(int format, CFile* output, CCvxWfmBase* reader, long start, long stop, int order, BOOL header,
+                   LPCSTR headerFile, long firstFrame, long lastFrame);
