@@ -27,7 +27,7 @@ namespace {
 
 constexpr int32_t kMode = 0x200000, kReadDone = 0x200001, kWriteDone = 0x200002, kDelete = 0x200003;
 constexpr uint32_t WFMsave = 0x924004, WFMactivation = 0xad4004, TSquery = 0xad0004, WFMfile = 0x91C004;
-constexpr uint32_t WFMch1 = 0x448004, WFMch2 = 0x44C004, WFMref2 = 0x4a4004, WFMref4 = 0x4ac004;
+constexpr uint32_t WFMch1 = 0x448004, WFMch2 = 0x44C004, WFMref1 = 0x4a0004, WFMref2 = 0x4a4004, WFMref4 = 0x4ac004;
 constexpr uint32_t WFMnone = 0xb80004, WFMwriteDone = 0xb90004, WFMwriteCancel = 0xb8c004, WFMwriteNone = 0xb94004;
 constexpr uint32_t TSdelta = 0xb6c004, OFF = 0x264004;
 constexpr uint32_t saveRecallWfm_mode = 0x00E68070;
@@ -339,6 +339,40 @@ TEST_F(SrWfmExecutorTest, RecallIntoReferences2And4WritesSlots10And12AndHoldsThe
     expectUpdateTimestamp(10, 10);
     expectUpdateTimestamp(12, 10);
     EXPECT_TRUE(queueStaysEmpty());
+}
+
+// A second activation before the first has ended lists the first's references
+// again with the headers the first used up; a reference may also come listed
+// without any header. Neither may ask the slot manager for a slot without one.
+TEST_F(SrWfmExecutorTest, AReferenceListedWithoutAHeaderKeepsItsSlotAndItsHeldRecordGoesUpAgain)
+{
+    WfmFacade rec10, rec12;
+    recallRefs2And4(&rec10, &rec12, false);
+    ASSERT_EQ(srWfmUpMaps.recalls, 1);
+    // A header handle as the first activation leaves it: registered, then deleted.
+    const int32_t consumed = wfmHandleRegister(new WfmFacade());
+    wfmHdrDelete(consumed);
+
+    setTransaction(300);
+    setMode(Struct_SaveWfmData(WFMactivation, {}, {WFMref1, WFMref2, WFMnone, WFMnone}, {0, consumed, 0, 0}, 0, 0,
+                               0, 0, 0, 0, 0));
+    deliver({kMode});
+    for (int k = 0; k < 10000 && srWfmUpMaps.recalls < 2; ++k)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(srWfmUpMaps.recalls, 2);
+    EXPECT_TRUE(queueStaysEmpty()) << "no slot deleted, created or written";
+    EXPECT_EQ(srWfmUpMaps.recalled[0], nullptr) << "reference 1 had nothing to recall";
+    EXPECT_EQ(srWfmUpMaps.recalled[1], &rec10) << "the record still held goes up again";
+    EXPECT_EQ(srWfmUpMaps.recalled[3], nullptr);
+
+    // The held writes still end as the reload of the files says.
+    received<Struct_srWriteDoneData>(kWriteDone) =
+        Struct_srWriteDoneData(WFMactivation, {WFMwriteNone, WFMwriteDone, WFMwriteNone, WFMwriteDone});
+    deliver({kWriteDone});
+    EXPECT_EQ(slotOf(expect(sig::WriteDone)), 10);
+    expectUpdateTimestamp(10, 10);
+    EXPECT_EQ(slotOf(expect(sig::WriteDone)), 12);
+    expectUpdateTimestamp(12, 10);
 }
 
 TEST_F(SrWfmExecutorTest, SaveIntoAnActiveReferenceRecreatesItsSlotFromTheSourceAndKeepsTheReadUntilReadDone)

@@ -434,7 +434,17 @@ void doRefActivation(xPrsNode* self)
             continue;
         const WfmSlotIdType slot = slotIdFromDbWfmEnum(m.destinations[r]);
         const int32_t ref = slot - kFirstRefSlot;
-        refActivateCreation(self, slot, ref, wfmHandleLookup(m.expectedHdr[r]));
+        WfmFacade* header = wfmHandleLookup(m.expectedHdr[r]);
+        if (header == nullptr) {
+            // A reference still listed from an activation before, whose header that
+            // activation used up (the operation has not ended yet): its slot stays
+            // as that activation made it. A record it still holds the write of goes
+            // up again, so that the write can end with this reload.
+            SYS_logMsg("saveRecExec: doRefActivation: reference %d has no header: its slot is kept\n", ref + 1);
+            granted[ref] = saveRecallCurrentWriteGrantWfmPtr[ref];
+            continue;
+        }
+        refActivateCreation(self, slot, ref, header);
         wfmHdrDelete(m.expectedHdr[r]);
         WfmFacade* record = writeRefSlot(self, slot, 10);
         wfmSetTransactionId(record, v.transactionId);
