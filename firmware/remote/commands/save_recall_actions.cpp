@@ -41,6 +41,10 @@ constexpr int32_t kOperationWaitTicks = 1000;
 // A save or recall stays this command's until the executor has ended it (the
 // mode back at OFF): the next command sees its result, and a later save or
 // recall cannot replace the source and destination of one still being written.
+// Waited for before one starts too: an operation the settings started (showing a
+// reference activates it) ends by setting the mode to OFF, which would end the
+// save or recall that replaced it, leaving its read of the source held for ever
+// and the source's acquisitions waiting for it.
 void waitForWaveformOperation()
 {
     for (int32_t waited = 0;
@@ -263,6 +267,7 @@ void waveformSave(CPSrun* processor, DTOListSrun* arguments, GenericDriverSrun* 
             return;
         }
     }
+    waitForWaveformOperation();
     gpibSetNumber(saveRecallWfm_IOdevice, WFMdisk, driver, -1, GpibTerminatingSet, GpibLookAhead);
     gpibSetNumber(saveRecallWfm_saveSource, kWaveforms[index], driver, -1, GpibAddToBatch, GpibNeverEndBatch);
     if (reference == nullptr) {
@@ -292,6 +297,7 @@ void waveformRecall(CPSrun* processor, DTOListSrun* arguments, GenericDriverSrun
     SYS_ASSERT(reference != nullptr);
     const int ref = referenceOf(reference);
     SYS_ASSERT(ref >= 0);
+    waitForWaveformOperation();
     if (!holdPath(saveRecallWfm_filename, textOf(argumentAt(arguments, 0)), kWaveformDirectory, false, driver,
                   status))
         return;

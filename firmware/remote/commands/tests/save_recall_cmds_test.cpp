@@ -224,6 +224,35 @@ TEST_F(SaveRecallCmds, TheNextCommandWaitsUntilTheSaveHasEnded)
     EXPECT_EQ(h.text(saveRecallWfm_filename), kWaveforms + "old.wfm");
 }
 
+// An operation the settings started (showing a reference activates it) ends by
+// setting the mode to OFF: a save or recall started meanwhile would be ended by
+// it, its read of the source never given back. Each waits for the one running.
+TEST_F(SaveRecallCmds, ASaveOrRecallWaitsForTheOperationRunningBeforeIt)
+{
+    constexpr uint32_t kActivation = 0x00AD4004;   // WFMactivation
+    struct Case {
+        const char* message;
+        uint32_t mode;
+        uint32_t destination;
+    } cases[] = {{":SAVe:WAVEform CH1,REF3", WFMsave, WFMref3},
+                 {":RECAll:WAVEform \"old.wfm\",REF2", WFMrecall, WFMref2}};
+    for (const Case& c : cases) {
+        h.put(saveRecallWfm_mode, kActivation);
+        const int before = h.transactions(0);
+        h.start(0, c.message);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(h.transactions(0), before) << c.message;
+        EXPECT_EQ(static_cast<uint32_t>(h.number(saveRecallWfm_mode)), kActivation) << c.message;
+        h.put(saveRecallWfm_mode, kModeOff);
+        if (c.mode == WFMsave) {   // the test database ends no save by itself
+            waitForMode(c.mode);
+            h.put(saveRecallWfm_mode, kModeOff);
+        }
+        h.finish(0);
+        EXPECT_EQ(h.number(saveRecallWfm_saveDestination), c.destination) << c.message;
+    }
+}
+
 TEST_F(SaveRecallCmds, ARecallNamesItsFileAndDeletionsGoOneReferenceAtATime)
 {
     int before = h.transactions(0);
