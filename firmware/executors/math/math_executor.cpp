@@ -781,6 +781,12 @@ void immedNextReadCycleSetUp(xPrsNode* self, xPrdNode*, xSignalNode)
     v.readOutstanding = 1;
 }
 
+// Sources of a transaction whose settings have not reached the executor yet.
+bool immedGrantOfNewerTransaction(const MathExecVars& v)
+{
+    return v.staticMode != 1 && v.requestedTimestamp.transactionId < v.readGrantTimestamp.transactionId;
+}
+
 void immedProcessMathData(xPrsNode* self, xPrdNode*, xSignalNode)
 {
     MathExecVars& v = vars(self);
@@ -790,7 +796,7 @@ void immedProcessMathData(xPrsNode* self, xPrdNode*, xSignalNode)
         const TimestampStructType& g = v.readGrantTimestamp;
         TimestampStructType& r = v.requestedTimestamp;
         r.acquisitionCounter = g.acquisitionCounter;
-        if (r.transactionId < g.transactionId) {
+        if (immedGrantOfNewerTransaction(v)) {
             signalReadDones(self);
             return;
         }
@@ -840,6 +846,13 @@ void immedInfoStartExecution(xPrsNode* self, xSignalNode) { toNetMgr(self, sig::
 void immedFirstGrant(xPrsNode* self, xSignalNode s)
 {
     keepGrant(self, s);
+    // Finishing here would end the request unmeasured, and the termination would
+    // publish the unwritten target as its result. The newer transaction's
+    // setTransactionId and startExecution reach this executor too and read again.
+    if (immedGrantOfNewerTransaction(vars(self))) {
+        signalReadDones(self);
+        return;
+    }
     sourcesOfGrant(self);
     initExecution(self);
     xCallVirtual(self, "processData");

@@ -480,9 +480,12 @@ TEST_F(MathExecutorTest, AnImmediateExecutorExecutesOnceAndReadsItsTargetBackWhe
     exec = SDL_NULL;
 }
 
-// A grant of a newer transaction than the request is given back unexecuted;
-// the request ends all the same.
-TEST_F(MathExecutorTest, AnImmediateGrantOfANewerTransactionIsReleasedAndTheRequestEnds)
+// A grant of a newer transaction than the request (the sources' slots stamped by a
+// transaction that has not reached the executor yet) is given back unexecuted and
+// does not end the request: that transaction's id and startExecution read again,
+// and its grant is the one execution. Finishing on the first grant would leave the
+// target unwritten, and the termination would publish it as the result.
+TEST_F(MathExecutorTest, AnImmediateGrantOfANewerTransactionIsReleasedAndTheNewerTransactionMeasures)
 {
     create(aMathImmedExecutorSet, "MEAS0=freq(CH1)", 13);
     const int32_t before = mathExecutionCount();
@@ -492,8 +495,33 @@ TEST_F(MathExecutorTest, AnImmediateGrantOfANewerTransactionIsReleasedAndTheRequ
     EXPECT_EQ(report(), sig::startAck);
     grant(TimestampStructType(4, T + 1));
     EXPECT_EQ(nextRequestId(), sig::ReadDoneList) << "no write";
-    EXPECT_EQ(report(), sig::executorFinished);
+    EXPECT_EQ(nextRequest(200).id, -1) << "nothing more until the newer transaction comes";
+    EXPECT_EQ(collector->pending(), 0) << "not finished";
     EXPECT_EQ(mathExecutionCount(), before);
+
+    // The newer transaction as the net manager hands it on: no read to cancel.
+    sendTransactionId(exec, T + 1);
+    EXPECT_EQ(report(), sig::ackTransactionId);
+    sendBare(exec, sig::startExecution);
+    const Request stamp = nextRequest();
+    ASSERT_EQ(stamp.id, sig::UpdateTimestamp);
+    EXPECT_EQ(stamp.writeStamp(), TimestampStructType(0, T + 1));
+    const Request read = nextRequest();
+    ASSERT_EQ(read.id, sig::Read);
+    EXPECT_EQ(read.stampAfterList(), TimestampStructType(0, T + 1));
+    EXPECT_EQ(report(), sig::startAck);
+
+    grant(TimestampStructType(4, T + 1));
+    const Request write = nextRequest();
+    ASSERT_EQ(write.id, sig::Write);
+    EXPECT_EQ(write.writeStamp(), TimestampStructType(4, T + 1));
+    sendWriteGrant(exec, &target, 13);
+    EXPECT_EQ(nextRequestId(), sig::WriteDone);
+    EXPECT_EQ(nextRequestId(), sig::ReadDoneList);
+    const exectest::Report finished = collector->next();
+    EXPECT_EQ(finished.code, sig::executorFinished);
+    EXPECT_EQ(finished.value, 13);
+    EXPECT_EQ(mathExecutionCount(), before + 1);
 }
 
 // No grant within 3200 ticks: the time-out result, the read cancelled (a grant
