@@ -28,35 +28,13 @@
 #include "registry/registry.h"
 #include "user/clipboard.h"
 #include "user/message.h"
+#include "copy_test_support.h"
 
 namespace {
 
+using namespace copytest;
+
 fakeisdb::Table& fake() { return fakeisdb::Table::instance(); }
-
-constexpr char kCopyKey[] = "Software\\Morvantel\\MvlScope\\Edit";
-constexpr char kExportKey[] = "Software\\Morvantel\\MvlScope\\File";
-
-void setValue(const char* key, const char* name, const char* value)
-{
-    HKEY k = nullptr;
-    ASSERT_EQ(::RegCreateKeyExA(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
-              ERROR_SUCCESS);
-    ::RegSetValueExA(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
-                     static_cast<DWORD>(std::strlen(value) + 1));
-    ::RegCloseKey(k);
-}
-
-std::string stringValue(const char* key, const char* name, DWORD* typeOut = nullptr)
-{
-    HKEY k = nullptr;
-    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, KEY_READ, &k) != ERROR_SUCCESS) return "<no key>";
-    char buffer[256] = {};
-    DWORD size = sizeof buffer - 1, type = 0;
-    const LONG r = ::RegQueryValueExA(k, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
-    ::RegCloseKey(k);
-    if (typeOut) *typeOut = type;
-    return r == ERROR_SUCCESS ? std::string(buffer) : "<missing>";
-}
 
 std::vector<uint8_t> readFile(const std::string& path)
 {
@@ -105,37 +83,6 @@ ImageHeader imageHeader(const std::string& path)
         }
     }
     return h;
-}
-
-// The clipboard's bitmap as a DIB: its header and the pixel at (x, y) from the top.
-struct ClipImage {
-    bool present = false;
-    int width = 0, height = 0;
-    std::vector<uint8_t> dib;
-    COLORREF Pixel(int x, int y) const
-    {
-        const int stride = (width * 3 + 3) & ~3;
-        const size_t row = static_cast<size_t>(height - 1 - y);
-        const uint8_t* p = dib.data() + sizeof(BITMAPINFOHEADER) + row * stride + static_cast<size_t>(x) * 3;
-        return RGB(p[2], p[1], p[0]);
-    }
-};
-ClipImage clipboardImage()
-{
-    ClipImage out;
-    if (!::OpenClipboard(nullptr)) return out;
-    if (HANDLE h = ::GetClipboardData(CF_DIB)) {
-        const auto* b = static_cast<const uint8_t*>(::GlobalLock(h));
-        BITMAPINFOHEADER info;
-        std::memcpy(&info, b, sizeof info);
-        out.present = true;
-        out.width = info.biWidth;
-        out.height = std::abs(info.biHeight);
-        out.dib.assign(b, b + ::GlobalSize(h));
-        ::GlobalUnlock(h);
-    }
-    ::CloseClipboard();
-    return out;
 }
 
 void emptyClipboard()

@@ -28,35 +28,13 @@
 #include "param_base.h"
 #include "registry/registry.h"
 #include "user/clipboard.h"
+#include "copy_test_support.h"
 
 namespace {
 
+using namespace copytest;
+
 fakeisdb::Table& fake() { return fakeisdb::Table::instance(); }
-
-
-constexpr char kCopyKey[] = "Software\\Morvantel\\MvlScope\\Edit";
-constexpr char kExportKey[] = "Software\\Morvantel\\MvlScope\\File";
-
-void setValue(const char* key, const char* name, const char* value)
-{
-    HKEY k = nullptr;
-    ASSERT_EQ(::RegCreateKeyExA(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
-              ERROR_SUCCESS);
-    ::RegSetValueExA(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
-                     static_cast<DWORD>(std::strlen(value) + 1));
-    ::RegCloseKey(k);
-}
-
-std::string stringValue(const char* key, const char* name)
-{
-    HKEY k = nullptr;
-    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, KEY_READ, &k) != ERROR_SUCCESS) return "<no key>";
-    char buffer[256] = {};
-    DWORD size = sizeof buffer - 1, type = 0;
-    const LONG r = ::RegQueryValueExA(k, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
-    ::RegCloseKey(k);
-    return r == ERROR_SUCCESS ? std::string(buffer) : "<missing>";
-}
 
 std::string readFile(const std::string& path)
 {

@@ -16,50 +16,14 @@
 #include "registry/registry.h"
 #include "user/clipboard.h"
 #include "user/message.h"
+#include "../copy_test_support.h"
 
 namespace {
 
-constexpr char kCopyKey[] = "Software\\Morvantel\\MvlScope\\Edit";
+using namespace copytest;
 
-void setValue(const char* name, const char* value)
-{
-    HKEY k = nullptr;
-    ASSERT_EQ(::RegCreateKeyExA(HKEY_LOCAL_MACHINE, kCopyKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
-              ERROR_SUCCESS);
-    ::RegSetValueExA(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
-                     static_cast<DWORD>(std::strlen(value) + 1));
-    ::RegCloseKey(k);
-}
-
-// The clipboard's bitmap read back as a 24-bit DIB.
-struct ClipImage {
-    int width = 0, height = 0;
-    std::vector<uint8_t> dib;
-    COLORREF Pixel(int x, int y) const
-    {
-        const int stride = (width * 3 + 3) & ~3;
-        const uint8_t* p = dib.data() + sizeof(BITMAPINFOHEADER) + static_cast<size_t>(height - 1 - y) * stride +
-                           static_cast<size_t>(x) * 3;
-        return RGB(p[2], p[1], p[0]);
-    }
-};
-ClipImage clipboardImage()
-{
-    ClipImage out;
-    if (!::OpenClipboard(nullptr)) return out;
-    if (HANDLE h = ::GetClipboardData(CF_DIB)) {
-        const auto* b = static_cast<const uint8_t*>(::GlobalLock(h));
-        BITMAPINFOHEADER info;
-        std::memcpy(&info, b, sizeof info);
-        out.width = info.biWidth;
-        out.height = info.biHeight < 0 ? -info.biHeight : info.biHeight;
-        out.dib.assign(b, b + ::GlobalSize(h));
-        ::GlobalUnlock(h);
-    }
-    ::EmptyClipboard();
-    ::CloseClipboard();
-    return out;
-}
+void setValue(const char* name, const char* value) { copytest::setValue(kCopyKey, name, value); }
+ClipImage clipboardImage() { return copytest::clipboardImage(true); }
 
 class ScaledCopy : public DockedView {
 protected:
