@@ -100,6 +100,8 @@ public:
     void ReadCopyWaveformSettings(CString& source, CString& format, int& rangeNotAll, long& start, long& stop);
     void ReadCopyFrameRange(int slot, long& firstFrame, long& lastFrame);
     void ReadExportFrameRange(int slot, long& firstFrame, long& lastFrame);
+    void ReadFrameRange(const char* keyPath, const char* const names[3], long frames, long& firstFrame,
+                        long& lastFrame);
     long GetSourceRecordLength(int slot);
     int IsTrevanishSource(int slot);
     int IsPixelMapSource(int slot);

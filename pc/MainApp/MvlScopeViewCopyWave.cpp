@@ -191,24 +191,21 @@ void CMarbleckView::ReadCopyWaveformSettings(CString& source, CString& format, i
         setGating(zoomOf(copysupport::ReadText(kCopyKey, "WaveformZoom", 32)));
 }
 
-void CMarbleckView::ReadCopyFrameRange(int slot, long& firstFrame, long& lastFrame)
+// The frame range of a segmented source from a key's three values, each written
+// with its default when missing; a stored range is limited to the frames there are.
+void CMarbleckView::ReadFrameRange(const char* keyPath, const char* const names[3], long frames, long& firstFrame,
+                                   long& lastFrame)
 {
-    const long frames = GetSourceFrameCount(slot);
-    SettingsKey key(kCopyKey);
+    SettingsKey key(keyPath);
     CString type = "ALL", first = "1", last = "1";
     if (!key.Open()) {
-        NotifyMessageEx(this, 2, 224, 1, kCopyKey);
+        NotifyMessageEx(this, 2, 224, 1, keyPath);
     } else {
-        const struct {
-            const char* name;
-            const char* fallback;
-            CString* out;
-        } values[] = {{"WaveformTrevanishRangeType", "ALL", &type},
-                      {"WaveformTrevanishRangeStart", "1", &first},
-                      {"WaveformTrevanishRangeStop", "1", &last}};
-        for (const auto& v : values)
-            if (!key.Text(v.name, v.fallback, 64, *v.out)) {
-                NotifyMessageEx(this, 2, 224, 1, v.name);
+        const char* const fallbacks[3] = {"ALL", "1", "1"};
+        CString* const outs[3] = {&type, &first, &last};
+        for (int i = 0; i < 3; ++i)
+            if (!key.Text(names[i], fallbacks[i], 64, *outs[i])) {
+                NotifyMessageEx(this, 2, 224, 1, names[i]);
                 break;
             }
     }
@@ -220,34 +217,19 @@ void CMarbleckView::ReadCopyFrameRange(int slot, long& firstFrame, long& lastFra
     }
 }
 
+void CMarbleckView::ReadCopyFrameRange(int slot, long& firstFrame, long& lastFrame)
+{
+    static const char* const names[3] = {"WaveformTrevanishRangeType", "WaveformTrevanishRangeStart",
+                                         "WaveformTrevanishRangeStop"};
+    ReadFrameRange(kCopyKey, names, GetSourceFrameCount(slot), firstFrame, lastFrame);
+}
+
 void CMarbleckView::ReadExportFrameRange(int slot, long& firstFrame, long& lastFrame)
 {
-    const long frames = GetSourceFrameCount(slot);
-    SettingsKey key(kExportKey);
-    CString type = "ALL", first = "1", last = "1";
-    if (!key.Open()) {
-        NotifyMessageEx(this, 2, 224, 1, kExportKey);
-    } else {
-        const struct {
-            const char* name;
-            const char* fallback;
-            CString* out;
-        } values[] = {{"ExportWaveformFrameRangeType", "ALL", &type},
-                      {"ExportWaveformFrameRangeStart", "1", &first},
-                      // The set-up dialog writes the last frame under this name too.
-                      {"ExportWaveformAFrameRangeStop", "1", &last}};
-        for (const auto& v : values)
-            if (!key.Text(v.name, v.fallback, 64, *v.out)) {
-                NotifyMessageEx(this, 2, 224, 1, v.name);
-                break;
-            }
-    }
-    if (type.CompareNoCase("Range") == 0) {
-        firstFrame = std::min(std::atol(first), frames);
-        lastFrame = std::min(std::atol(last), frames);
-    } else {
-        lastFrame = frames;
-    }
+    // The set-up dialog writes the last frame under this name too.
+    static const char* const names[3] = {"ExportWaveformFrameRangeType", "ExportWaveformFrameRangeStart",
+                                         "ExportWaveformAFrameRangeStop"};
+    ReadFrameRange(kExportKey, names, GetSourceFrameCount(slot), firstFrame, lastFrame);
 }
 
 long CMarbleckView::GetSourceRecordLength(int slot)
