@@ -8,6 +8,7 @@
 # MVL_HOSTLINK_PORT, MVL_DRIVES (see the README).
 set -uo pipefail
 cd "$(dirname "$0")/.."
+. scripts/own_processes.sh
 build=${MVL_BUILD_DIR:-$PWD/build}
 build=$(cd "$build" && pwd)
 data_root="${MVL_DATA_ROOT:-${XDG_STATE_HOME:-$HOME/.local/state}/mvlscope}"
@@ -44,7 +45,7 @@ pc_stop() {
     echo "run.sh: MvlScope did not close; ending it" >&2
   local p
   for p in $(runtime_pids "$build/pc/ScopeServices/app/Ostrivel"); do kill -TERM "$p" 2>/dev/null; done
-  for p in "${pc_pids[@]}"; do kill -TERM "$p" 2>/dev/null; done
+  ownKill TERM "${pc_pids[@]}"
   for p in "${pc_pids[@]}"; do wait "$p" 2>/dev/null; done
   runtime=""
 }
@@ -87,8 +88,10 @@ if [ "$pc" = 1 ]; then
   mkfifo "$panel_in"
   "$build/shim/win32/files/frontpanel" "$panel_in" "$runtime/frontpanel.log" </dev/null >/dev/null 2>&1 &
   pc_pids+=($!)
+  ownPid $!
   "$build/pc/MainApp/MvlScope" </dev/null >>"$runtime/MvlScope.out" 2>&1 &
   pc_pids+=($!)
+  ownPid $!
 fi
 
 wait "$board"

@@ -39,6 +39,7 @@ mkfifo "$work/input"
 "$rtboard" --firmware "$firmware" --startup-dir "$startup" --script "$startup/startup.cmd" \
   --data-root "$work/data" <"$work/input" >"$out" 2>&1 &
 pid=$!
+ownPid $pid
 exec 3>"$work/input"
 echo 'printf "=== booted\n"' >&3
 waitPrinted "=== booted"

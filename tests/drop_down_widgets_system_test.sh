@@ -29,7 +29,7 @@ before=$(gratValue)
 
 pcStart screen /usr/bin/python3 "$(dirname "$0")/drop_down_widgets_screen_client.py" "$axhost" "$work"
 start=$SECONDS
-while kill -0 "$pcPid_screen" 2>/dev/null; do
+while ownAlive "$pcPid_screen"; do
   hostPid=$(sed -n 's/^axhost pid \([0-9]*\)$/\1/p' "$work/screen.out")
   [ -n "$hostPid" ] && pcAdopt "$hostPid"
   pcAdopt $(pcServerPids Ostrivel)

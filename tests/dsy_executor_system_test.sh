@@ -34,7 +34,7 @@ read1() {
   echo "$1" >&3
   for _ in $(seq 1 300); do
     [ "$(answers "$1" | grep -c "value = ")" -gt "$before" ] && break
-    kill -0 $pid 2>/dev/null || fail "rtboard ended early"
+    ownAlive $pid || fail "rtboard ended early"
     pause 0.1
   done
   answers "$1" | grep "value = " | tail -n 1 | sed -n 's/.*value = \([0-9]*\).*/\1/p'

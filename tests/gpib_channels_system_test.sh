@@ -58,6 +58,7 @@ grep -q '113,"Undefined header; Command not found' "$work/fuzz-socket.out" || { 
 grep -q '102,"Syntax error' "$work/fuzz-socket.out" || { cat "$work/fuzz-socket.out"; fail "no syntax error in the port's event queue"; }
 $client fuzz-text "$work/data/dbios" GPIBTTY 11 >"$work/fuzz-tty.out" 2>&1 &
 fuzzer=$!
+ownPid $fuzzer
 waitFor "gpibTtyInit \"/dbios/GPIBTTY\"" "^value = " "the terminal could not be started again"
 wait $fuzzer || { cat "$work/fuzz-tty.out"; fail "the terminal failed under fuzzing"; }
 expect fuzz-tty "MORVANTEL,Qrs5110,0,CF:91.1CT FV:" "the terminal does not answer after fuzzing"

@@ -27,6 +27,7 @@ mkfifo "$work/input"
 "$rtboard" --firmware "$firmware" --startup-dir "$startup" --script "$script" --data-root "$work/data" \
   <"$work/input" >"$out" 2>&1 &
 pid=$!
+ownPid $pid
 exec 3>"$work/input"
 waitFor "topScriptComplete" "^value = 1 " "the start-up script did not complete"
 
@@ -146,10 +147,11 @@ hasPart service '= 1;220,"Parameter error; No keyword for the setting'"'"'s valu
 ask "OpcTestPending 0"
 $client "$port" q:'*OPC?' >"$work/opc.out" 2>&1 &
 opc=$!
+ownPid $opc
 # Released only once the board holds the query: a *CLS before it arrived would
 # leave nothing to release.
 opcHeld() {
-  kill -0 $opc 2>/dev/null || { cat "$work/opc.out"; fail "*OPC? answered while the operation was pending"; }
+  ownAlive $opc || { cat "$work/opc.out"; fail "*OPC? answered while the operation was pending"; }
   answerMatches "OpcTestStatus" "^value = 1 "
 }
 waitUntil "*OPC? was not held by the pending operation" opcHeld

@@ -20,10 +20,11 @@ connect() {
   mkfifo "$work/pc$1.in"
   $client "$work/data/dbios" <"$work/pc$1.in" >"$work/pc$1.out" 2>&1 &
   pc=$!
+  ownPid $pc
   exec 5>"$work/pc$1.in"
   for _ in $(seq 1 600); do
     grep -qx "sent" "$work/pc$1.out" && return 0
-    kill -0 $pc 2>/dev/null || break
+    ownAlive $pc || break
     pause 0.1
   done
   cat "$work/pc$1.out"

@@ -19,6 +19,7 @@ waitFor "i" "^gpibIoTask " "no gpibIoTask"
 
 "$client" '*IDN?' >"$work/pc.out" 2>&1 &
 pc=$!
+ownPid $pc
 wait $pc || { cat "$work/pc.out"; fail "the link devices' client failed"; }
 grep -q '^answer .' "$work/pc.out" || { cat "$work/pc.out"; fail "no answer to *IDN?"; }
 cat "$work/pc.out"

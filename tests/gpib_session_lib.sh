@@ -44,7 +44,7 @@ sessionAnswers() { $sessionClient "$MVL_GPIB_PORT" 'q:*IDN?' >"$work/ready.out" 
 sessionWaitAnswers() {
   local start=$SECONDS
   until sessionAnswers; do
-    kill -0 $pid 2>/dev/null || fail "rtboard ended early ($1)"
+    ownAlive $pid || fail "rtboard ended early ($1)"
     if [ $((SECONDS - start)) -ge 60 ]; then
       ask "i"
       fail "$1; the client printed: $(<"$work/ready.out")"$'\n'"$answer"
@@ -101,7 +101,7 @@ sessionWhole() {
   local first start=$SECONDS
   first=$(sessionAcqCount)
   until sessionAcqCountAbove "$first"; do
-    kill -0 $pid 2>/dev/null || fail "rtboard ended early ($1)"
+    ownAlive $pid || fail "rtboard ended early ($1)"
     [ $((SECONDS - start)) -lt "${sessionAcqSeconds:-60}" ] || fail "$1: the acquisitions do not advance"
     pause 0.2
   done

@@ -83,6 +83,7 @@ grep -qE '^= 245,"Hardcopy/Export operation timed out' "$work/timeout.out" || { 
 ask "gpibPortTransactions"; sent=$(grep -oE "^value = [0-9]+" <<<"$answer" | grep -oE "[0-9]+")
 MVL_SESSION_TIMEOUT_MS=90000 $sessionClient "$MVL_GPIB_PORT" w:':EXPort STARt' e:':EVMsg?' >"$work/answered.out" 2>&1 &
 client=$!
+ownPid $client
 # The start request has been applied and the display has taken it; then the PC
 # side's answer.
 waitUntil "the export start was not sent" eval 'ask gpibPortTransactions; [ "$(grep -oE "^value = [0-9]+" <<<"$answer" | grep -oE "[0-9]+")" -gt "$sent" ]'

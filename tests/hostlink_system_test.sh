@@ -49,12 +49,14 @@ mkfifo "$work/input"
 "$rtboard" --firmware "$firmware" --startup-dir "$startup" --script "$work/devices.cmd" \
   --data-root "$work/data" <"$work/input" >"$out" 2>&1 &
 pid=$!
+ownPid $pid
 exec 3>"$work/input"
 $client devices "$work/data/dbios" "$port" >"$work/pc3.out" 2>&1 &
 pc=$!
+ownPid $pc
 for _ in $(seq 1 600); do
   grep -qx "no pwre yet" "$work/pc3.out" && break
-  kill -0 $pc 2>/dev/null || break
+  ownAlive $pc || break
   pause 0.1
 done
 grep -qx "no TCP" "$work/pc3.out" || { cat "$work/pc3.out"; fail "TCP listened with connectSystem 0"; }

@@ -19,7 +19,7 @@ askLong() {
   local limit=$1 mark="# answered $BASHPID.$(date +%s%N)" start=$SECONDS
   printf '%s\n%s\n' "$2" "$mark" >&3
   until grep -qxF -- "-> $mark" "$out"; do
-    kill -0 $pid 2>/dev/null || fail "rtboard ended early (asking: $2)"
+    ownAlive $pid || fail "rtboard ended early (asking: $2)"
     [ $((SECONDS - start)) -lt "$limit" ] || fail "no answer within ${limit}s to: $2"
     pause 0.2
   done

@@ -38,7 +38,7 @@ waitFor "tmgrPowerupComplete" "^value = 1 " "the power-up transaction did not co
 pcStart screen /usr/bin/python3 "$(dirname "$0")/knob_readout_screen_client.py" "$axhost" "$work" \
   "$(dirname "$0")/../firmware/paramdb/definition/mvlscope.dbdef"
 start=$SECONDS
-while kill -0 "$pcPid_screen" 2>/dev/null; do
+while ownAlive "$pcPid_screen"; do
   # The host and the services server it started are ended with the test.
   hostPid=$(sed -n 's/^axhost pid \([0-9]*\)$/\1/p' "$work/screen.out")
   [ -n "$hostPid" ] && pcAdopt "$hostPid"

@@ -136,10 +136,10 @@ pcSettle
 [ "$(selectedTab)" = "4 2" ] || fail "the tab moved without the host's notification: $(selectedTab)"
 pressVert
 waitTab "4 1"
-kill -0 "$pcPid_scope" 2>/dev/null || fail "MvlScope ended"
+ownAlive "$pcPid_scope" || fail "MvlScope ended"
 
 [ "$("$wintool" close "$frameClass" 120)" = closed ] || fail "the main window did not close"
-waitUntil "MvlScope did not end" eval '! kill -0 $pcPid_scope 2>/dev/null'
+waitUntil "MvlScope did not end" eval '! ownAlive $pcPid_scope'
 noTaskStopped "beside MvlScope and the channel selector"
 pcEndAll
 endBoard

@@ -51,7 +51,7 @@ panelOf() { pcScopeWindows | grep -iF "\"$1\"" | awk 'NF >= 8 { print $(NF-6), $
 waitPanel() {
   local start=$SECONDS
   until [ -n "$(panelOf "$1")" ]; do
-    kill -0 "$pcPid_scope" 2>/dev/null || { cat "$work/scope.out"; fail "MvlScope ended waiting for $1"; }
+    ownAlive "$pcPid_scope" || { cat "$work/scope.out"; fail "MvlScope ended waiting for $1"; }
     [ $((SECONDS - start)) -lt 60 ] || { pcScopeWindows; pcCapture "/tmp/i218_fail.ppm"; fail "no panel $1"; }
     pause 0.2
   done
@@ -278,9 +278,9 @@ whiteAgain=$(white "$(needItem 226)")
   fail "the reopened Display switch does not show zoom 1 on (white share $whiteAgain)"
 
 echo "holdoff $(shown "$requested") by $(shown "$holdoffBy"), frame count $(shown "$count"), channel 1's frames $(shown "$numFrames" 0), zoom 1 $(shown "$multiState" "$zoom") factor $(shown "$horzScale" "$zoom")"
-kill -0 "$pcPid_scope" 2>/dev/null || fail "MvlScope ended"
+ownAlive "$pcPid_scope" || fail "MvlScope ended"
 [ "$("$wintool" close "$frameClass" 120)" = closed ] || fail "the main window did not close"
-waitUntil "MvlScope did not end" eval '! kill -0 $pcPid_scope 2>/dev/null'
+waitUntil "MvlScope did not end" eval '! ownAlive $pcPid_scope'
 noTaskStopped "beside MvlScope and the acquisition panels"
 pcEndAll
 endBoard

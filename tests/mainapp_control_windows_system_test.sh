@@ -34,7 +34,7 @@ waitWindow() {
   local start=$SECONDS
   while :; do
     if [ -n "$(childRect "$1")" ]; then [ "$2" = 1 ] && return 0; else [ "$2" = 0 ] && return 0; fi
-    kill -0 "$pcPid_scope" 2>/dev/null || { cat "$work/scope.out"; fail "MvlScope ended waiting for window $1"; }
+    ownAlive "$pcPid_scope" || { cat "$work/scope.out"; fail "MvlScope ended waiting for window $1"; }
     [ $((SECONDS - start)) -lt 60 ] || { scopeWindows; fail "window $1 never became $2"; }
     pause 0.1
   done
@@ -43,7 +43,7 @@ startScope() {
   pcScope scope "$scope" MVL_TEST_PANEL_LOG="$panelCalls"
   local start=$SECONDS
   until scopeWindows | grep -F "$frameClass" | grep -q ' 0 0 640 480 1 '; do
-    kill -0 "$pcPid_scope" 2>/dev/null || { cat "$work/scope.out"; fail "MvlScope ended before its main window"; }
+    ownAlive "$pcPid_scope" || { cat "$work/scope.out"; fail "MvlScope ended before its main window"; }
     [ $((SECONDS - start)) -lt 200 ] || { scopeWindows; cat "$work/scope.out"; fail "no main window"; }
     pause 0.2
   done
@@ -53,7 +53,7 @@ startScope() {
 }
 stopScope() {
   [ "$("$wintool" close "$frameClass" 120)" = closed ] || fail "the main window did not close"
-  waitUntil "MvlScope did not end" eval '! kill -0 $pcPid_scope 2>/dev/null'
+  waitUntil "MvlScope did not end" eval '! ownAlive $pcPid_scope'
 }
 # The panel's log lines of one ProgID.
 panelSaid() { grep -qxF -- "$1" "$panelCalls" 2>/dev/null; }
@@ -77,7 +77,7 @@ pcClick $(centre "$(childRect 1005)")
 settle
 [ -z "$(childRect 9000)" ] || fail "a control window opened with no panel registered"
 [ "$(childRect 59648)" = "$view" ] || fail "the view changed: $(childRect 59648), was $view"
-kill -0 "$pcPid_scope" 2>/dev/null || fail "MvlScope ended after a button with no panel"
+ownAlive "$pcPid_scope" || fail "MvlScope ended after a button with no panel"
 [ ! -s "$panelCalls" ] || fail "a panel was called: $(cat "$panelCalls")"
 stopScope
 
@@ -127,7 +127,7 @@ waitWindow 9000 0
 settle
 [ "$(childRect 59648)" = "$vl $vt $vr $vb" ] || fail "the view did not regain its height: $(childRect 59648)"
 panelSaid 'Quilmet.TriggerCntrl SuppressDisplayCtrlsActivation 1' || fail "the panel was not told before its window went"
-kill -0 "$pcPid_scope" 2>/dev/null || fail "MvlScope ended after the bar closed"
+ownAlive "$pcPid_scope" || fail "MvlScope ended after the bar closed"
 
 # Open again, then Cursors: the lower-right window takes the place of the docked bar.
 pcClick $(centre "$(childRect 1002)")

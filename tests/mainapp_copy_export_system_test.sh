@@ -48,7 +48,7 @@ waitFor "dsyWfmSetsDrawn" "value = [1-9]" "the display drew no set"
 pcScope scope "$scope"
 start=$SECONDS
 until pcScopeWindows | grep -F "$frameClass" | grep -q ' 0 0 640 480 1 '; do
-  kill -0 "$pcPid_scope" 2>/dev/null || { cat "$work/scope.out"; fail "MvlScope ended before its main window"; }
+  ownAlive "$pcPid_scope" || { cat "$work/scope.out"; fail "MvlScope ended before its main window"; }
   [ $((SECONDS - start)) -lt 200 ] || { pcScopeWindows; cat "$work/scope.out"; fail "no main window"; }
   pause 0.2
 done
@@ -61,7 +61,7 @@ xdotool mousemove 300 300 click 1 >/dev/null 2>&1 || :
 xdotool key ctrl+c || fail "xdotool could not press Ctrl+C"
 start=$SECONDS
 until [ "$("$clip" getdib "$work/clip.ppm" | awk '{ print $1 }')" = dib ]; do
-  kill -0 "$pcPid_scope" 2>/dev/null || { cat "$work/scope.out"; fail "MvlScope ended while copying"; }
+  ownAlive "$pcPid_scope" || { cat "$work/scope.out"; fail "MvlScope ended while copying"; }
   [ $((SECONDS - start)) -lt 30 ] || fail "Ctrl+C left no bitmap on the clipboard"
   pause 0.2
 done
@@ -128,7 +128,7 @@ saves=$(savesCount)
 xdotool key ctrl+c || fail "xdotool could not press Ctrl+C"
 start=$SECONDS
 until [ "$("$clip" gettext)" != null ]; do
-  kill -0 "$pcPid_scope" 2>/dev/null || { cat "$work/scope.out"; fail "MvlScope ended while copying the waveform"; }
+  ownAlive "$pcPid_scope" || { cat "$work/scope.out"; fail "MvlScope ended while copying the waveform"; }
   [ $((SECONDS - start)) -lt 30 ] || fail "Ctrl+C left no text on the clipboard"
   pause 0.2
 done

@@ -69,7 +69,7 @@ grep -q '"Bvq' <<<"$answer" || grep -q 'Bvq' <<<"$answer" || fail "not the optic
 pcScope scope "$scope"
 start=$SECONDS
 until scopeWindows | grep -F "$frameClass" | grep -q ' 0 0 640 480 1 '; do
-  kill -0 "$pcPid_scope" 2>/dev/null || { cat "$work/scope.out"; fail "MvlScope ended before its main window"; }
+  ownAlive "$pcPid_scope" || { cat "$work/scope.out"; fail "MvlScope ended before its main window"; }
   [ $((SECONDS - start)) -lt 200 ] || { scopeWindows; cat "$work/scope.out"; fail "no main window"; }
   pause 0.2
 done
@@ -163,7 +163,7 @@ for code in 7 8 9 10 11 12 13 14 15; do
   [ "$("$wintool" post "$frameClass" MvlScopeDifferentThread "$code" 305419896)" = posted ] || fail "code $code not posted"
 done
 pcAsk scope "idle 20000" >/dev/null
-kill -0 "$pcPid_scope" 2>/dev/null || { cat "$work/scope.out"; fail "MvlScope ended after the foreign requests"; }
+ownAlive "$pcPid_scope" || { cat "$work/scope.out"; fail "MvlScope ended after the foreign requests"; }
 scopeWindows | grep -F "$frameClass" | grep -q ' 0 0 640 480 1 ' || fail "the frame is gone after the foreign requests"
 # And still serves the instrument.
 setEnum wfmMgr_state 0 ON
@@ -178,7 +178,7 @@ waitFor "isdbGetParam $(paramId hardcopyMgr_toggle), -1, -1, 0" "value = $(print
   "the export request did not end in DONE"
 
 [ "$("$wintool" close "$frameClass" 120)" = closed ] || fail "the main window did not close"
-waitUntil "MvlScope did not end" eval '! kill -0 $pcPid_scope 2>/dev/null'
+waitUntil "MvlScope did not end" eval '! ownAlive $pcPid_scope'
 [ "$(ledsNow)" = "leds none" ] || fail "the LEDs at the end: $(ledsNow)"
 noTaskStopped "beside MvlScope"
 pcEndAll

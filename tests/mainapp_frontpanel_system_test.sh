@@ -80,7 +80,7 @@ startScope() {
   pcScope scope "$scope"
   local start=$SECONDS
   until scopeWindows | grep -F "$frameClass" | grep -q ' 0 0 640 480 1 '; do
-    kill -0 "$pcPid_scope" 2>/dev/null || { cat "$work/scope.out"; fail "MvlScope ended before its main window"; }
+    ownAlive "$pcPid_scope" || { cat "$work/scope.out"; fail "MvlScope ended before its main window"; }
     [ $((SECONDS - start)) -lt 200 ] || { cat "$work/scope.out"; fail "no main window"; }
     pause 0.2
   done
@@ -88,7 +88,7 @@ startScope() {
 }
 stopScope() {
   [ "$("$wintool" close "$frameClass" 120)" = closed ] || fail "the main window did not close"
-  waitUntil "MvlScope did not end" eval '! kill -0 $pcPid_scope 2>/dev/null'
+  waitUntil "MvlScope did not end" eval '! ownAlive $pcPid_scope'
 }
 outsideLog=$MVL_WIN32_RUNTIME/outside.log
 callsOf() { grep -c " $1(" "$outsideLog" 2>/dev/null || :; }
@@ -269,7 +269,7 @@ waitUntil "the instrument's clock did not follow the PC's to 2027" gmtWithin "$(
 pcPanelSend K80
 waitUntil "no power-off in the journal" eval 'grep ExitWindowsEx "$MVL_WIN32_RUNTIME/journal.log" | grep -q power-off'
 settle
-kill -0 "$pcPid_scope" 2>/dev/null || fail "MvlScope ended on the power key"
+ownAlive "$pcPid_scope" || fail "MvlScope ended on the power key"
 
 # The menu bar mode is kept for the next start.
 stopScope

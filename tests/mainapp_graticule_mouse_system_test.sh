@@ -98,7 +98,7 @@ knobsRead() { knobReads 9100 0x00F800E0 && knobReads 9101 0x00F900E0; }
 pcScope scope "$scope" MVL_PANDREL_LOG="$readouts" MVL_DDRAW=0
 start=$SECONDS
 until scopeWindows | grep -F "$frameClass" | grep -q ' 0 0 640 480 1 '; do
-  kill -0 "$pcPid_scope" 2>/dev/null || { cat "$work/scope.out"; fail "MvlScope ended before its main window"; }
+  ownAlive "$pcPid_scope" || { cat "$work/scope.out"; fail "MvlScope ended before its main window"; }
   [ $((SECONDS - start)) -lt 200 ] || { scopeWindows; cat "$work/scope.out"; fail "no main window"; }
   pause 0.2
 done
@@ -256,7 +256,7 @@ knobsEmpty() { [ -z "$(knobShown 9100)" ] && [ -z "$(knobShown 9101)" ] && [ -n 
 waitUntil "the knobs kept the cursors: \"$(knobShown 9100)\" \"$(knobShown 9101)\"" knobsEmpty
 
 [ "$("$wintool" close "$frameClass" 120)" = closed ] || fail "the main window did not close"
-waitUntil "MvlScope did not end" eval '! kill -0 $pcPid_scope 2>/dev/null'
+waitUntil "MvlScope did not end" eval '! ownAlive $pcPid_scope'
 noTaskStopped "beside MvlScope"
 pcEndAll
 endBoard

@@ -23,7 +23,7 @@ Click OK when you are ready to restart."
 pcScope scope "$scope"
 began=$SECONDS
 until pcBoxShown scope "System Error - Restart Instrument" "$text"; do
-  kill -0 "$pcPid_scope" 2>/dev/null || { cat "$work/scope.out"; fail "MvlScope ended before its box"; }
+  ownAlive "$pcPid_scope" || { cat "$work/scope.out"; fail "MvlScope ended before its box"; }
   # The program's own 300 s and its start, which a loaded machine makes slow; ctest's limit is above.
   [ $((SECONDS - began)) -lt 400 ] || { pcAsk scope windows; fail "no restart box"; }
   pause 0.5

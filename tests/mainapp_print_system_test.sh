@@ -54,7 +54,7 @@ waitFor "$toggle" "index = -1, value = 0xb8004$" "the toggle did not take DONE"
 pcScope scope "$scope"
 start=$SECONDS
 until pcScopeWindows | grep -F "$frameClass" | grep -q ' 0 0 640 480 1 '; do
-  kill -0 "$pcPid_scope" 2>/dev/null || { cat "$work/scope.out"; fail "MvlScope ended before its main window"; }
+  ownAlive "$pcPid_scope" || { cat "$work/scope.out"; fail "MvlScope ended before its main window"; }
   [ $((SECONDS - start)) -lt 200 ] || { pcScopeWindows; cat "$work/scope.out"; fail "no main window"; }
   pause 0.2
 done
@@ -68,7 +68,7 @@ pdfs() { find "$MVL_PRINT_DIR" -name '*.pdf' | sort; }
 waitPdfs() {
   local n=$1 start=$SECONDS
   until [ "$(pdfs | wc -l)" -ge "$n" ]; do
-    kill -0 "$pcPid_scope" 2>/dev/null || { cat "$work/scope.out"; fail "MvlScope ended while printing"; }
+    ownAlive "$pcPid_scope" || { cat "$work/scope.out"; fail "MvlScope ended while printing"; }
     [ $((SECONDS - start)) -lt 60 ] || { pcScopeWindows; fail "no PDF number $n appeared"; }
     pause 0.2
   done
@@ -143,7 +143,7 @@ sendSet 0x01E78070 -1 4 vPng
 sendSet 0x0171C170 -1 4 vExport
 start=$SECONDS
 until [ -n "$(images)" ]; do
-  kill -0 "$pcPid_scope" 2>/dev/null || { cat "$work/scope.out"; fail "MvlScope ended while exporting"; }
+  ownAlive "$pcPid_scope" || { cat "$work/scope.out"; fail "MvlScope ended while exporting"; }
   [ $((SECONDS - start)) -lt 30 ] || fail "the instrument's export request wrote no file"
   pause 0.2
 done

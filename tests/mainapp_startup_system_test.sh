@@ -24,7 +24,7 @@ mainWindowShown() { pcAsk "$1" windows | grep -F "$frameClass" | grep -q ' 0 0 6
 waitMainWindow() {
   local start=$SECONDS pidVar="pcPid_$1"
   until mainWindowShown "$1"; do
-    kill -0 "${!pidVar}" 2>/dev/null || { cat "$work/$1.out"; fail "$1 ended before its main window"; }
+    ownAlive "${!pidVar}" || { cat "$work/$1.out"; fail "$1 ended before its main window"; }
     [ $((SECONDS - start)) -lt 200 ] || fail "$1 showed no main window"
     pause 0.2
   done

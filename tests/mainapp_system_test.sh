@@ -56,7 +56,7 @@ pcScope scope "$scope" MVL_DDRAW=0
 # The splash (240 x 120, the picture of SplashDLL) centred: (200, 180) to (440, 300).
 start=$SECONDS
 until scopeWindows | grep -q ' 200 180 440 300 1 '; do
-  kill -0 "$pcPid_scope" 2>/dev/null || { cat "$work/scope.out"; fail "MvlScope ended before its splash"; }
+  ownAlive "$pcPid_scope" || { cat "$work/scope.out"; fail "MvlScope ended before its splash"; }
   [ $((SECONDS - start)) -lt 120 ] || { scopeWindows; fail "no splash window"; }
   pause 0.1
 done
@@ -88,7 +88,7 @@ waitFor "tmgrPowerupComplete" "^value = 1 " "the power-up transaction did not co
 # The main window covers the screen; the splash is gone.
 start=$SECONDS
 until scopeWindows | grep -F "$frameClass" | grep -q ' 0 0 640 480 1 '; do
-  kill -0 "$pcPid_scope" 2>/dev/null || { cat "$work/scope.out"; fail "MvlScope ended before its main window"; }
+  ownAlive "$pcPid_scope" || { cat "$work/scope.out"; fail "MvlScope ended before its main window"; }
   [ $((SECONDS - start)) -lt 200 ] || { scopeWindows; cat "$work/scope.out"; fail "no main window"; }
   pause 0.2
 done
@@ -148,9 +148,10 @@ position=$(shownElement 0x0055805C 0)
 [ -n "$position" ] || fail "no position of channel 1"
 "$wintool" waitevent MvlScopeExit 120 >"$work/exitevent.out" 2>&1 &
 watcher=$!
+ownPid $watcher
 pcAdopt $watcher
 [ "$("$wintool" close "$frameClass" 120)" = closed ] || fail "the main window did not close"
-waitUntil "MvlScope did not end" eval '! kill -0 $pcPid_scope 2>/dev/null'
+waitUntil "MvlScope did not end" eval '! ownAlive $pcPid_scope'
 wait "$watcher"
 [ "$(cat "$work/exitevent.out")" = open ] || fail "no MvlScopeExit: $(cat "$work/exitevent.out")"
 [ "$(grep '^leds' "$panelLog" | tail -n 1)" = "leds none" ] || fail "the LEDs at the end: $(grep '^leds' "$panelLog" | tail -n 1)"

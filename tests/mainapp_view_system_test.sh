@@ -70,7 +70,7 @@ logged() { grep -c -F -- "$1" "$MVL_WIN32_RUNTIME/outside.log" 2>/dev/null || :;
 pcScope scope "$scope" MVL_PANDREL_LOG="$readouts" MVL_DDRAW=0 MVL_OUTSIDE_SCRIPT="$work/outside.script"
 start=$SECONDS
 until scopeWindows | grep -F "$frameClass" | grep -q ' 0 0 640 480 1 '; do
-  kill -0 "$pcPid_scope" 2>/dev/null || { cat "$work/scope.out"; fail "MvlScope ended before its main window"; }
+  ownAlive "$pcPid_scope" || { cat "$work/scope.out"; fail "MvlScope ended before its main window"; }
   [ $((SECONDS - start)) -lt 200 ] || { scopeWindows; cat "$work/scope.out"; fail "no main window"; }
   pause 0.2
 done
@@ -356,6 +356,7 @@ while len(seen) < 2 and time.monotonic() < deadline:
     time.sleep(0.01)
 print(" ".join("%.3f" % t for t in seen))' "$MVL_WIN32_RUNTIME/outside.log" "$timedBefore" >"$work/timed.out" &
 timedWatcher=$!
+ownPid $timedWatcher
 report 71
 report 37
 report 96
@@ -376,7 +377,7 @@ read -r firstAt secondAt _ <"$work/timed.out"
 pcStart app "$client"
 pcSend app connect
 until [ -n "$(pcLine app "connected 1 link 1")" ]; do
-  kill -0 "$pcPid_app" 2>/dev/null && [ $((SECONDS - shownAt)) -lt 120 ] || { cat "$work/app.out"; fail "the client never connected"; }
+  ownAlive "$pcPid_app" && [ $((SECONDS - shownAt)) -lt 120 ] || { cat "$work/app.out"; fail "the client never connected"; }
   pause 0.1
 done
 appSet() { pcSend app "setp $1 -1 $(enumId "$2")"; }

@@ -42,7 +42,7 @@ printf '%s\n' "on = 0x00268004" "vOn = calloc 1, 4" "memcpy vOn, &on, 4" \
 pcScope scope "$scope" MVL_PANDREL_LOG="$readouts" MVL_SCREEN_SIZE=1024x768 MVL_DDRAW=0
 start=$SECONDS
 until scopeWindows | grep -F "$frameClass" | grep -q ' 0 0 1024 768 1 '; do
-  kill -0 "$pcPid_scope" 2>/dev/null || { cat "$work/scope.out"; fail "MvlScope ended before its main window"; }
+  ownAlive "$pcPid_scope" || { cat "$work/scope.out"; fail "MvlScope ended before its main window"; }
   [ $((SECONDS - start)) -lt 200 ] || { scopeWindows; cat "$work/scope.out"; fail "no 1024 x 768 main window"; }
   pause 0.2
 done
@@ -106,7 +106,7 @@ waitFor "$share" "value = 0xa0c004$" "the graticule's share did not become half 
 [ "$(layouts)" = "0 2 6 7 " ] || fail "the layouts in order: $(layouts)"
 
 [ "$("$wintool" close "$frameClass" 120)" = closed ] || fail "the main window did not close"
-waitUntil "MvlScope did not end" eval '! kill -0 $pcPid_scope 2>/dev/null'
+waitUntil "MvlScope did not end" eval '! ownAlive $pcPid_scope'
 noTaskStopped "beside MvlScope"
 pcEndAll
 endBoard

@@ -39,7 +39,7 @@ chain() {
   RANDOM=$seed
   work=$top/chain$1
   mkdir -p "$work"
-  trap '[ -n "$pid" ] && kill -9 $pid 2>/dev/null' EXIT
+  trap 'ownKill KILL $pid' EXIT
   for round in $(seq 1 $((rounds + 1))); do
     failWhere="seed $seed, boot $round${delay:+, the last kill $delay ms after the completion}"
     out=$work/boot$round.out
@@ -58,7 +58,7 @@ chain() {
     sendSet 0x158054 -1 4 p
     delay=$(( (RANDOM << 15 | RANDOM) % (maxDelay + 1) ))
     pause "$(printf '%d.%03d' $((delay / 1000)) $((delay % 1000)))"
-    kill -9 $pid 2>/dev/null
+    ownKill KILL $pid
     wait $pid 2>/dev/null
     pid=""
     exec 3>&-

@@ -33,6 +33,7 @@ launch() {
   mkfifo "$work/input"
   "$rtboard" $(boot) <"$work/input" >"$out" 2>&1 &
   pid=$!
+  ownPid $pid
   exec 3>"$work/input"
   cat >&3 <<INPUT
 q = 0
@@ -50,7 +51,7 @@ INPUT
 # marker (in quotes) as soon as it reads it, long before the batch is applied.
 completed() { grep -qE "^(-> )?batch$1complete\$" "$out"; }
 kill_board() {
-  kill -9 $pid 2>/dev/null
+  ownKill KILL $pid
   wait $pid 2>/dev/null
   pid=""
   exec 3>&-
@@ -62,7 +63,7 @@ launch 2
 t0=$(now_ms)
 for _ in $(seq 1 1200); do
   completed 2 && break
-  kill -0 $pid 2>/dev/null || fail "rtboard ended early"
+  ownAlive $pid || fail "rtboard ended early"
   pause 0.05
 done
 completed 2 || fail "the batch did not complete"

@@ -31,7 +31,7 @@ grep -q "value 1 range 0 .. 30" "$out" || fail "gpibMgr_address did not start fr
 # the batch is complete, so the lock is the end of the save.
 ask "tmgrQueueLockQueue q, 0"
 grep -q "^value = 0 " <<<"$answer" || fail "the queue's lock answered: $answer"
-kill -9 $pid
+ownKill KILL $pid
 wait $pid 2>/dev/null
 pid=""
 exec 3>&-

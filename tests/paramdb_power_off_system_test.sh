@@ -29,12 +29,13 @@ start() {
 signal.signal(signal.SIGINT, signal.SIG_DFL)
 os.execv(sys.argv[1], sys.argv[1:])' "$rtboard" $(boot) <"$work/input" >"$out" 2>&1 &
   pid=$!
+  ownPid $pid
   exec 3>"$work/input"
 }
 wait_for() {   # pattern: waits until rtboard printed it (up to 120 s)
   for _ in $(seq 1 1200); do
     grep -q "$1" "$out" && return 0
-    kill -0 $pid 2>/dev/null || fail "rtboard ended early, waiting for: $1"
+    ownAlive $pid || fail "rtboard ended early, waiting for: $1"
     pause 0.1
   done
   fail "rtboard did not print: $1"
@@ -42,10 +43,10 @@ wait_for() {   # pattern: waits until rtboard printed it (up to 120 s)
 # Waits for rtboard to end by itself; fails unless it ends with status 0.
 wait_end() {
   for _ in $(seq 1 1200); do
-    kill -0 $pid 2>/dev/null || break
+    ownAlive $pid || break
     pause 0.1
   done
-  kill -0 $pid 2>/dev/null && fail "rtboard did not end: $1"
+  ownAlive $pid && fail "rtboard did not end: $1"
   wait $pid
   local status=$?
   pid=""
@@ -105,7 +106,7 @@ no_failed_powerup "exit"
 start killed-run
 set_values 9 6
 while [ $((SECONDS - started)) -lt 2 ]; do pause 0.1; done
-kill -9 $pid
+ownKill KILL $pid
 wait $pid 2>/dev/null
 pid=""
 exec 3>&-
@@ -123,7 +124,7 @@ waitFor tmgrPowerupComplete "^value = 1 " "the power-up transaction did not comp
 echo "dbmsShowParam $persistent" >&3
 wait_for "^       value 9 range 0 .. 30 units"
 no_failed_powerup "the end of the shell's input"
-kill -TERM $pid
+ownKill TERM $pid
 wait_end "SIGTERM"
 
 # A --no-shell run: the script, then the orderly stop.
@@ -141,7 +142,7 @@ setupIs 0 || fail "the set-up value changed over the orderly stops"
 start sigint-run
 set_values 12 8
 while [ $((SECONDS - started)) -lt 2 ]; do pause 0.1; done
-kill -INT $pid
+ownKill INT $pid
 wait_end "SIGINT"
 grep -q "Assertion failed" "$out" && fail "an assertion failed on the way out of SIGINT"
 read_run after-sigint

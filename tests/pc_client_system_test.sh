@@ -42,7 +42,7 @@ setOnBoard() {
 pcWaitStart() {
   local start=$SECONDS pidVar="pcPid_$1"
   until [ -n "$(pcLine "$1" "$2")" ]; do
-    kill -0 "${!pidVar}" 2>/dev/null || { cat "$work/$1.out"; fail "$1 ended before \"$2\""; }
+    ownAlive "${!pidVar}" || { cat "$work/$1.out"; fail "$1 ended before \"$2\""; }
     [ $((SECONDS - start)) -lt 120 ] || { cat "$work/$1.out"; fail "$1 never said \"$2\""; }
     pause 0.1
   done

@@ -42,7 +42,7 @@ pcStart one "$client"
 pcSend one "waitlink 3"
 start=$SECONDS
 until [ -n "$(pcLine one "waitlink ")" ]; do
-  kill -0 "$pcPid_one" 2>/dev/null || { cat "$work/one.out"; fail "the client ended in its first wait"; }
+  ownAlive "$pcPid_one" || { cat "$work/one.out"; fail "the client ended in its first wait"; }
   [ $((SECONDS - start)) -lt 60 ] || { cat "$work/one.out"; fail "the first wait never ended"; }
   pause 0.1
 done
@@ -62,7 +62,7 @@ waitFor "topScriptComplete" "^value = 1 " "the start-up script did not complete"
 waitFor "tmgrPowerupComplete" "^value = 1 " "the power-up transaction did not complete"
 start=$SECONDS
 until [ "$(grep -c '^waitlink ' "$work/one.out")" = 2 ] && [ -n "$(pcLine two "linkat ")" ]; do
-  kill -0 "$pcPid_one" 2>/dev/null || { cat "$work/one.out"; fail "the waiting client ended"; }
+  ownAlive "$pcPid_one" || { cat "$work/one.out"; fail "the waiting client ended"; }
   [ $((SECONDS - start)) -lt 200 ] || { cat "$work/one.out" "$work/two.out"; fail "the link was never seen up"; }
   pause 0.1
 done
@@ -99,7 +99,7 @@ waitFor "dsyWfmSetsDrawn" "value = [1-9]" "the display drew no set"
 pcSend one pick
 start=$SECONDS
 until [ -n "$(pcLine one "pick ")" ]; do
-  kill -0 "$pcPid_one" 2>/dev/null || { cat "$work/one.out"; fail "the client ended in the pick"; }
+  ownAlive "$pcPid_one" || { cat "$work/one.out"; fail "the client ended in the pick"; }
   [ $((SECONDS - start)) -lt 120 ] || { cat "$work/one.out"; fail "the pick never answered"; }
   pause 0.1
 done

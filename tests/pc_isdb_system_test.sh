@@ -126,7 +126,7 @@ sys.exit(0 if m and abs(float(m.group(1)) * scale[m.group(2)] - float(sys.argv[2
 PY
 
 # A read the link cannot make: the board is gone.
-kill -9 "$pid"
+ownKill KILL $pid
 wait "$pid" 2>/dev/null
 pid=""
 pcSend one killed

@@ -78,7 +78,7 @@ pcStart one "$client"
 pcSend one connect
 start=$SECONDS
 until [ -n "$(pcLine one "connected ")" ]; do
-  kill -0 "$pcPid_one" 2>/dev/null || { cat "$work/one.out"; fail "the client ended before it connected"; }
+  ownAlive "$pcPid_one" || { cat "$work/one.out"; fail "the client ended before it connected"; }
   [ $((SECONDS - start)) -lt 120 ] || { cat "$work/one.out"; fail "the client never connected"; }
   pause 0.1
 done
@@ -136,7 +136,7 @@ until [ "$(grep '^readout ' "$work/one.out" | tail -n 1)" = "readout 0 $expected
   answers=$(grep -c '^readout ' "$work/one.out" || :)
   pcSend one "readout 3"
   until [ "$(grep -c '^readout ' "$work/one.out" || :)" -gt "$answers" ]; do
-    kill -0 "$pcPid_one" 2>/dev/null || { cat "$work/one.out"; fail "the client ended"; }
+    ownAlive "$pcPid_one" || { cat "$work/one.out"; fail "the client ended"; }
     pause 0.1
   done
 done

@@ -48,7 +48,7 @@ tmgrState() { ask "i"; awk '$1 == "tmgr" { print $NF }' <<<"$answer"; }
 tmgrSuspended() { [ "$(tmgrState)" = SUSPEND ]; }
 # gone PID: the process has ended (its parent, the client COM started it for,
 # may not have reaped it yet).
-gone() { ! kill -0 "$1" 2>/dev/null || [ "$(awk '{ print $3 }' "/proc/$1/stat" 2>/dev/null)" = Z ]; }
+gone() { ! ownAlive "$1"; }
 # client NAME [SINKS]: a client program on the server's object, sessions with
 # advised sinks (one or two), its link up. The object numbers the sessions of
 # all its clients in the order they open, from 1.
@@ -157,7 +157,7 @@ noTaskStopped "after the knob events"
 
 # The end of the session: 'stdn' reaches the instrument (its transaction manager
 # stops) and the program ends.
-kill -TERM "$server"
+ownKill TERM $server
 waitUntil "Ostrivel did not end on SIGTERM" gone "$server"
 waitUntil "the end of the session sent no stdn" tmgrSuspended
 

@@ -28,7 +28,7 @@ pcSystemSetup() {
   pcPids=""
   # pcGone ends the test from a subshell so.
   trap 'exit 1' TERM
-  trap 'pcEndAll; [ -n "$pid" ] && kill -9 $pid 2>/dev/null; rm -rf "$work"; [ -n "${MVL_VIDEO_SOURCE:-}" ] && rm -f "/dev/shm/$MVL_VIDEO_SOURCE"' EXIT
+  trap 'pcEndAll; ownKill KILL $pid; rm -rf "$work"; [ -n "${MVL_VIDEO_SOURCE:-}" ] && rm -f "/dev/shm/$MVL_VIDEO_SOURCE"' EXIT
 }
 
 # pcVideoSource: the board started next feeds the PC's video port through a
@@ -49,7 +49,7 @@ pcStart() {
   mkfifo "$work/$name.in"
   "$@" <"$work/$name.in" >"$work/$name.out" 2>&1 &
   pcPid=$!
-  pcPids="$pcPids $pcPid"
+  pcAdopt $pcPid
   eval "pcPid_$name=$pcPid"
   eval "exec {pcIn_$name}>\"\$work/\$name.in\""
 }
@@ -68,7 +68,7 @@ pcSaid() { grep -qxF -- "$2" "$work/$1.out" 2>/dev/null; }
 pcWait() {
   local start=$SECONDS pidVar="pcPid_$1"
   until pcSaid "$1" "$2"; do
-    kill -0 "${!pidVar}" 2>/dev/null || pcSaid "$1" "$2" || { cat "$work/$1.out"; fail "$1 ended before \"$2\""; }
+    ownAlive "${!pidVar}" || pcSaid "$1" "$2" || { cat "$work/$1.out"; fail "$1 ended before \"$2\""; }
     [ $((SECONDS - start)) -lt 120 ] || { cat "$work/$1.out"; fail "$1 never said \"$2\""; }
     pause 0.1
   done
@@ -89,13 +89,16 @@ pcServerPids() {
   done
 }
 
-# pcAdopt PID...: processes that pcEndAll ends too.
-pcAdopt() { pcPids="$pcPids $*"; }
+# pcAdopt PID...: processes that pcEndAll ends too (noted as they are now).
+pcAdopt() {
+  ownPid "$@"
+  pcPids="$pcPids $*"
+}
 
-# pcEndAll: ends every PC process of the test by its pid.
+# pcEndAll: ends every PC process of the test that still runs.
 pcEndAll() {
   local p
-  for p in $pcPids; do kill -9 "$p" 2>/dev/null; done
+  ownKill KILL $pcPids
   for p in $pcPids; do wait "$p" 2>/dev/null; done
   pcPids=""
 }
@@ -127,7 +130,7 @@ pcFrontPanel() {
   pcAdopt $!
   local start=$SECONDS
   until grep -qx ready "$panelLog" 2>/dev/null; do
-    kill -0 "$pcPid_frontpanel" 2>/dev/null || fail "the front-panel stand-in ended: $(cat "$work/frontpanel.out")"
+    ownAlive "$pcPid_frontpanel" || fail "the front-panel stand-in ended: $(cat "$work/frontpanel.out")"
     [ $((SECONDS - start)) -lt 60 ] || fail "the front-panel stand-in never became ready"
     pause 0.1
   done
@@ -180,7 +183,7 @@ pcStartScopeMain() {
   pcScope scope "$1"
   local start=$SECONDS
   until pcScopeWindows | grep -F "$frameClass" | grep -q ' 0 0 640 480 1 '; do
-    kill -0 "$pcPid_scope" 2>/dev/null || { cat "$work/scope.out"; fail "MvlScope ended before its main window"; }
+    ownAlive "$pcPid_scope" || { cat "$work/scope.out"; fail "MvlScope ended before its main window"; }
     [ $((SECONDS - start)) -lt 200 ] || { pcScopeWindows; cat "$work/scope.out"; fail "no main window"; }
     pause 0.2
   done
@@ -198,7 +201,7 @@ pcSettle() { pcAsk scope "idle 20000" >/dev/null; }
 pcWaitWindow() {
   local start=$SECONDS
   until [ -n "$(pcChildRect "$1")" ]; do
-    kill -0 "$pcPid_scope" 2>/dev/null || { cat "$work/scope.out"; fail "MvlScope ended waiting for window $1"; }
+    ownAlive "$pcPid_scope" || { cat "$work/scope.out"; fail "MvlScope ended waiting for window $1"; }
     [ $((SECONDS - start)) -lt 90 ] || { pcScopeWindows; fail "window $1 never came"; }
     pause 0.1
   done
@@ -394,7 +397,7 @@ sys.exit(0 if "#32770 \"%s\"" % title in listing and shown.replace("\r", "") in 
 # pcEnded NAME SECONDS: the program ends within SECONDS (status 1 when not).
 pcEnded() {
   local start=$SECONDS pidVar="pcPid_$1"
-  while kill -0 "${!pidVar}" 2>/dev/null; do
+  while ownAlive "${!pidVar}"; do
     [ $((SECONDS - start)) -lt "$2" ] || return 1
     pause 0.1
   done

@@ -35,7 +35,7 @@ unset MVL_DIP_SWITCHES
 # The tests take longer than one wait's minute on a loaded host or the sanitizer build.
 start=$SECONDS
 until printed "<< POWERUP DIAGS FINISHED >>"; do
-  kill -0 $pid 2>/dev/null || fail "rtboard ended during the power-up tests"
+  ownAlive $pid || fail "rtboard ended during the power-up tests"
   [ $((SECONDS - start)) -lt 300 ] || fail "the power-up task did not finish"
   pause 0.2
 done

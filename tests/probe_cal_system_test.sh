@@ -62,7 +62,7 @@ waitUntil "no \"ProbeCal\" in the task list" calListedOrOver
 # The calibration acquires a few hundred times: up to four minutes on a busy machine.
 started=$SECONDS
 until answerMatches "calIsUnderway" "value = 0 "; do
-  kill -0 $pid 2>/dev/null || fail "rtboard ended during the probe calibration"
+  ownAlive $pid || fail "rtboard ended during the probe calibration"
   [ $((SECONDS - started)) -lt 240 ] || fail "the probe calibration did not end within 240 s"
   pause 0.2
 done

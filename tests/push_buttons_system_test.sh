@@ -19,7 +19,7 @@ waitFor "topScriptComplete" "^value = 1 " "the start-up script did not complete"
 
 pcStart screen /usr/bin/python3 "$(dirname "$0")/push_buttons_screen_client.py" "$axhost" "$work"
 start=$SECONDS
-while kill -0 "$pcPid_screen" 2>/dev/null; do
+while ownAlive "$pcPid_screen"; do
   hostPid=$(sed -n 's/^axhost pid \([0-9]*\)$/\1/p' "$work/screen.out")
   [ -n "$hostPid" ] && pcAdopt "$hostPid"
   [ $((SECONDS - start)) -lt 250 ] || { cat "$work/screen.out"; fail "the screen client never ended"; }

@@ -178,7 +178,7 @@ ground=$(/usr/bin/python3 "$screenTool" share "$work/screen.ppm" $bl $bt $br $bb
 ink=$(/usr/bin/python3 "$screenTool" share "$work/screen.ppm" $bl $bt $br $bb $readoutText)
 python3 -c "import sys; sys.exit(0 if float('$ground') > 0.3 and float('$ink') > 0.03 else 1)" ||
   fail "the pattern box is not drawn white on blue (ground $ground, text $ink)"
-kill -0 "$pcPid_scope" 2>/dev/null || fail "MvlScope ended"
+ownAlive "$pcPid_scope" || fail "MvlScope ended"
 
 # --- The "Mode" tab: "Time" in the holdoff list, a typed holdoff time, picture 312. ---
 read -r tl tt tr tb <<<"$(panelItem 330)"
@@ -216,10 +216,10 @@ xdotool type --delay 50 "2e-6"
 xdotool key Return
 waitUntil "the holdoff time never became 2e-6 (it is $(shellValue $holdoffTime))" eval 'near "$(shellValue $holdoffTime)" 2e-6'
 sameEnum $holdoffBy $holdoffByTime || fail "the holdoff left the time rule ($(shellValue $holdoffBy))"
-kill -0 "$pcPid_scope" 2>/dev/null || fail "MvlScope ended"
+ownAlive "$pcPid_scope" || fail "MvlScope ended"
 
 [ "$("$wintool" close "$frameClass" 120)" = closed ] || fail "the main window did not close"
-waitUntil "MvlScope did not end" eval '! kill -0 $pcPid_scope 2>/dev/null'
+waitUntil "MvlScope did not end" eval '! ownAlive $pcPid_scope'
 noTaskStopped "beside MvlScope and the trigger window"
 pcEndAll
 endBoard

@@ -165,7 +165,7 @@ xdotool key --delay 20 End shift+Home
 xdotool type --delay 50 "0.25"
 xdotool key Return
 waitUntil "the level never became 0.25 (it is $(shellValue $level))" eval 'near "$(shellValue $level)" 0.25'
-kill -0 "$pcPid_scope" 2>/dev/null || fail "MvlScope ended"
+ownAlive "$pcPid_scope" || fail "MvlScope ended"
 
 # --- The "Mode" tab: the mode page's list on the left, the holdoff page on the right. ---
 pcCapture "$work/screen.ppm"
@@ -178,10 +178,10 @@ waitUntil "the edge page stayed beside the holdoff page" eval '[ -z "$(panelItem
 tabsNow() { pcSettle; pcCapture "$work/screen.ppm"; /usr/bin/python3 "$screenTool" tabs "$work/screen.ppm" $tl $tt $tr $tb | head -n 1; }
 waitUntil "the tabs do not show the fourth selected ($(tabsNow))" eval '[ "$(tabsNow)" = "4 3" ]'
 [ "$(shown 307)" = 1 ] || fail "the trigger mode list is hidden"
-kill -0 "$pcPid_scope" 2>/dev/null || fail "MvlScope ended"
+ownAlive "$pcPid_scope" || fail "MvlScope ended"
 
 [ "$("$wintool" close "$frameClass" 120)" = closed ] || fail "the main window did not close"
-waitUntil "MvlScope did not end" eval '! kill -0 $pcPid_scope 2>/dev/null'
+waitUntil "MvlScope did not end" eval '! ownAlive $pcPid_scope'
 noTaskStopped "beside MvlScope and the trigger window"
 pcEndAll
 endBoard

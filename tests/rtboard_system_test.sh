@@ -124,6 +124,7 @@ mkfifo "$work/input"
 timeout 60 "$rtboard" --firmware "$firmware" --startup-dir "$startup" --script "$startup/startup.cmd" \
   --data-root "$work/tmgrdata" <"$work/input" >"$out" 2>&1 &
 pid=$!
+ownPid $pid
 exec 3>"$work/input"
 echo "taskDelay 10" >&3
 waitFor i '^tmgr +0x[0-9a-f]+ +[0-9a-f]+ +126 ' "no task tmgr at priority 129"

@@ -13,7 +13,7 @@ tmp=$1 wintool=$2
 systemTestWork runsh
 repo=$(cd "$(dirname "$0")/.." && pwd)
 frameClass="{BEA99CC0-E5E3-11d3-AA7E-009027B36348}"
-trap 'pcEndAll; [ -n "$runner" ] && kill -9 $runner 2>/dev/null; rm -rf "$work"' EXIT
+trap 'pcEndAll; ownKill KILL $runner; rm -rf "$work"' EXIT
 runner=""
 pcPids=""
 # Where the run stands, so that a run cut short by ctest's limit says which step it was in.
@@ -49,11 +49,12 @@ alive() {   # alive NAME: a live process of that program runs with this runtime 
 mkfifo "$work/shell.in"
 (unset MVL_WIN32_RUNTIME; exec "$repo/scripts/run_instrument.sh" <"$work/shell.in" >"$work/run.out" 2>&1) &
 runner=$!
+ownPid $runner
 exec 3>"$work/shell.in"
 step "run.sh started, waiting for MvlScope's main window"
 start=$SECONDS
 until timeout 30 "$wintool" state "$frameClass" 2>/dev/null | grep -q "^iconic 0 visible 1"; do
-  kill -0 $runner 2>/dev/null || { cat "$work/run.out"; fail "run.sh ended before MvlScope's main window"; }
+  ownAlive $runner || { cat "$work/run.out"; fail "run.sh ended before MvlScope's main window"; }
   [ $((SECONDS - start)) -lt 240 ] || { cat "$work/run.out"; fail "no main window"; }
   pause 0.5
 done
@@ -62,7 +63,7 @@ step "main window shown; exit"
 echo "exit" >&3
 exec 3>&-
 start=$SECONDS
-while kill -0 $runner 2>/dev/null; do
+while ownAlive $runner; do
   [ $((SECONDS - start)) -lt 120 ] || fail "run.sh did not end after exit"
   pause 0.2
 done
@@ -77,6 +78,7 @@ done
 mkfifo "$work/shell2.in"
 (unset MVL_WIN32_RUNTIME; exec "$repo/scripts/run_instrument.sh" --no-pc <"$work/shell2.in" >"$work/run2.out" 2>&1) &
 runner=$!
+ownPid $runner
 exec 3>"$work/shell2.in"
 step "run.sh --no-pc started"
 printf 'i\n' >&3
@@ -90,7 +92,7 @@ step "board answered; exit"
 echo "exit" >&3
 exec 3>&-
 start=$SECONDS
-while kill -0 $runner 2>/dev/null; do
+while ownAlive $runner; do
   [ $((SECONDS - start)) -lt 60 ] || fail "run.sh --no-pc did not end after exit"
   pause 0.2
 done

@@ -21,7 +21,7 @@ clientSaid() { grep -qxF -- "$1" "$pcOut"; }
 waitClient() {
   local start=$SECONDS
   until clientSaid "$1"; do
-    kill -0 "$pc" 2>/dev/null || clientSaid "$1" || { cat "$pcOut"; fail "the client ended before \"$1\""; }
+    ownAlive "$pc" || clientSaid "$1" || { cat "$pcOut"; fail "the client ended before \"$1\""; }
     [ $((SECONDS - start)) -lt 120 ] || { cat "$pcOut"; fail "the client never said \"$1\""; }
     pause 0.1
   done
@@ -50,6 +50,7 @@ before=$(shownValue)
 pcOut=$work/pc-tcp.out
 "$client" 127.0.0.1 restart >"$pcOut" 2>&1 &
 pc=$!
+ownPid $pc
 waitClient "link up"
 grep -qx "gall type 2 value $before" "$pcOut" || { cat "$pcOut"; fail "gall did not read $before as dbmsShowParam printed it"; }
 waitClient "notified"
@@ -59,7 +60,7 @@ noTaskStopped "after the PC's set"
 
 # The board goes away and comes back; the PC's next Connect brings the link back.
 waitClient "ready for kill"
-kill -9 "$pid"
+ownKill KILL $pid
 wait "$pid" 2>/dev/null
 pid=""
 waitClient "link down"
@@ -84,10 +85,12 @@ export MVL_DATA_ROOT=$work/devdata
 "$rtboard" --firmware "$firmware" --startup-dir "$startup" --script "$work/devices.cmd" \
   --data-root "$MVL_DATA_ROOT" <"$work/input" >"$out" 2>&1 &
 pid=$!
+ownPid $pid
 exec 3>"$work/input"
 pcOut=$work/pc-devices.out
 "$client" none >"$pcOut" 2>&1 &
 pc=$!
+ownPid $pc
 waitClient "waiting for pwre"
 clientSaid "link up" && fail "the link was up before pwre"
 ask "topScriptComplete"

@@ -21,7 +21,7 @@ dbdef=$(dirname "$0")/../firmware/paramdb/definition/mvlscope.dbdef
 screen() {
   pcStart "$1" /usr/bin/python3 "$client" "$axhost" "$work" "$dbdef" "$2"
   local pid=$pcPid start=$SECONDS hostPid
-  while kill -0 "$pid" 2>/dev/null; do
+  while ownAlive "$pid"; do
     hostPid=$(sed -n 's/^axhost pid \([0-9]*\)$/\1/p' "$work/$1.out")
     [ -n "$hostPid" ] && pcAdopt "$hostPid"
     pcAdopt $(pcServerPids Ostrivel)

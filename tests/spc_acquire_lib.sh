@@ -57,7 +57,7 @@ compensate() {
   # processor in a plain build, up to three minutes under the sanitizers.
   local start=$SECONDS
   until answerMatches "calIsUnderway" "value = 0 "; do
-    kill -0 $pid 2>/dev/null || fail "rtboard ended during the compensation"
+    ownAlive $pid || fail "rtboard ended during the compensation"
     [ $((SECONDS - start)) -lt 300 ] || fail "the compensation did not end within 300 s"
     pause 0.2
   done

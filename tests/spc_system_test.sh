@@ -22,7 +22,7 @@ waitLong() {
   local limit=$1 message=$2 start=$SECONDS
   shift 2
   until "$@"; do
-    kill -0 $pid 2>/dev/null || fail "rtboard ended early ($message)"
+    ownAlive $pid || fail "rtboard ended early ($message)"
     [ $((SECONDS - start)) -lt "$limit" ] || fail "$message"
     pause 0.2
   done

@@ -1,6 +1,7 @@
 # Shared start of the system tests, sourced once a test has set rtboard, firmware,
 # startup and tmp: a work folder, failing with what the board printed, the options
 # of a boot with the real start-up script, and reading answers from the shell.
+. "$(dirname "${BASH_SOURCE[0]}")/../scripts/own_processes.sh"
 
 # systemTestWork NAME: a fresh folder $work under $tmp, removed at exit together
 # with a board still running as $pid; $out is the board's output file.
@@ -10,7 +11,7 @@ systemTestWork() {
   pause 0   # opened here, so that subshells share it
   pid=""
   out=""
-  trap '[ -n "$pid" ] && kill -9 $pid 2>/dev/null; rm -rf "$work"' EXIT
+  trap 'ownKill KILL $pid; rm -rf "$work"' EXIT
 }
 
 # fail MESSAGE: says what failed (after $failWhere, when set) and what the board
@@ -31,6 +32,7 @@ startBoard() {
   mkfifo "$work/input"
   "$rtboard" $(boot) <"$work/input" >"$out" 2>&1 &
   pid=$!
+  ownPid $pid
   exec 3>"$work/input"
 }
 
@@ -95,7 +97,7 @@ ask() {
       continue
     fi
     rest+=$line   # the start of a line still being written
-    kill -0 $pid 2>/dev/null || fail "rtboard ended early (asking: $1)"
+    ownAlive $pid || fail "rtboard ended early (asking: $1)"
     [ $((SECONDS - start)) -lt ${askSeconds:-60} ] || fail "no answer to: $1"
     pause 0.05
   done
@@ -109,7 +111,7 @@ waitUntil() {
   local message=$1 start=$SECONDS
   shift
   until "$@"; do
-    kill -0 $pid 2>/dev/null || fail "rtboard ended early ($message)"
+    ownAlive $pid || fail "rtboard ended early ($message)"
     [ $((SECONDS - start)) -lt 60 ] || fail "$message"
     pause 0.2
   done
@@ -342,6 +344,7 @@ bootAfterPowerup() {
   mkfifo "$work/input.pu"
   "$rtboard" $(boot) <"$work/input.pu" >"$out" 2>&1 &
   pid=$!
+  ownPid $pid
   exec 4>"$work/input.pu"
   # Two minutes at most (a loaded host, the sanitizer build): a start that stops on
   # the way must fail the test, not hang it until its time limit.
@@ -353,7 +356,7 @@ bootAfterPowerup() {
       answers=$(awk '$0 == "-> tmgrPowerupComplete" { getline; n++; if ($0 ~ /^value = 1 /) one = 1 }
                      END { print n + 0, one + 0 }' "$out")
       [ "${answers% *}" -ge "$asked" ] && break
-      kill -0 $pid 2>/dev/null || fail "rtboard ended before its power-up transaction completed"
+      ownAlive $pid || fail "rtboard ended before its power-up transaction completed"
       [ $SECONDS -lt $deadline ] || fail "the shell did not answer tmgrPowerupComplete within two minutes"
       pause 0.1
     done
@@ -364,10 +367,10 @@ bootAfterPowerup() {
   printf '%s\n' "$@" >&4
   exec 4>&-
   for _ in $(seq 1 1200); do
-    kill -0 $pid 2>/dev/null || break
+    ownAlive $pid || break
     pause 0.1
   done
-  kill -0 $pid 2>/dev/null && fail "rtboard did not end after its input"
+  ownAlive $pid && fail "rtboard did not end after its input"
   wait $pid
   local status=$?
   pid=""

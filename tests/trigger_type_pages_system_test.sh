@@ -133,7 +133,7 @@ xdotool key --delay 20 End shift+Home
 xdotool type --delay 50 "0.000005"
 xdotool key Return
 waitUntil "the upper limit never became 5e-06 (it is $(shellValue $highLimit))" eval 'near "$(shellValue $highLimit)" 5e-06'
-kill -0 "$pcPid_scope" 2>/dev/null || fail "MvlScope ended"
+ownAlive "$pcPid_scope" || fail "MvlScope ended"
 
 # --- Video: the page, then the NTSC row of its Format list. ---
 waitItem 319
@@ -200,10 +200,10 @@ pcClick "$lx" $(( ly0 - row + row / 2 ))
 waitUntil "the video format never became NTSC (it is $(shellValue $videoFormat))" sameEnum $videoFormat $formatNTSC
 # Triggering on a field on a fresh instrument: the field picture.
 waitUntil "the video page does not show its field picture (type_321.png)" showsPicture 447 "$pictures/type_321.png"
-kill -0 "$pcPid_scope" 2>/dev/null || fail "MvlScope ended"
+ownAlive "$pcPid_scope" || fail "MvlScope ended"
 
 [ "$("$wintool" close "$frameClass" 120)" = closed ] || fail "the main window did not close"
-waitUntil "MvlScope did not end" eval '! kill -0 $pcPid_scope 2>/dev/null'
+waitUntil "MvlScope did not end" eval '! ownAlive $pcPid_scope'
 noTaskStopped "beside MvlScope and the trigger window"
 pcEndAll
 endBoard

@@ -219,10 +219,10 @@ pcCapture "$work/screen.ppm"
 /usr/bin/python3 "$screenTool" probe "$work/screen.ppm" $(lineProbes 253 230) $(lineProbes 252 231) \
   || fail "the connector lines to Horiz Delay and Ref Point are not painted"
 pictureShown 251 "$pictures/delay.png"
-kill -0 "$pcPid_scope" 2>/dev/null || fail "MvlScope ended"
+ownAlive "$pcPid_scope" || fail "MvlScope ended"
 
 [ "$("$wintool" close "$frameClass" 120)" = closed ] || fail "the main window did not close"
-waitUntil "MvlScope did not end" eval '! kill -0 $pcPid_scope 2>/dev/null'
+waitUntil "MvlScope did not end" eval '! ownAlive $pcPid_scope'
 noTaskStopped "beside MvlScope and the horizontal set-up"
 pcEndAll
 endBoard

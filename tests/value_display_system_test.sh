@@ -32,7 +32,7 @@ waitFor "tmgrPowerupComplete" "^value = 1 " "the power-up transaction did not co
 
 pcStart screen /usr/bin/python3 "$(dirname "$0")/value_display_screen_client.py" "$axhost" "$work"
 start=$SECONDS
-while kill -0 "$pcPid_screen" 2>/dev/null; do
+while ownAlive "$pcPid_screen"; do
   hostPid=$(sed -n 's/^axhost pid \([0-9]*\)$/\1/p' "$work/screen.out")
   [ -n "$hostPid" ] && pcAdopt "$hostPid"
   pcAdopt $(pcServerPids Ostrivel)

@@ -58,7 +58,7 @@ openPanel() {
   menu "$2"
   local start=$SECONDS id=""
   until id=$(panelWindow "$1"); [ -n "$id" ]; do
-    kill -0 "$pcPid_scope" 2>/dev/null || { cat "$work/scope.out"; fail "MvlScope ended opening $1"; }
+    ownAlive "$pcPid_scope" || { cat "$work/scope.out"; fail "MvlScope ended opening $1"; }
     [ $((SECONDS - start)) -lt 90 ] || { pcScopeWindows; fail "$1 never opened"; }
     pause 0.2
   done
@@ -167,10 +167,10 @@ read -r _ _ _ _ ishown ienabled <<<"$(panelItem 203)"
 [ "${ienabled:-1}" = 0 ] || fail "the invert switch is enabled"
 [ "$(grep -c 'no parameter signalPathMgr_invert' "$work/scope.out")" = 1 ] || \
   fail "not one log line about the invert parameter: $(grep -c 'signalPathMgr_invert' "$work/scope.out")"
-kill -0 "$pcPid_scope" 2>/dev/null || fail "MvlScope ended"
+ownAlive "$pcPid_scope" || fail "MvlScope ended"
 
 [ "$("$wintool" close "$frameClass" 120)" = closed ] || fail "the main window did not close"
-waitUntil "MvlScope did not end" eval '! kill -0 $pcPid_scope 2>/dev/null'
+waitUntil "MvlScope did not end" eval '! ownAlive $pcPid_scope'
 noTaskStopped "beside MvlScope and the channel setting panels"
 pcEndAll
 endBoard

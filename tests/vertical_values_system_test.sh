@@ -46,7 +46,7 @@ panelOf() { pcScopeWindows | grep -iF "\"$1\"" | awk 'NF >= 8 { print $(NF-6), $
 waitPanel() {
   local start=$SECONDS
   until [ -n "$(panelOf "$1")" ]; do
-    kill -0 "$pcPid_scope" 2>/dev/null || { cat "$work/scope.out"; fail "MvlScope ended waiting for $1"; }
+    ownAlive "$pcPid_scope" || { cat "$work/scope.out"; fail "MvlScope ended waiting for $1"; }
     [ $((SECONDS - start)) -lt 60 ] || { pcScopeWindows; fail "no panel $1"; }
     pause 0.2
   done
@@ -136,10 +136,10 @@ pcClick $(centre "$unity")
 waitUntil "channel 3's attenuation never became 1 (it is $(shown "$atten" 2))" eval 'near "$(shown "$atten" 2)" 1'
 for c in 0 1 3; do near "$(shown "$atten" $c)" 10 || fail "channel $((c + 1))'s attenuation changed to $(shown "$atten" $c)"; done
 
-kill -0 "$pcPid_scope" 2>/dev/null || fail "MvlScope ended"
+ownAlive "$pcPid_scope" || fail "MvlScope ended"
 
 [ "$("$wintool" close "$frameClass" 120)" = closed ] || fail "the main window did not close"
-waitUntil "MvlScope did not end" eval '! kill -0 $pcPid_scope 2>/dev/null'
+waitUntil "MvlScope did not end" eval '! ownAlive $pcPid_scope'
 
 # --- Menu bar mode: Vertical > Position/Scale opens the vertical scale panel. ---
 pcMenuBarModeAtNextStart
@@ -152,7 +152,7 @@ pcScope scope2 "$scope"
 pcPid_scope=$pcPid_scope2
 start=$SECONDS
 until pcAsk scope2 windows | grep -F "$frameClass" | grep -q ' 0 0 640 480 1 '; do
-  kill -0 "$pcPid_scope" 2>/dev/null || { cat "$work/scope2.out"; fail "MvlScope ended before its main window (second start)"; }
+  ownAlive "$pcPid_scope" || { cat "$work/scope2.out"; fail "MvlScope ended before its main window (second start)"; }
   [ $((SECONDS - start)) -lt 200 ] || { cat "$work/scope2.out"; fail "no main window (second start)"; }
   pause 0.2
 done
@@ -167,7 +167,7 @@ pcClick $((vx + 20)) "$ry"
 scopeWindows2() { pcAsk scope2 windows; }
 start=$SECONDS
 until yendral=$(scopeWindows2 | grep -iF '"VerticalOcx.VerticalCntrl"' | awk 'NF >= 8 { print $(NF-6), $(NF-5), $(NF-4), $(NF-3), $(NF-2); exit }'); [ -n "$yendral" ]; do
-  kill -0 "$pcPid_scope" 2>/dev/null || { cat "$work/scope2.out"; fail "MvlScope ended opening the vertical scale panel"; }
+  ownAlive "$pcPid_scope" || { cat "$work/scope2.out"; fail "MvlScope ended opening the vertical scale panel"; }
   [ $((SECONDS - start)) -lt 90 ] || { scopeWindows2; fail "the vertical scale panel never opened"; }
   pause 0.2
 done
@@ -215,9 +215,9 @@ waitUntil "math 4's scale never became $typed (it is $(shown "$scale" 3))" eval 
 for m in 0 1 2; do
   near "$(shown "$scale" $m)" "${scaleBefore[$m]}" || fail "math $((m + 1))'s scale changed to $(shown "$scale" $m)"
 done
-kill -0 "$pcPid_scope" 2>/dev/null || fail "MvlScope ended"
+ownAlive "$pcPid_scope" || fail "MvlScope ended"
 [ "$("$wintool" close "$frameClass" 120)" = closed ] || fail "the main window did not close (second start)"
-waitUntil "MvlScope did not end (second start)" eval '! kill -0 $pcPid_scope 2>/dev/null'
+waitUntil "MvlScope did not end (second start)" eval '! ownAlive $pcPid_scope'
 
 noTaskStopped "beside MvlScope, the attenuation panel and the vertical scale panel"
 pcEndAll

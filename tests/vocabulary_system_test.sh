@@ -63,6 +63,7 @@ fromName=$(enumNamed "$fromId")
 pcOut=$work/walk.out
 "$client" "$enumParam" "$enumTo" >"$pcOut" 2>&1 &
 pc=$!
+ownPid $pc
 wait "$pc" || { cat "$pcOut"; fail "the walk failed"; }
 
 grep '^gall ' "$pcOut" | awk '{ print $2, $3, $4, $6 }' | sort >"$work/got.txt"

@@ -32,7 +32,7 @@ before=$(shown $address)
 
 pcStart screen /usr/bin/python3 "$(dirname "$0")/widget_frame_screen_client.py" "$axhost" "$work" "$before"
 start=$SECONDS
-while kill -0 "$pcPid_screen" 2>/dev/null; do
+while ownAlive "$pcPid_screen"; do
   # The host and the services server it started are ended with the test.
   hostPid=$(sed -n 's/^axhost pid \([0-9]*\)$/\1/p' "$work/screen.out")
   [ -n "$hostPid" ] && pcAdopt "$hostPid"
