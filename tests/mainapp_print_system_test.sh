@@ -82,6 +82,12 @@ until pcScopeWindows | grep -q '#32770 "Print"'; do
   [ $((SECONDS - start)) -lt 30 ] || { pcScopeWindows; fail "Ctrl+P showed no print dialog"; }
   pause 0.2
 done
+# Enter goes to the dialog once it is up and has the keyboard, as a user sees it:
+# the program idle (the dialog's set-up done) and its window focused.
+pcSettle
+xwin=$(xdotool search --onlyvisible --name '^Print$' 2>/dev/null | tail -n 1)
+[ -n "$xwin" ] || fail "no X window for the print dialog"
+xdotool windowfocus --sync "$xwin" 2>/dev/null || :
 xdotool key Return
 waitPdfs 1
 elapsed=$((SECONDS - printed))
