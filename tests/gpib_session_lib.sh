@@ -93,17 +93,38 @@ sessionAcqCountAbove() { [ "$(sessionAcqCount)" -gt "$1" ]; }
 # shell answers its task list, an acquisition completes (within $sessionAcqSeconds,
 # a minute unless a test with long records sets more) and no task is stopped; else
 # fails with WHAT. Ask it once the settings are in (after *OPC?).
+#
+# The count starts again from 0 with the first acquisition (or preview) of new
+# settings, which on a loaded host can come after the first reading here: that
+# reading is then still the old settings' count, and a long record would need as
+# many acquisitions again to pass it. An acquisition has completed when the count
+# rises above the lowest reading so far.
 sessionWhole() {
   MVL_SESSION_TIMEOUT_MS=10000 sessionRun idn 'q:*IDN?'
   grep -q '^= [^,]*,[^,]*,' "$work/idn.out" || { cat "$work/idn.out"; fail "$1: *IDN? gave no identification"; }
   askSeconds=10 ask "i"
   grep -q "tmgr" <<<"$answer" || fail "$1: the shell's task list is not answered"
-  local first start=$SECONDS
+  local first low count start=$SECONDS
   first=$(sessionAcqCount)
-  until sessionAcqCountAbove "$first"; do
+  low=$first
+  until count=$(sessionAcqCount); [ "$count" -gt "$low" ]; do
+    [ "$count" -lt "$low" ] && low=$count
     kill -0 $pid 2>/dev/null || fail "rtboard ended early ($1)"
-    [ $((SECONDS - start)) -lt "${sessionAcqSeconds:-60}" ] || fail "$1: the acquisitions do not advance"
+    if [ $((SECONDS - start)) -ge "${sessionAcqSeconds:-60}" ]; then
+      acqStallReport
+      fail "$1: the acquisitions do not advance (counts: first $first, lowest $low, last $count)"
+    fi
     pause 0.2
   done
   noTaskStopped "$1"
+}
+
+# acqStallReport: asks where the acquisition stands (the engine's state and counts,
+# each process's state and what it waits for, the task list), so that a failure's
+# copy of the board's output shows it.
+acqStallReport() {
+  local line
+  for line in "acqEngStat 0" "sdtShow" "i"; do
+    askSeconds=20 ask "$line"
+  done
 }
