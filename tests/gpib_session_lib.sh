@@ -87,35 +87,40 @@ sessionAcqCount() {
   sessionRun acqcount 'q::ACQuire:NUMACq?'
   sessionAnswer acqcount 1 | awk '{ print $2 }'
 }
-sessionAcqCountAbove() { [ "$(sessionAcqCount)" -gt "$1" ]; }
 
-# sessionWhole WHAT: the instrument works: *IDN? answers within ten seconds, the
-# shell answers its task list, an acquisition completes (within $sessionAcqSeconds,
-# a minute unless a test with long records sets more) and no task is stopped; else
-# fails with WHAT. Ask it once the settings are in (after *OPC?).
+# sessionAcqWait N WHAT: waits until N more acquisitions have completed (within
+# $sessionAcqSeconds, a minute unless a test with long records sets more), else
+# asks where the acquisition stands and fails with WHAT.
 #
 # The count starts again from 0 with the first acquisition (or preview) of new
 # settings, which on a loaded host can come after the first reading here: that
 # reading is then still the old settings' count, and a long record would need as
-# many acquisitions again to pass it. An acquisition has completed when the count
-# rises above the lowest reading so far.
+# many acquisitions again to pass it. So the acquisitions are counted from the
+# lowest reading so far.
+sessionAcqWait() {
+  local first low count start=$SECONDS
+  first=$(sessionAcqCount)
+  low=$first
+  until count=$(sessionAcqCount); [ "$count" -ge $((low + $1)) ]; do
+    [ "$count" -lt "$low" ] && low=$count
+    kill -0 $pid 2>/dev/null || fail "rtboard ended early ($2)"
+    if [ $((SECONDS - start)) -ge "${sessionAcqSeconds:-60}" ]; then
+      acqStallReport
+      fail "$2 (counts: first $first, lowest $low, last $count)"
+    fi
+    pause 0.2
+  done
+}
+
+# sessionWhole WHAT: the instrument works: *IDN? answers within ten seconds, the
+# shell answers its task list, an acquisition completes (sessionAcqWait) and no task
+# is stopped; else fails with WHAT. Ask it once the settings are in (after *OPC?).
 sessionWhole() {
   MVL_SESSION_TIMEOUT_MS=10000 sessionRun idn 'q:*IDN?'
   grep -q '^= [^,]*,[^,]*,' "$work/idn.out" || { cat "$work/idn.out"; fail "$1: *IDN? gave no identification"; }
   askSeconds=10 ask "i"
   grep -q "tmgr" <<<"$answer" || fail "$1: the shell's task list is not answered"
-  local first low count start=$SECONDS
-  first=$(sessionAcqCount)
-  low=$first
-  until count=$(sessionAcqCount); [ "$count" -gt "$low" ]; do
-    [ "$count" -lt "$low" ] && low=$count
-    kill -0 $pid 2>/dev/null || fail "rtboard ended early ($1)"
-    if [ $((SECONDS - start)) -ge "${sessionAcqSeconds:-60}" ]; then
-      acqStallReport
-      fail "$1: the acquisitions do not advance (counts: first $first, lowest $low, last $count)"
-    fi
-    pause 0.2
-  done
+  sessionAcqWait 1 "$1: the acquisitions do not advance"
   noTaskStopped "$1"
 }
 
