@@ -57,11 +57,9 @@ liveStamp() {
   [[ "$text" =~ $form ]] || fail "the live record's stamp: $(sessionAnswer live 1)"
   live="$(date -u -d "${BASH_REMATCH[1]}" +%s).${BASH_REMATCH[2]}${BASH_REMATCH[3]}${BASH_REMATCH[4]}"
 }
-acquiredAbove() { [ "$(sessionAcqCount)" -gt "$1" ]; }
 liveStamp
 first=$live
-count=$(sessionAcqCount)
-waitUntil "no acquisitions after the first stamp" acquiredAbove $((count + 2))
+sessionAcqWait 3 "no acquisitions after the first stamp"
 liveStamp
 second=$live
 now=$(date +%s)

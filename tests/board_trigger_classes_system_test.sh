@@ -18,12 +18,11 @@ num() {
   sed -n 's/^value = \([-+0-9.eE]*\).*/\1/p' <<<"$answer" | head -n 1
 }
 advanced() { [ "$(num "$1")" -ge $(($2 + $3)) ]; }
-acquired() { [ "$(sessionAcqCount)" -ge $(($1 + $2)) ]; }
 # choose WHAT MESSAGE...: sends the settings, then waits until the board fired main
 # events on them and triggered frames on them, and three acquisitions more completed,
 # none of them auto triggered.
 choose() {
-  local what=$1 events autos acqs frames
+  local what=$1 events autos frames
   shift
   sessionRun set "$@" q:'*OPC?'
   failWhere=$what
@@ -31,8 +30,7 @@ choose() {
   events=$(num triggerSimMainEvents) autos=$(num triggerSimAutoTriggers) frames=$(num triggerSimAcqTriggers)
   waitUntil "no main events" advanced triggerSimMainEvents "$events" 3
   waitUntil "no frames triggered" advanced triggerSimAcqTriggers "$frames" 3
-  acqs=$(sessionAcqCount)
-  waitUntil "the acquisitions do not advance" acquired "$acqs" 3
+  sessionAcqWait 3 "the acquisitions do not advance"
   [ "$(num triggerSimAutoTriggers)" = "$autos" ] || fail "auto triggers in normal mode"
 }
 # waitsWithout WHAT: with the settings sent, the trigger reads ready (armed, no

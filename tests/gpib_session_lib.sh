@@ -87,23 +87,49 @@ sessionAcqCount() {
   sessionRun acqcount 'q::ACQuire:NUMACq?'
   sessionAnswer acqcount 1 | awk '{ print $2 }'
 }
-sessionAcqCountAbove() { [ "$(sessionAcqCount)" -gt "$1" ]; }
+
+# sessionAcqWait N WHAT: waits until N more acquisitions have completed (within
+# $sessionAcqSeconds, a minute unless a test with long records sets more), else
+# asks where the acquisition stands and fails with WHAT.
+#
+# The count starts again from 0 with the first acquisition (or preview) of new
+# settings, which on a loaded host can come after the first reading here: that
+# reading is then still the old settings' count, and a long record would need as
+# many acquisitions again to pass it. So the acquisitions are counted from the
+# lowest reading so far.
+sessionAcqWait() {
+  local first low count start=$SECONDS
+  first=$(sessionAcqCount)
+  low=$first
+  until count=$(sessionAcqCount); [ "$count" -ge $((low + $1)) ]; do
+    [ "$count" -lt "$low" ] && low=$count
+    ownAlive $pid || fail "rtboard ended early ($2)"
+    if [ $((SECONDS - start)) -ge "${sessionAcqSeconds:-60}" ]; then
+      acqStallReport
+      fail "$2 (counts: first $first, lowest $low, last $count)"
+    fi
+    pause 0.2
+  done
+}
 
 # sessionWhole WHAT: the instrument works: *IDN? answers within ten seconds, the
-# shell answers its task list, an acquisition completes (within $sessionAcqSeconds,
-# a minute unless a test with long records sets more) and no task is stopped; else
-# fails with WHAT. Ask it once the settings are in (after *OPC?).
+# shell answers its task list, an acquisition completes (sessionAcqWait) and no task
+# is stopped; else fails with WHAT. Ask it once the settings are in (after *OPC?).
 sessionWhole() {
   MVL_SESSION_TIMEOUT_MS=10000 sessionRun idn 'q:*IDN?'
   grep -q '^= [^,]*,[^,]*,' "$work/idn.out" || { cat "$work/idn.out"; fail "$1: *IDN? gave no identification"; }
   askSeconds=10 ask "i"
   grep -q "tmgr" <<<"$answer" || fail "$1: the shell's task list is not answered"
-  local first start=$SECONDS
-  first=$(sessionAcqCount)
-  until sessionAcqCountAbove "$first"; do
-    ownAlive $pid || fail "rtboard ended early ($1)"
-    [ $((SECONDS - start)) -lt "${sessionAcqSeconds:-60}" ] || fail "$1: the acquisitions do not advance"
-    pause 0.2
-  done
+  sessionAcqWait 1 "$1: the acquisitions do not advance"
   noTaskStopped "$1"
+}
+
+# acqStallReport: asks where the acquisition stands (the engine's state and counts,
+# each process's state and what it waits for, the task list), so that a failure's
+# copy of the board's output shows it.
+acqStallReport() {
+  local line
+  for line in "acqEngStat 0" "sdtShow" "i"; do
+    askSeconds=20 ask "$line"
+  done
 }

@@ -113,13 +113,11 @@ counts = [int(c) for c in text.split(" ", 1)[1].split(",")]
 assert len(counts) == 500 and min(counts) >= 0, (len(counts), min(counts))
 print(sum(counts))' || { cat "$work/$1.out" | cut -c1-300; fail "the histogram's data are not its 500 counts"; }
 }
-acquired=$(sessionAcqCount)
-waitUntil "the acquisitions do not advance with the histogram on" sessionAcqCountAbove $((acquired + 2))
+sessionAcqWait 3 "the acquisitions do not advance with the histogram on"
 sessionRun hist1 q:':HIStogram:DATa?' q:':PARAMeter? #H00E6C0F0' e:':EVMsg?'
 first=$(histogramSum hist1)
 [ "$first" -gt 0 ] || fail "the histogram counted nothing after acquisitions"
-acquired=$(sessionAcqCount)
-waitUntil "the acquisitions do not advance with the histogram on" sessionAcqCountAbove $((acquired + 2))
+sessionAcqWait 3 "the acquisitions do not advance with the histogram on"
 sessionRun hist2 q:':HIStogram:DATa?' q:':PARAMeter? #H00E6C0F0' e:':EVMsg?' w:':HIStogram:STATE OFF'
 second=$(histogramSum hist2)
 [ "$second" -gt "$first" ] || fail "the histogram's counts did not grow: $first, then $second"

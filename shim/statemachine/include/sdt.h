@@ -395,6 +395,13 @@ SDL_PId sdtEnvPid();
 // Steps 1-7; never returns (its task then serves the environment's queue).
 void sdtStart();
 
+// The shell's view of every live process: its state, the procedures it is in with
+// their states, its saved records' ids and its queue's length, each as its own task
+// reports it at its next wait for input; "(not waiting for input)" for a process
+// that does not answer within a second (busy in a transition, or blocked outside
+// an input wait).
+void sdtShow();
+
 // ---- Failure report ----
 typedef int (*SdtLogHook)(const char* format, _Vx_usr_arg_t a1, _Vx_usr_arg_t a2,
                           _Vx_usr_arg_t a3, _Vx_usr_arg_t a4, _Vx_usr_arg_t a5,

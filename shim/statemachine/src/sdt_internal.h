@@ -28,6 +28,9 @@ constexpr int32_t SDT_WAKE = 31998;
 constexpr int32_t SDT_BARRIER = 31997;
 // Reports a served barrier to its waiter; false for any other record.
 bool sdtServeBarrier(xSignalNode sig);
+// Asks a process to describe itself once it waits for input again (sdtShow); word 5
+// is the shell's token. Never handed to a state.
+constexpr int32_t SDT_SHOW = 31991;
 
 struct xPrsDescriptor {
     SDL_PId pid = SDL_NULL;
@@ -44,6 +47,10 @@ struct xPrsDescriptor {
 
 // The instance: what the task keeps of its process. Only its own task touches it,
 // except the interruption words.
+struct Instance;
+// Answers a show request with the instance's description; false for any other record.
+bool sdtServeShow(Instance* in, xSignalNode sig);
+
 struct Instance : xPrsNode {
     xPrsDescriptor* desc = nullptr;
     MSG_Q_ID queue = nullptr;

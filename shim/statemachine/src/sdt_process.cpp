@@ -242,10 +242,11 @@ xInputChoice inputFor(Instance* in, const xPrdNode* frame)
     for (SavedRecord* s = in->saveHead; s;) {
         SavedRecord* next = s->next;
         xSignalNode sig = s->sig;
-        if (sig->id == SDT_BARRIER) {   // saved by a wait inside the transition that has ended now
+        if (sig->id == SDT_BARRIER || sig->id == SDT_SHOW) {   // saved by a wait inside the transition that has ended now
             VxSigHold hold;
             unlinkSaved(in, s);
             sdtServeBarrier(sig);
+            sdtServeShow(in, sig);
             xReleaseSignal(&sig);
             s = next;
             continue;
@@ -267,11 +268,12 @@ xInputChoice inputFor(Instance* in, const xPrdNode* frame)
     for (;;) {
         // In flight until it is consumed (pushConsuming), saved or released.
         xSignalNode sig = sdtReceiveFor(in, "INPUT", "msgQReceive");
-        if (sig->id == SDT_WAKE || isStrayTimerReply(sig->id) || sig->id == SDT_BARRIER) {
+        if (sig->id == SDT_WAKE || isStrayTimerReply(sig->id) || sig->id == SDT_BARRIER || sig->id == SDT_SHOW) {
             {
                 VxSigHold hold;
                 sdtTake(in, sig);
                 sdtServeBarrier(sig);
+                sdtServeShow(in, sig);
                 xReleaseSignal(&sig);
             }
             sdtCheckInterrupt(in);
