@@ -4,6 +4,8 @@
 // is moved by (48, 33) in the 640 x 480 field, so that the waveform window at its
 // power-on place (24, 42) lies at (72, 75): inside the PC's crop rectangle, 23
 // columns in, where the view's graticule begins.
+#include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +22,9 @@
 namespace dsysim {
 
 namespace {
+
+// The longest rest after a field: a frame still comes at least 4 times a second.
+constexpr std::chrono::milliseconds kMostRest{250};
 
 struct Publisher {
     std::mutex m;
@@ -63,7 +68,9 @@ std::vector<UINT8> fieldRgb()
     unsigned done = 0;
     std::vector<UINT8> last;   // the picture of the last frame written
     unsigned lastOpened = 0;
+    std::chrono::steady_clock::duration rest{};
     for (;;) {
+        std::this_thread::sleep_for(rest);
         win32::video::FrameWriter* writer = nullptr;
         unsigned opened = 0;
         {
@@ -73,7 +80,17 @@ std::vector<UINT8> fieldRgb()
             writer = p.writer;
             opened = p.opened;
         }
+        // Composing holds the controller, which every display access of the
+        // firmware needs. On a slow host (a sanitizer build, a loaded machine) one
+        // field can take longer than a vertical interval, and composing back to
+        // back would hold it nearly always: the board's own display work (its
+        // start-up first) then crawls. So the video takes at most a quarter of the
+        // time: after a field that took T it rests 3 T (once the frame is out),
+        // and the frames come less often on such a host instead.
+        const auto began = std::chrono::steady_clock::now();
         std::vector<UINT8> rgb = fieldRgb();
+        const auto took = std::chrono::steady_clock::now() - began;
+        rest = std::min<std::chrono::steady_clock::duration>(3 * took, kMostRest);
         std::lock_guard<std::mutex> lk(p.m);
         // An unchanged screen is no new frame: the reader's port redraws only
         // when the counter moves, so a still picture costs neither side.
