@@ -14,7 +14,7 @@ check() {
 }
 # The start time (field 22 of the process's stat, after the command name).
 startOf() {
-  python3 -c 'import sys; s = open("/proc/%s/stat" % sys.argv[1]).read(); print(s[s.rindex(")") + 2:].split()[19])' "$1"
+  /usr/bin/python3 -c 'import sys; s = open("/proc/%s/stat" % sys.argv[1]).read(); print(s[s.rindex(")") + 2:].split()[19])' "$1"
 }
 work=$(mktemp -d)
 pids=""
@@ -59,7 +59,7 @@ check "a command name with ') ' reads the right start" [ "${ownStarts[$odd]}" = 
 check "and its process is alive" ownAlive $odd
 
 # A zombie: a child that ended and that its parent has not waited for.
-python3 -c 'import os, time
+/usr/bin/python3 -c 'import os, time
 child = os.fork()
 if child == 0:
     os._exit(0)
