@@ -296,6 +296,23 @@ protected:
         return read.stampAfterList();
     }
 
+    // The same for an immediate executor on target 13: it measures once, gives the
+    // target and the sources back and finishes instead of reading again.
+    void immediateExecutedGrant(const TimestampStructType& stamp, int32_t executionsBefore)
+    {
+        grant(stamp);
+        const Request write = nextRequest();
+        ASSERT_EQ(write.id, sig::Write);
+        EXPECT_EQ(write.writeStamp(), stamp);
+        sendWriteGrant(exec, &target, 13);
+        EXPECT_EQ(nextRequestId(), sig::WriteDone);
+        EXPECT_EQ(nextRequestId(), sig::ReadDoneList);
+        const exectest::Report finished = collector->next();
+        EXPECT_EQ(finished.code, sig::executorFinished);
+        EXPECT_EQ(finished.value, 13);
+        EXPECT_EQ(mathExecutionCount(), executionsBefore + 1);
+    }
+
     static SDL_PId driver;
     SDL_PId exec = SDL_NULL;
     MathMeas_RTL_Environment global{};
@@ -445,17 +462,7 @@ TEST_F(MathExecutorTest, AnImmediateExecutorExecutesOnceAndReadsItsTargetBackWhe
     EXPECT_EQ(read.stampAfterList(), TimestampStructType(0, T));
     EXPECT_EQ(report(), sig::startAck);
 
-    grant(TimestampStructType(4, T));
-    const Request write = nextRequest();
-    ASSERT_EQ(write.id, sig::Write);
-    EXPECT_EQ(write.writeStamp(), TimestampStructType(4, T));
-    sendWriteGrant(exec, &target, 13);
-    EXPECT_EQ(nextRequestId(), sig::WriteDone);
-    EXPECT_EQ(nextRequestId(), sig::ReadDoneList);
-    const exectest::Report finished = collector->next();
-    EXPECT_EQ(finished.code, sig::executorFinished);
-    EXPECT_EQ(finished.value, 13);
-    EXPECT_EQ(mathExecutionCount(), before + 1);
+    immediateExecutedGrant(TimestampStructType(4, T), before);
 
     // Done: no further read, whatever the net manager sends.
     sendBare(exec, sig::startExecution);
@@ -511,17 +518,7 @@ TEST_F(MathExecutorTest, AnImmediateGrantOfANewerTransactionIsReleasedAndTheNewe
     EXPECT_EQ(read.stampAfterList(), TimestampStructType(0, T + 1));
     EXPECT_EQ(report(), sig::startAck);
 
-    grant(TimestampStructType(4, T + 1));
-    const Request write = nextRequest();
-    ASSERT_EQ(write.id, sig::Write);
-    EXPECT_EQ(write.writeStamp(), TimestampStructType(4, T + 1));
-    sendWriteGrant(exec, &target, 13);
-    EXPECT_EQ(nextRequestId(), sig::WriteDone);
-    EXPECT_EQ(nextRequestId(), sig::ReadDoneList);
-    const exectest::Report finished = collector->next();
-    EXPECT_EQ(finished.code, sig::executorFinished);
-    EXPECT_EQ(finished.value, 13);
-    EXPECT_EQ(mathExecutionCount(), before + 1);
+    immediateExecutedGrant(TimestampStructType(4, T + 1), before);
 }
 
 // No grant within 3200 ticks: the time-out result, the read cancelled (a grant

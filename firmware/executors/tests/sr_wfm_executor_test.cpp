@@ -257,6 +257,19 @@ protected:
         sendWriteGrant(executor, record, slot);
     }
 
+    // The activation's writes into references 2 and 4 done: slots 10 and 12 end
+    // their writes and are stamped.
+    void writesOfRefs2And4Done()
+    {
+        received<Struct_srWriteDoneData>(kWriteDone) =
+            Struct_srWriteDoneData(WFMactivation, {WFMwriteNone, WFMwriteDone, WFMwriteNone, WFMwriteDone});
+        deliver({kWriteDone});
+        EXPECT_EQ(slotOf(expect(sig::WriteDone)), 10);
+        expectUpdateTimestamp(10, 10);
+        EXPECT_EQ(slotOf(expect(sig::WriteDone)), 12);
+        expectUpdateTimestamp(12, 10);
+    }
+
     // References 2 and 4 recalled and their writes done: both active, no grant held.
     void recallRefs2And4(WfmFacade* rec10, WfmFacade* rec12, bool finish = true)
     {
@@ -275,13 +288,7 @@ protected:
         EXPECT_EQ(wfmHandleLookup(h4), nullptr);
         if (!finish)
             return;
-        received<Struct_srWriteDoneData>(kWriteDone) =
-            Struct_srWriteDoneData(WFMactivation, {WFMwriteNone, WFMwriteDone, WFMwriteNone, WFMwriteDone});
-        deliver({kWriteDone});
-        EXPECT_EQ(slotOf(expect(sig::WriteDone)), 10);
-        expectUpdateTimestamp(10, 10);
-        EXPECT_EQ(slotOf(expect(sig::WriteDone)), 12);
-        expectUpdateTimestamp(12, 10);
+        writesOfRefs2And4Done();
         // The end of every list with save/recall ids stamps the idle references.
         expectUpdateTimestamp(10, 10);
         expectUpdateTimestamp(12, 10);
@@ -366,13 +373,7 @@ TEST_F(SrWfmExecutorTest, AReferenceListedWithoutAHeaderKeepsItsSlotAndItsHeldRe
     EXPECT_EQ(srWfmUpMaps.recalled[3], nullptr);
 
     // The held writes still end as the reload of the files says.
-    received<Struct_srWriteDoneData>(kWriteDone) =
-        Struct_srWriteDoneData(WFMactivation, {WFMwriteNone, WFMwriteDone, WFMwriteNone, WFMwriteDone});
-    deliver({kWriteDone});
-    EXPECT_EQ(slotOf(expect(sig::WriteDone)), 10);
-    expectUpdateTimestamp(10, 10);
-    EXPECT_EQ(slotOf(expect(sig::WriteDone)), 12);
-    expectUpdateTimestamp(12, 10);
+    writesOfRefs2And4Done();
 }
 
 TEST_F(SrWfmExecutorTest, SaveIntoAnActiveReferenceRecreatesItsSlotFromTheSourceAndKeepsTheReadUntilReadDone)
