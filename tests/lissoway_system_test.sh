@@ -113,8 +113,7 @@ editRect=$(pcScopeWindows | awk -v l="$sl" -v t="$st" -v r="$sr" -v b="$sb" \
 read -r el et er eb <<<"$editRect"
 pcClick $(( (el + er) / 2 )) $(( (et + eb) / 2 ))
 pcSettle
-xwin=$(xdotool search --onlyvisible --name . 2>/dev/null | tail -n 1)
-[ -n "$xwin" ] && xdotool windowfocus --sync "$xwin" 2>/dev/null
+pcFocusWindow || :
 xdotool key --delay 20 End shift+Home
 xdotool type --delay 50 "0.2"
 xdotool key Return

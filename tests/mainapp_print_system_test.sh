@@ -85,9 +85,7 @@ done
 # Enter goes to the dialog once it is up and has the keyboard, as a user sees it:
 # the program idle (the dialog's set-up done) and its window focused.
 pcSettle
-xwin=$(xdotool search --onlyvisible --name '^Print$' 2>/dev/null | tail -n 1)
-[ -n "$xwin" ] || fail "no X window for the print dialog"
-xdotool windowfocus --sync "$xwin" 2>/dev/null || :
+pcFocusWindow '^Print$' || fail "no X window for the print dialog"
 xdotool key Return
 waitPdfs 1
 elapsed=$((SECONDS - printed))

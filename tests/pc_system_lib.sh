@@ -291,9 +291,25 @@ pcGone() {
   exit 1
 }
 
-# pcCapture FILE: the whole X screen (xwd -root) as a PPM file.
+# pcFocusWindow [NAME]: gives the keyboard to the newest visible X window whose name
+# matches the pattern NAME (any), as a click alone may not under load; 1 when none.
+pcFocusWindow() {
+  local xwin
+  xwin=$(xdotool search --onlyvisible --name "${1:-.}" 2>/dev/null | tail -n 1)
+  [ -n "$xwin" ] || return 1
+  xdotool windowfocus --sync "$xwin" 2>/dev/null || :
+}
+
+# pcCapture FILE: the whole X screen as a PPM file, in one GetImage of the root
+# (python3-pil). Not xwd: the program's windows have a visual other than the
+# root's, so xwd reads each such window on its own, and a popup that closes
+# between its listing and its read fails the capture (BadMatch, BadDrawable).
 pcCapture() {
-  xwd -root -silent | xwdtopnm >"$1" 2>/dev/null || fail "no screen capture"
+  /usr/bin/python3 - "$1" 2>"$work/capture.err" <<'PY' || { cat "$work/capture.err" >&2; fail "no screen capture"; }
+import os, sys
+from PIL import ImageGrab
+ImageGrab.grab(xdisplay=os.environ["DISPLAY"]).convert("RGB").save(sys.argv[1], "PPM")
+PY
 }
 
 # pcProbes FILE X,Y=R,G,B...: every probe pixel of the capture has its colour

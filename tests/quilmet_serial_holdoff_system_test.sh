@@ -54,12 +54,6 @@ near() { python3 -c "import sys; sys.exit(0 if abs(float('$1') - float('$2')) < 
 pressCentre() { pcClick $(read -r l t r b <<<"$1"; echo $(( (l + r) / 2 )) $(( (t + b) / 2 ))); }
 # The text a window of the panel holds (its listing's quoted text).
 itemText() { panelLine "$1" | sed -n 's/^[^"]*"\(.*\)".*$/\1/p'; }
-focusScope() {
-  local xwin
-  xwin=$(xdotool search --onlyvisible --name . 2>/dev/null | tail -n 1)
-  [ -n "$xwin" ] && xdotool windowfocus --sync "$xwin" 2>/dev/null
-  :
-}
 # The number a picture static shows in its top row (twelve bits of two pixels,
 # bright magenta for 1, dark for 0): read from a capture.
 pictureNumber() {
@@ -126,7 +120,7 @@ waitUntil "the serial page stayed beside the editor" eval '[ "$(shown 502)" != 1
 waitItem 477
 pressCentre "$(panelItem 250)"
 pcSettle
-focusScope
+pcFocusWindow || :
 # The editor comes with the instrument's pattern; Clear empties it.
 pressCentre "$(panelItem 476)"
 waitUntil "Clear left \"$(itemText 250)\"" eval '[ -z "$(itemText 250)" ]'
@@ -144,7 +138,7 @@ waitUntil "the shell's pattern is \"$(shellText $pattern)\", not $full" eval '[ 
 # --- An expose forced by the X server keeps the applied pattern and typed text. ---
 pressCentre "$(panelItem 250)"
 pcSettle
-focusScope
+pcFocusWindow || :
 xdotool key End
 xdotool type --delay 60 "1"
 typed="X  XXXX  XXXX  XXXX  XXXX  XXXX  XXXX  XX10  10X1"
@@ -210,7 +204,7 @@ editRect=$(innerEdit 366)
 [ -n "$editRect" ] || { pcScopeWindows; fail "no edit box in the holdoff display"; }
 pressCentre "$editRect"
 pcSettle
-focusScope
+pcFocusWindow || :
 xdotool key --delay 20 End shift+Home
 xdotool type --delay 50 "2e-6"
 xdotool key Return

@@ -159,8 +159,7 @@ read -r el et er eb <<<"$editRect"
 [ "$(shown $numAverages)" = 37 ] && fail "the number of averages is 37 already"
 pcClick $(( (el + er) / 2 )) $(( (et + eb) / 2 ))
 pcSettle
-xwin=$(xdotool search --onlyvisible --name . 2>/dev/null | tail -n 1)
-[ -n "$xwin" ] && xdotool windowfocus --sync "$xwin" 2>/dev/null
+pcFocusWindow || :
 xdotool key --delay 20 End shift+Home
 xdotool type --delay 50 "37"
 xdotool key Return
