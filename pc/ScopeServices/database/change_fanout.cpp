@@ -223,7 +223,11 @@ void CISDBParams::FanOut(BSTR host, int32_t id, int32_t index, int32_t mask, IDi
                          const ParamInfoRecord& record)
 {
     if (mask == 0) return;
-    cache_.Store(id, index, record);
+    // An earlier step of an element whose newer change waits: the cache keeps the newer.
+    const bool newerWaits = std::any_of(pendingChanges_.begin(), pendingChanges_.end(), [&](const ChangeEntry& e) {
+        return e.id == id && e.index == index;
+    });
+    if (!newerWaits) cache_.Store(id, index, record);
     {
         ServerBusyScope busy;
         FireToSinks(host, id, index, mask, data);

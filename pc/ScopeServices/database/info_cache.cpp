@@ -71,15 +71,28 @@ void CISDBParams::QueueChange(int32_t id, int32_t index, const ParamInfoRecord& 
     ParamInfoRecord old;
     const bool cached = cache_.Lookup(id, index, old) != 0;
     const int32_t mask = static_cast<int32_t>(ChangedFields(cached ? &old : nullptr, record, id));
-    bool merged = false;
+    ChangeEntry* last = nullptr;
+    int entries = 0;
     for (ChangeEntry& e : pendingChanges_) {
         if (e.id == id && e.index == index) {
-            e.record = record;
-            e.mask |= mask;
-            merged = true;
-            break;
+            last = &e;
+            ++entries;
         }
     }
-    if (!merged) pendingChanges_.push_back({id, index, mask, record});
+    // An enumeration that moves on to another value while its change waits keeps
+    // that change and queues the new one behind it: a hand-shake's start (an export
+    // request, say) is answered by the instrument at once, and merged into the
+    // answer it would never be seen. An element that changes faster than the idle
+    // steps deliver keeps at most kEnumSteps; later values merge into the last.
+    constexpr int kEnumSteps = 4;
+    const bool keepStep = last && entries < kEnumSteps && last->mask != 0 && record.type == PARAM_RECORD_ENUM
+                          && last->record.type == PARAM_RECORD_ENUM
+                          && last->record.enumInfo.value != record.enumInfo.value;
+    if (last && !keepStep) {
+        last->record = record;
+        last->mask |= mask;
+    } else {
+        pendingChanges_.push_back({id, index, mask, record});
+    }
     cache_.Store(id, index, record);
 }

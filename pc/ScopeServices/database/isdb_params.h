@@ -191,7 +191,8 @@ public:
     // The element's record: cached unless forced, else read from the instrument
     // after every queued set went out.
     HRESULT ReadParamInfo(int32_t id, int32_t index, ParamInfoRecord& record, int forced);
-    // Merges a change into the pending changes; the record is cached.
+    // Merges a change into the pending changes (an enumeration's change to another
+    // value keeps the ones waiting: at most four per element); the record is cached.
     void QueueChange(int32_t id, int32_t index, const ParamInfoRecord& record);
     // One pending error retried (while some session subscribes) and one pending
     // change delivered; non-zero while work is left.
@@ -199,7 +200,7 @@ public:
     // Fills the data object from the record and fans it out (nothing for mask 0;
     // only the heading properties for a record kind outside 1 ... 10).
     void DeliverChange(int32_t id, int32_t index, const ParamInfoRecord& record, int32_t mask);
-    // Caches the record and fires the event, then once more under each redirection
+    // Caches the record (unless a newer change of the element waits) and fires the event, then once more under each redirection
     // slot that points at the element; each firing inside the server's busy state.
     void FanOut(BSTR host, int32_t id, int32_t index, int32_t mask, IDispatch* data, const ParamInfoRecord& record);
     // Calls ISDBChangeNotify of every advised sink the session filter admits; the

@@ -252,6 +252,43 @@ TEST_F(FanOutTest, RecordsOfOneElementMergeIntoOneEventWithTheUnionMaskAndTheLas
     EXPECT_EQ(cached.longInfo.value, 3);
 }
 
+// A hand-shake over an enumeration (a request the instrument answers at once): each
+// value it moved through is delivered in order, however late the idle steps, up to
+// four waiting per element; a fifth value and a change of the masks alone merge
+// into the last entry.
+TEST_F(FanOutTest, AnEnumerationsValuesItMovedOnFromWhileWaitingAreStillDelivered)
+{
+    const std::vector<uint32_t> entries = {0x4004, 0x14004, 0x18004, 0x1c004, 0x4fc004, 0x500004};
+    const uint64_t all[3] = {0x3f, 0, 0}, none[3] = {0, 0, 0}, three[3] = {0x7, 0, 0};
+    Sink& sink = keep<Sink>();
+    const LONG s = open(sink);
+    subscribe(s, kRepet, enumBlock(0x4004, all, none, entries));
+
+    play(kRepet, {enumBlock(0x14004, all, none, entries), enumBlock(0x18004, all, none, entries),
+                  enumBlock(0x1c004, all, none, entries), enumBlock(0x4fc004, all, none, entries),
+                  enumBlock(0x500004, all, none, entries), enumBlock(0x500004, three, none, entries)});
+    ASSERT_EQ(db->PendingChanges().size(), 4u);
+    const int32_t delivered[] = {0x14004, 0x18004, 0x1c004, 0x500004};
+    for (size_t k = 0; k < 4; ++k) EXPECT_EQ(db->PendingChanges()[k].record.enumInfo.value, delivered[k]) << k;
+    EXPECT_TRUE(db->PendingChanges()[3].mask & CHGDFIELDS_VALIDENUMMASK);
+
+    for (size_t k = 0; k < 4; ++k) {
+        EXPECT_EQ(k < 3 ? 1 : 0, db->IdleStep());
+        ASSERT_EQ(sink.notes.size(), k + 1);
+        EXPECT_EQ(sink.notes[k].value.lVal, delivered[k]) << k;
+        // A read between the steps gets the newest value, not the one delivered.
+        ParamInfoRecord cached;
+        ASSERT_EQ(1, db->Cache().Lookup(kRepet, -1, cached));
+        EXPECT_EQ(cached.enumInfo.value, 0x500004) << k;
+    }
+    EXPECT_EQ(sink.notes[3].enumLsw, 0x7);
+    EXPECT_TRUE(db->PendingChanges().empty());
+
+    // Only the masks change while the change waits: one entry.
+    play(kRepet, {enumBlock(0x1c004, all, none, entries), enumBlock(0x1c004, three, none, entries)});
+    EXPECT_EQ(db->PendingChanges().size(), 1u);
+}
+
 TEST_F(FanOutTest, TheFirstRecordOfAnElementNeverReadIsCachedNotFired)
 {
     Sink& sink = keep<Sink>();
