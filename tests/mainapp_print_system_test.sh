@@ -11,7 +11,8 @@
 # showed the key colour) and never the key colour itself. The front panel's
 # print key (62) then prints directly (no dialog) and releases "FPprintWait": a
 # second press is forwarded and prints again. None of the prints wrote an image
-# file; the instrument's own export request (HARDCOPYexportStart) then writes one
+# file; the instrument's own export request (HARDCOPYexportStart), reaching the
+# PC's services held up together with the display's answer, then writes one
 # PNG to the image folder that PIL reads at 640 x 480 with the pixels of the xwd
 # capture. Last, the export library's waveform
 # reader on channel 1 saved by the instrument to C:\MvlScope\Waveforms\CH1.WFM
@@ -140,11 +141,19 @@ images() { find "$MVL_DATA_ROOT/c" -type f -ipath "*/MvlScope/images/*" | sort; 
 [ -z "$(images)" ] || fail "a print also exported the screen: $(images)"
 # The instrument's export request: exportMgr_format (0x01E78070) HARDCOPYpng, then
 # hardcopyMgr_toggle HARDCOPYexportStart (0x1714004). The frame names the file in
-# the image folder and writes the screen; the toggle ends at DONE.
+# the image folder and writes the screen; the toggle ends at DONE. The PC's
+# services are held up meanwhile, as on a busy PC, until the display has answered
+# (HARDCOPYready, 0xC2C004): the request and its answer reach them together, and
+# the request must still be an export, not a hard copy of the ready display.
 printf '%s\n' "png = 0x16D8004" "vPng = calloc 1, 4" "memcpy vPng, &png, 4" \
   "exportStart = 0x1714004" "vExport = calloc 1, 4" "memcpy vExport, &exportStart, 4" >&3
+services=$(pcServerPids Ostrivel)
+[ -n "$services" ] || fail "no services server runs"
+ownKill STOP $services
 sendSet 0x01E78070 -1 4 vPng
 sendSet 0x0171C170 -1 4 vExport
+waitFor "$toggle" "index = -1, value = 0xc2c004$" "the display did not answer the export request"
+ownKill CONT $services
 start=$SECONDS
 until [ -n "$(images)" ]; do
   ownAlive "$pcPid_scope" || { cat "$work/scope.out"; fail "MvlScope ended while exporting"; }
