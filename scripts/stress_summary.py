@@ -12,6 +12,17 @@ import sys
 import xml.etree.ElementTree as ET
 
 
+def failed(case):
+    """As ctest counts it: a failure, or a test that could not run (its program
+    missing, say); a test that skipped itself, or a disabled one, is no failure."""
+    status = case.get("status")
+    if status in ("fail", "failed") or case.find("failure") is not None:
+        return True
+    skipped = case.find("skipped")
+    reason = skipped.get("message", "") if skipped is not None else ""
+    return status == "notrun" and not reason.startswith("SKIP_")
+
+
 def main():
     logs, rounds = sys.argv[1], int(sys.argv[2])
     failures = {}
@@ -23,7 +34,7 @@ def main():
         for case in ET.parse(path).getroot().iter("testcase"):
             name = case.get("name", "?")
             tests.add(name)
-            if case.get("status") not in ("fail", "failed") and case.find("failure") is None:
+            if not failed(case):
                 continue
             failures[name] = failures.get(name, 0) + 1
             safe = re.sub(r"[^A-Za-z0-9_.-]", "_", name)
