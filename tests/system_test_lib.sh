@@ -254,13 +254,16 @@ readPeriodPs() {
 
 # acquireAndStop FILE: channel 1 acquires a few records with the input just set,
 # then the acquisitions stop; the slot keeps the last record, written to FILE
-# (acqShowRecord).
+# (acqShowRecord). The records are counted once the boot's channel tables are in:
+# a record acquired while the probe monitor rebuilds them mixes two settings.
 channel1Records() {
   ask "acqRecordCounter 0"
   sed -n 's/^value = \(-\{0,1\}[0-9]*\) .*/\1/p' <<<"$answer" | tail -n 1
 }
 channel1AcquiredAgain() { local c; c=$(channel1Records); [ -n "$c" ] && [ "$c" -gt $((recordsBefore + 2)) ]; }
 acquireAndStop() {
+  waitFor "tmgrPowerupComplete" "value = 1 " "the power-up transaction did not complete"
+  waitUntil "the probe monitor did not finish the boot's channel tables" bootChannelTablesBuilt
   recordsBefore=$(channel1Records)
   [ -n "$recordsBefore" ] || fail "no acquisition counter"
   waitUntil "channel 1 acquired nothing with the new input" channel1AcquiredAgain
