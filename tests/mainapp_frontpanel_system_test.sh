@@ -115,13 +115,20 @@ pcPanelSend K11
 waitValue wfmMgr_state 0 "$(enumHex ON)"
 waitLed 23 on
 
-# Key 14: the trigger mode between normal and auto.
+# Key 14: the trigger mode between normal and auto, LED 31 lit for normal and 30
+# for auto. The key toggles the mode the program knows: each press waits for the
+# LED that shows the program has the mode the board has.
 setEnum trigMgr_UImode -1 TRIGnormal
 waitValue trigMgr_UImode -1 "$(enumHex TRIGnormal)"
+waitLed 31 on
+waitLed 30 off
 pcPanelSend K0E
 waitValue trigMgr_UImode -1 "$(enumHex TRIGauto)"
+waitLed 30 on
+waitLed 31 off
 pcPanelSend K0E
 waitValue trigMgr_UImode -1 "$(enumHex TRIGnormal)"
+waitLed 31 on
 
 # Knob 15 turns channel 1's volts/div: a positive count down the 1-2-5 sequence,
 # a negative one up. Knob 14 its position: n x 0.06 div, a count of 1 to 4 (or
