@@ -257,12 +257,12 @@ protected:
         sendWriteGrant(executor, record, slot);
     }
 
-    // The activation's writes into references 2 and 4 done: slots 10 and 12 end
-    // their writes and are stamped.
-    void writesOfRefs2And4Done()
+    // The activation's writes into references 2 and 4 ended (reference 4's with
+    // ref4, done or cancelled): slots 10 and 12 end their writes and are stamped.
+    void writesOfRefs2And4Done(uint32_t ref4 = WFMwriteDone)
     {
         received<Struct_srWriteDoneData>(kWriteDone) =
-            Struct_srWriteDoneData(WFMactivation, {WFMwriteNone, WFMwriteDone, WFMwriteNone, WFMwriteDone});
+            Struct_srWriteDoneData(WFMactivation, {WFMwriteNone, WFMwriteDone, WFMwriteNone, ref4});
         deliver({kWriteDone});
         EXPECT_EQ(slotOf(expect(sig::WriteDone)), 10);
         expectUpdateTimestamp(10, 10);
@@ -328,13 +328,7 @@ TEST_F(SrWfmExecutorTest, RecallIntoReferences2And4WritesSlots10And12AndHoldsThe
     // Write done for reference 2, cancelled for 4: both released and stamped, the
     // cancelled record marked first; then the mode goes back to OFF.
     setTransaction(101);
-    received<Struct_srWriteDoneData>(kWriteDone) =
-        Struct_srWriteDoneData(WFMactivation, {WFMwriteNone, WFMwriteDone, WFMwriteNone, WFMwriteCancel});
-    deliver({kWriteDone});
-    EXPECT_EQ(slotOf(expect(sig::WriteDone)), 10);
-    expectUpdateTimestamp(10, 10);
-    EXPECT_EQ(slotOf(expect(sig::WriteDone)), 12);
-    expectUpdateTimestamp(12, 10);
+    writesOfRefs2And4Done(WFMwriteCancel);
     expectUpdateTimestamp(10, 10);
     expectUpdateTimestamp(12, 10);
     EXPECT_FALSE(rec12.waveformRecord(0).holdsData);
