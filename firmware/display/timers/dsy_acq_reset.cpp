@@ -67,12 +67,17 @@ void dsyAcqReset(int32_t)
         dsyCursorUpdateNeeded = 2;
     // New data restart the hit counts and the running test's counters, unless
     // autofit has just moved the trace. Without a counter there is nothing to clear.
+    // A test that has ended keeps its counters and its result: clearing them would
+    // send a failed test's status up again as a pass (acquisitions run again after
+    // the end, a roll record starts). A test not running yet is reset by its start.
     if (dsyMaskCounter() != nullptr && ExecMaskTestMode.hitCountingState == dsyenum::ON &&
         autofitJustChangedPos() == 0) {
         dsyMaskCountReset();
         dsyMaskCountUpMapHitCounts();
-        maskTest_resetForTestRepetition(0, nullptr);
-        maskTest_upMapTestDataReset();
+        if (maskTest_running()) {
+            maskTest_resetForTestRepetition(0, nullptr);
+            maskTest_upMapTestDataReset();
+        }
     }
     dsyAcqReset_clearedMaskCounts = 1;
     ldsyResetPendingCount = 0;

@@ -425,6 +425,35 @@ TEST_F(MaskPassFail, AnAcquisitionResetRestartsTheCountsWhileCounting)
     }
 }
 
+TEST_F(MaskPassFail, AnAcquisitionResetAfterTheTestKeepsItsCountersAndResult)
+{
+    // Acquisitions run again after the end (a roll record starts, a run is asked
+    // for): the hit counts start again, the ended test's counters and result stay.
+    const struct {
+        bool violation;
+        int64_t committed, result;
+    } cases[] = {{true, MASKfailing, MASKfail}, {false, MASKpassing, MASKpass}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.violation);
+        start(settings(2, 1));
+        acquire(vector, c.violation);
+        acquire(vector, c.violation);
+        ASSERT_FALSE(maskTest_running());
+        Recorder::forget();
+        FakeKernel::committed = static_cast<uint32_t>(c.committed);
+        change([](MaskTestModeRecord& m) { m.testState = OFF; });
+        EXPECT_EQ(Recorder::values(Recorder::drain(), maskCount_testStatus), std::vector<int64_t>{c.result});
+        FakeKernel::committed = static_cast<uint32_t>(c.result);
+        ASSERT_TRUE(fwtest::runInTask([] { dsyAcqReset(0); }));
+        const auto sent = Recorder::drain();
+        EXPECT_EQ(Recorder::values(sent, 0x01858058).size(), 1u) << "the hit counts sent";
+        EXPECT_EQ(Recorder::values(sent, maskCount_testStatus), std::vector<int64_t>{}) << "a result sent again";
+        EXPECT_EQ(Recorder::values(sent, maskCount_numberOfWfms), std::vector<int64_t>{});
+        EXPECT_EQ(theMaskTestData.tested, 2u);
+        EXPECT_EQ(theMaskTestData.testFailed, c.violation ? 1 : 0);
+    }
+}
+
 TEST_F(MaskPassFail, EachSwitchOnMakesAStarterAndRestartsTheCounters)
 {
     for (int round = 0; round < 3; ++round) {
