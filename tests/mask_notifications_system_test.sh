@@ -4,9 +4,10 @@
 # failure in a folder of the data root's C: disk and a service request, threshold
 # 1. The test leaves one report and one waveform file of one date-time name (the
 # board's own date), the report in its lines and counts, the waveform file a
-# reference file the instrument recalls, and event 2601 in the remote queue; the
-# shell's switch of the failure notifications prints its usage. After the test,
-# autofit moves channel 1 by whole rows out of a mask above 0 V and then leaves it.
+# reference file the instrument recalls, and event 2601 in the remote queue.
+# Acquisitions run again after its end leave its result FAILED. The shell's
+# switch of the failure notifications prints its usage. After the test, autofit
+# moves channel 1 by whole rows out of a mask above 0 V and then leaves it.
 # Usage: mask_notifications_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4
@@ -71,6 +72,19 @@ PY
 # The waveform file is a reference file the instrument takes back.
 sessionRun recall w:':HEADer OFF;*CLS' w:":RECAll:WAVEform \"C:/MaskFails/$saved\",REF1" q:'*OPC?' e:':EVMsg?'
 grep -q '^= 0,' "$work/recall.out" || fail "the saved waveform was not recalled: $(cat "$work/recall.out")"
+
+# Acquisitions run again after the end (counting still on): the hit counts start
+# again from their reset, the ended test keeps its result.
+sessionRun hits w:':HEADer OFF' q:':MASK:COUNt:HITS?'
+hits=$(sessionAnswer hits 1)
+sessionRun rerun w:':HEADer OFF' w:':ACQuire:STATE RUN' q:'*OPC?'
+hitsRestarted() {
+  $sessionClient "$MVL_GPIB_PORT" 'w::HEADer OFF' 'q::MASK:COUNt:HITS?' >"$work/hits.out" 2>&1 &&
+    [ -n "$(sessionAnswer hits 1)" ] && [ "$(sessionAnswer hits 1)" != "$hits" ]
+}
+waitUntil "the hit counts did not start again (still $hits)" hitsRestarted
+sessionRun ended w:':HEADer OFF' q:':MASK:TESt:STATUS?' q:':MASK:TESt:STATE?'
+grep -qx '= FAILED' "$work/ended.out" || fail "running acquisitions again changed the failed test's result: $(cat "$work/ended.out")"
 
 # Autofit: a mask over everything above 0 V, which the trace touches. The
 # application that touches it moves channel 1 down by the rows of the best shift:
