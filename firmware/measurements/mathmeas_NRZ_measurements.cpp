@@ -759,6 +759,11 @@ double PixmapNRZ_Measurements::meas_cycleDistortion(Qual* qual)
         gateEnd = s->boundedHorz(gateEnd);
         const auto c1 = static_cast<int32_t>(std::lround(s->getXIndexAtTime(t1)));
         const auto c2 = static_cast<int32_t>(std::lround(s->getXIndexAtTime(t2)));
+        // The crossing times come back to columns through the record's
+        // trigger-time offset, which the histograms that found them did not
+        // apply: crossings beyond the gate leave nothing to search.
+        if (c1 > gateEnd || c2 > gateEnd)
+            return failWith(q2);
         const int32_t ui = c2 - c1, mid = (c1 + c2) / 2;
         const int32_t lo = std::max(gateStart, mid - ui), hi = std::min(gateEnd, mid + ui);
         Qual qv = QUAL_NOTYETCOMPUTED;

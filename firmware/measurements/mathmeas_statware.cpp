@@ -390,11 +390,17 @@ void Pixmap_Measurements::hmlCrossings(HML_DATA& d, int32_t lo, int32_t hi, doub
     };
 
     if (bNrzState != 0) {
-        // The mid crossings come from the eye's crossing statistics.
+        // The mid crossings come from the eye's crossing statistics. Their
+        // times come back to columns through the record's trigger-time offset,
+        // which the histograms that found them do not apply: a column outside
+        // the window is not a crossing this search can use.
         auto columnOf = [&](MathMeas_MeasName name) {
             Qual q = QUAL_NOTYETCOMPUTED;
             const double t = obtain(name, q);
-            return hmlQualValid(q) ? nearestColumn(pconvPixmap->getXIndexAtTime(t)) : -1;
+            if (!hmlQualValid(q))
+                return -1;
+            const int32_t column = nearestColumn(pconvPixmap->getXIndexAtTime(t));
+            return column >= lo && column <= hi ? column : -1;
         };
         const int32_t m2 = columnOf(MEAS_tCross2Mean);
         const int32_t m1 = columnOf(MEAS_tCross1Mean);

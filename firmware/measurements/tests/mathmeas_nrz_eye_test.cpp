@@ -20,6 +20,7 @@
 #include "measurements/mathmeas_statcross.h"
 #include "measurements/tests/meas_record_fixture.h"
 #include "measurements/tests/pixmap_oracle.h"
+#include "run_in_task.h"
 
 namespace nrz_eye_test {
 
@@ -664,4 +665,53 @@ TEST_F(NrzEye, ClassSetsAndTheVectorMeasurementThatAPixelMapRefuses)
     EXPECT_EQ(l.lib.getSignalType(), 1);
 }
 
+// A record's trigger-time offset moves the columns that the crossing times
+// come back to, not the histograms that found them: a crossing it puts beyond
+// the map is none to search from, and the measurements built on it report so
+// instead of stopping the task.
+TEST_F(NrzEye, CrossingsTheTriggerOffsetMovesBeyondTheMapAreNotSearchedFrom)
+{
+    struct Case {
+        const char* what;
+        double ttOffset;   // in columns
+        bool firstInside;
+    } cases[] = {{"both crossings beyond the map", -600.0, false}, {"the second beyond the map", -300.0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PixelMap m;
+        Eye e;
+        render(m, e);
+        m.wfm.setTTOffset(c.ttOffset, 0, 0);
+        Library edges(m, env);
+        Qual qRise = QUAL_NOTYETCOMPUTED, qLow = QUAL_NOTYETCOMPUTED, qDcd = QUAL_NOTYETCOMPUTED;
+        double rise = 0.0, dcd = 0.0;
+        fwtest::LogCapture log;
+        EXPECT_EQ(fwtest::runInTaskState(
+                      [&] {
+                          rise = run(edges.lib, MEAS_RISE, qRise);
+                          qLow = edges.lib.fetchMeasQuals(MEAS_RISE_LOW_INDEX);
+                      },
+                      5000, 1 << 20),
+                  0);
+        // With the first crossing inside, the edges are searched from it alone.
+        if (!c.firstInside) {
+            EXPECT_TRUE(std::isnan(rise));
+            EXPECT_TRUE(qualIsError(qRise)) << qRise;
+            EXPECT_EQ(qLow, QUAL_NO_WAVEFORM);
+        }
+
+        // Away from the crossing level the distortion searches about the crossings.
+        Library distortion(m, env);
+        Qual q;
+        const double mref = run(distortion.lib, MEAS_MREF, q);
+        ASSERT_EQ(q, QUAL_GOOD);
+        run(distortion.lib, MEAS_refAmplitude, q);
+        distortion.lib.setMeasurement(MEAS_REFLEVEL, mref + 20 * kRow, QUAL_GOOD);
+        EXPECT_EQ(fwtest::runInTaskState([&] { dcd = run(distortion.lib, MEAS_DCD_TIME, qDcd); }, 5000, 1 << 20),
+                  0);
+        EXPECT_TRUE(std::isnan(dcd));
+        EXPECT_EQ(qDcd, distortion.lib.fetchMeasQuals(MEAS_tCross2Mean));
+        EXPECT_EQ(log.count("Assertion failed"), 0);
+    }
+}
 }  // namespace nrz_eye_test
