@@ -506,6 +506,11 @@ void issueAcqOPC()
     // or a run), and a stop reported now would override that run.
     if (acqSetup.singleSequence == 0)
         return;
+    // This block may have taken a newer run already (a *RST or a run committed while
+    // the sequence ended, its batch still queued behind this stop): a stop reported now
+    // would reach the database after that run and override it.
+    if (getMappedAcquireRunState() && mainHorizRunStop.stopAfter != ACQsingleSeq)
+        return;
     ImmediateReport report;
     report.send(acqMgr_sequenceComplete, DBMStrue);
     report.send(acqMgr_runStop, ACQstop);
