@@ -24,7 +24,6 @@
 #include "acquisition/acq_trig_aborter.h"
 #include "acquisition/frame_checks.h"
 #include "acquisition/horiz_records.h"
-#include "acquisition/horiz_selector.h"
 #include "exec_test_support.h"
 #include "executive/signal_ids.h"
 #include "executive/slotmanager/slot_control.h"
@@ -555,7 +554,7 @@ TEST_F(AcqExecutorTest, ASingleSequenceEndsWithTheSequenceReportedAsTheStopReaso
 }
 
 // A *RST (or a run) committed while the executor finishes a single sequence: the
-// new run state is mapped, its batch waits behind the sequence's end. The stop the
+// new run state is mapped, its batch not yet taken by the block. The stop the
 // sequence reports would reach the database after that run and stop the acquisition
 // the user has just started again.
 TEST_F(AcqExecutorTest, ASequenceEndingAfterANewRunStateWasMappedLeavesThatStateStanding)
@@ -575,11 +574,7 @@ TEST_F(AcqExecutorTest, ASequenceEndingAfterANewRunStateWasMappedLeavesThatState
     const uint64_t reset = acqtest::publishMappingRun({HORIZ_RUN_STOP_ITEM}, [] {
         runStop = HorizRunStop{ACQrun, ACQbuttonStop};
     });
-    const bool fetched = eventually([reset] {
-        return getAcqTransactionId() == reset && mainHorizRunStop.stopAfter == ACQbuttonStop;
-    });
     letGoOfTheStopReason();
-    ASSERT_TRUE(fetched) << "the net manager did not take the new run state";
     ASSERT_TRUE(eventually([reset] { return lastPass.load() == reset; })) << "the run state's batch not applied";
 
     EXPECT_EQ(upMapped(acqMgr_stopped), (std::vector<int64_t>{ACQsingleSeq})) << "the sequence did end";
