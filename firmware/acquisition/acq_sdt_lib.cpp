@@ -1,6 +1,7 @@
 #include "acquisition/acq_sdt_lib.h"
 
 #include <atomic>
+#include <cstring>
 
 #include "acquisition/acq_engine.h"
 #include "acquisition/acq_setup_records.h"
@@ -13,6 +14,7 @@
 #include "diagnostics/powerup_diags.h"
 #include "digitizer/zvh_raster.h"
 #include "executive/src/rtl_signal_bridge.h"
+#include "mapper/block_mapper_lists.h"
 #include "mapper/horiz_map_layer.h"
 #include "mapper/up_data_sender.h"
 #include "platform/hw/system_stability.h"
@@ -78,6 +80,9 @@ public:
     ImmediateReport(const ImmediateReport&) = delete;
     ImmediateReport& operator=(const ImmediateReport&) = delete;
     void send(uint32_t id, uint32_t value) { q->sendLong(id, static_cast<int32_t>(value)); }
+    // Before any value: an end with nothing sent waits until the queue's last batch
+    // has been applied, and submits nothing.
+    void awaitLastBatch() { q->sendEot(); }
     void sendCount() { q->sendLongLong(acqMgr_acqCount, static_cast<int64_t>(acqStats.acqCount)); }
     void sendTtOff(int32_t channel) { q->sendFloatAt(saveRecallWfm_ttOff, channel, acqStats.trigTimeOffset[channel]); }
 
@@ -97,6 +102,24 @@ uint32_t runningStatusOf(uint32_t acqType)
     default:
         return ACQrunning;
     }
+}
+
+// The run state the block's mapping wrote last. It may be newer than mainHorizRunStop,
+// which the net manager fills when it hands the block its next batch. Read without the
+// list's lock, as the block reads its own items; a list without the item (no mapping
+// of its own) leaves mainHorizRunStop.
+HorizRunStop lastMappedRunStop()
+{
+    RtlDataList& list = AcqMapperRtlDataList;
+    for (int32_t k = 0; k < list.count(); ++k) {
+        const RtlData* item = list.itemAt(k);
+        if (item->getId() == HORIZ_RUN_STOP_ITEM && item->getSize() == static_cast<int32_t>(sizeof(HorizRunStop))) {
+            HorizRunStop r;
+            std::memcpy(&r, item->getDataPtr(), sizeof r);
+            return r;
+        }
+    }
+    return mainHorizRunStop;
 }
 
 // Shared by the two running reports; postRollRun: the start-up form's signal to
@@ -506,7 +529,15 @@ void issueAcqOPC()
     // or a run), and a stop reported now would override that run.
     if (acqSetup.singleSequence == 0)
         return;
+    // A *RST or a run may have been committed as the sequence ended, its batch still on
+    // its way to this block: a stop reported now would reach the database after that
+    // run and override it. The stop reason went up just before; once it is applied, a
+    // run the transaction manager was applying meanwhile has been mapped.
     ImmediateReport report;
+    report.awaitLastBatch();
+    const HorizRunStop mapped = lastMappedRunStop();
+    if (mapped.runState == ACQrun && mapped.stopAfter != ACQsingleSeq)
+        return;
     report.send(acqMgr_sequenceComplete, DBMStrue);
     report.send(acqMgr_runStop, ACQstop);
 }

@@ -129,7 +129,9 @@ TEST_F(AcqSdtLib, OperationCompleteIsHeldBackOnceAfterTheMaskAutosetAndOnlySentW
     EXPECT_EQ(getAcqRunState(), 0);
 
     issueAcqOPC();
-    EXPECT_EQ(sent, (std::vector<Sent>{v(acqMgr_sequenceComplete, DBMStrue), v(acqMgr_runStop, ACQstop), kEot}));
+    // An empty end first: it waits for the stop reason sent before.
+    EXPECT_EQ(sent,
+              (std::vector<Sent>{kEot, v(acqMgr_sequenceComplete, DBMStrue), v(acqMgr_runStop, ACQstop), kEot}));
 
     upMapAcqRunning();
     timebaseRuns(false);
@@ -149,6 +151,29 @@ TEST_F(AcqSdtLib, AStopTakenAfterTheUserRanAgainReportsNoCompletion)
     issueAcqOPC();
     EXPECT_TRUE(sent.empty());
     EXPECT_EQ(getAcqRunState(), 0);
+}
+
+// The sequence ended while a newer run state was already mapped (this block has no
+// mapping of its own here: the delivered state is the newest): only a run other than
+// a single sequence stands against the stop.
+TEST_F(AcqSdtLib, ASequenceEndingAfterANewerRunWasMappedReportsNoStop)
+{
+    struct Case {
+        HorizRunStop mapped;
+        bool stops;
+    } cases[] = {{{ACQrun, ACQbuttonStop}, false}, {{ACQrun, ACQsingleSeq}, true}, {{ACQstop, ACQbuttonStop}, true}};
+    for (const Case& c : cases) {
+        timebaseRuns(true);
+        mainHorizRunStop = c.mapped;
+        upMapAcqRunning();
+        sent.clear();
+        issueAcqOPC();
+        const std::vector<Sent> stop{kEot, v(acqMgr_sequenceComplete, DBMStrue), v(acqMgr_runStop, ACQstop), kEot};
+        const std::vector<Sent> none{kEot, kEot};
+        EXPECT_EQ(sent, c.stops ? stop : none) << std::hex << c.mapped.runState << " " << c.mapped.stopAfter;
+        EXPECT_EQ(getAcqRunState(), 0);
+    }
+    mainHorizRunStop = {};
 }
 
 TEST_F(AcqSdtLib, RunningReportFollowsTheAcquireTypeAndRollQueuesItsMathFlagFirst)

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -83,8 +84,44 @@ std::mutex upLock;
 // process exits.
 std::vector<UpValue>& upValues = *new std::vector<UpValue>();
 
+// A test may stop the executor in its next report of a stop reason (acqMgr_stopped),
+// between the hardware's shutdown and the rest of that report, until it lets go.
+std::mutex holdLock;
+std::condition_variable holdChanged;
+bool holdAtStopReason = false;
+bool heldAtStopReason = false;
+
+void holdHere()
+{
+    std::unique_lock<std::mutex> hold(holdLock);
+    heldAtStopReason = true;
+    holdChanged.notify_all();
+    holdChanged.wait(hold, [] { return !holdAtStopReason; });
+    heldAtStopReason = false;
+}
+bool heldAtTheStopReason()
+{
+    std::lock_guard<std::mutex> hold(holdLock);
+    return heldAtStopReason;
+}
+void letGoOfTheStopReason()
+{
+    std::lock_guard<std::mutex> hold(holdLock);
+    holdAtStopReason = false;
+    holdChanged.notify_all();
+}
+
 void takeUpValue(MapperUpDataReceiver*, int32_t paramId, int32_t, int32_t size, const void* data)
 {
+    if (static_cast<uint32_t>(paramId) == acqMgr_stopped) {
+        bool hold = false;
+        {
+            std::lock_guard<std::mutex> h(holdLock);
+            hold = holdAtStopReason;
+        }
+        if (hold)
+            holdHere();
+    }
     int64_t v = 0;
     if (size == 4) {
         int32_t w;
@@ -514,6 +551,40 @@ TEST_F(AcqExecutorTest, ASingleSequenceEndsWithTheSequenceReportedAsTheStopReaso
     mappingRun({HORIZ_RUN_STOP_ITEM}, [] { runStop = HorizRunStop{ACQrun, ACQbuttonStop}; });
     sendSdlSignal_acqRun();
     ASSERT_TRUE(reader.read({1, 2}, g.stamp, &g));
+}
+
+// A *RST (or a run) committed while the executor finishes a single sequence: the
+// new run state is mapped, its batch not yet taken by the block. The stop the
+// sequence reports would reach the database after that run and stop the acquisition
+// the user has just started again.
+TEST_F(AcqExecutorTest, ASequenceEndingAfterANewRunStateWasMappedLeavesThatStateStanding)
+{
+    standardState();
+    Reader& reader = theReader();
+    Grant g;
+    {
+        std::lock_guard<std::mutex> h(holdLock);
+        holdAtStopReason = true;
+    }
+    clearUpMapped();
+    const uint64_t single = mappingRun({HORIZ_RUN_STOP_ITEM}, [] { runStop = HorizRunStop{ACQrun, ACQsingleSeq}; });
+    ASSERT_TRUE(reader.read({1, 2}, TimestampStructType{0, single}, &g));
+    ASSERT_TRUE(eventually(heldAtTheStopReason)) << "the sequence did not end";
+
+    const uint64_t reset = acqtest::publishMappingRun({HORIZ_RUN_STOP_ITEM}, [] {
+        runStop = HorizRunStop{ACQrun, ACQbuttonStop};
+    });
+    letGoOfTheStopReason();
+    ASSERT_TRUE(eventually([reset] { return lastPass.load() == reset; })) << "the run state's batch not applied";
+
+    EXPECT_EQ(upMapped(acqMgr_stopped), (std::vector<int64_t>{ACQsingleSeq})) << "the sequence did end";
+    EXPECT_EQ(upMapped(acqMgr_runStop), (std::vector<int64_t>{})) << "a stop would override the new run";
+    EXPECT_EQ(upMapped(acqMgr_sequenceComplete), (std::vector<int64_t>{}));
+    ASSERT_TRUE(eventually([] { return lastStatus() == ACQrunning; }));
+    const uint64_t created = acqtest::lastWrittenCreation();
+    do {
+        ASSERT_TRUE(reader.read({1, 2}, g.stamp, &g)) << "acquisitions do not go on";
+    } while (g.counters[0] <= created);
 }
 
 TEST_F(AcqExecutorTest, TheNetManagerKeepsOrReplacesTheExecutorByAcquireType)

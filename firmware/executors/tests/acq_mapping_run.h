@@ -25,11 +25,9 @@ inline std::atomic<uint64_t> lastPass{0};
 
 inline void notePass() { lastPass = getAcqTransactionId(); }
 
-// One mapping run writing the items named; returns its transaction id once the
-// executor has applied the batch. Without an executor no consumer function runs:
-// the net manager's completion alone then counts.
-inline uint64_t mappingRun(std::initializer_list<int32_t> items, const std::function<void()>& write = [] {},
-                           bool executorRuns = true)
+// One mapping run writing the items named, as the mapper ends it; returns its
+// transaction id at once, whatever the block does with it.
+inline uint64_t publishMappingRun(std::initializer_list<int32_t> items, const std::function<void()>& write)
 {
     MapperRtlDataList& list = AcqMapperRtlDataList;
     list.lock();
@@ -40,6 +38,16 @@ inline uint64_t mappingRun(std::initializer_list<int32_t> items, const std::func
     const uint64_t id = transaction;
     list.consumeChanges();   // under the lock, as the mapper's run ends
     list.unlock();
+    return id;
+}
+
+// One mapping run writing the items named; returns its transaction id once the
+// executor has applied the batch. Without an executor no consumer function runs:
+// the net manager's completion alone then counts.
+inline uint64_t mappingRun(std::initializer_list<int32_t> items, const std::function<void()>& write = [] {},
+                           bool executorRuns = true)
+{
+    const uint64_t id = publishMappingRun(items, write);
     EXPECT_TRUE(eventually([id, executorRuns] {
         return (executorRuns ? lastPass.load() : getAcqTransactionId()) == id &&
                TheAcqConsFuncDataDispatcher.getResetLevel() == RTL_RESET_ASYNC;
