@@ -167,10 +167,14 @@ int16_t* calGetWfmFromChan(int32_t chan, int32_t connection, int32_t ratio, int3
             samples[k] = static_cast<int16_t>(piece[k]);
     }
     if (transferred != points) {
+        // The transfer was abandoned (its data port gave nothing): the record is not
+        // this acquisition's, and the calibration step fails instead of the task.
         acqWfmDmaStop();
         pseudo_acq_dma = savedPseudo;
+        SYS_logMsg("calGetWfmFromChan(chan=%ld): %ld of %ld points transferred\n", static_cast<long>(chan),
+                   static_cast<long>(transferred), static_cast<long>(points));
+        return nullptr;
     }
-    SYS_ASSERT(tSetup.acqRecordPoints == transferred);
     if (tSetup.hiResScale != 0)
         scaleHiResWaveform(samples, points, tSetup.hiResScale);
     acqWfmDmaStop();

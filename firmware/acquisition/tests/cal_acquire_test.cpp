@@ -292,6 +292,43 @@ TEST_F(CalAcquireBoard, ARecordStaysTheCallersAfterAnotherTaskTransfers)
     EXPECT_TRUE(ok);
 }
 
+// A demultiplexer whose data port never reports data abandons the transfer (a
+// board fault): the record, the means and the peak-to-peak fail, the task goes on,
+// and the transfer lock and the programmed-read switch are given back.
+TEST_F(CalAcquireBoard, AnAbandonedTransferFailsTheStepNotTheTask)
+{
+    const int32_t k = 0;   // four channels, one digitizer each
+    for (int demux = 0; demux < 4; ++demux)
+        fillDemux(demux, 0x1111);
+    ASSERT_EQ(0, calAcquire(1, 1000));
+    pseudo_acq_dma = 0;
+    demuxAcqSimSetDmaEmptyStuck(true);
+    LogCapture log;
+    bool ok = runInTask([&] {
+        std::vector<int16_t> buffer(static_cast<size_t>(tSetup.acqRecordPoints));
+        EXPECT_EQ(nullptr, calGetWfmFromChan(0, k, 1, 1, buffer.data()));   // into the caller's buffer
+        EXPECT_EQ(nullptr, calGetWfmFromChan(1, k, 1, 1, nullptr));         // through the transfer buffers
+        float mn = 0, mx = 0;
+        EXPECT_EQ(CAL_PKPK_NO_ACQ, acqPeakToPeak(0, &mn, &mx));
+        EXPECT_EQ(-1, calAcqMeanValues());
+    });
+    demuxAcqSimSetDmaEmptyStuck(false);
+    ASSERT_TRUE(ok) << "the task stopped";
+    EXPECT_EQ(0, pseudo_acq_dma);
+    EXPECT_EQ(4, log.count("of 1000 points transferred"));
+    EXPECT_EQ(1, log.count("acqPeakToPeak():Acq Failure"));
+    EXPECT_EQ(1, log.count("calAcqMeanValues():Wfm Read Failure"));
+    EXPECT_EQ(0, log.count("Assertion failed"));
+
+    ok = runInTask([&] {
+        const int16_t* record = calGetWfmFromChan(0, k, 1, 1, nullptr);
+        ASSERT_NE(nullptr, record) << "the transfer lock was kept";
+        EXPECT_EQ(0x1111, record[0]);
+        EXPECT_EQ(0x1111, record[tSetup.acqRecordPoints - 1]);
+    });
+    EXPECT_TRUE(ok);
+}
+
 TEST_F(CalAcquireBoard, MeansFollowEachChannelsLevelAlsoBeyondTheTransferBuffer)
 {
     for (int32_t points : {1000, 6001}) {

@@ -3,6 +3,7 @@
 // name in the definition source, so each row names only the setting and its value.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -155,4 +156,65 @@ TEST_F(FactoryValues, DelayedSourceTakesTheLineInputAsTheMainEventsDo)
         EXPECT_NE(store->dbmsSet(0, id(param), &v, elem), 0);
         EXPECT_EQ(store->exitStatus, DBMS_ENUM_NOT_IN_LIST);
     }
+}
+
+// The autoset holds the acquisitions with acqMgr_lockAcquisitions for its whole run.
+// A *RST or *RCL arriving meanwhile recalls the set-up (the factory values first):
+// that must not unlock them under the running autoset, and a set-up saved while the
+// lock was held must not lock them when recalled after the run.
+TEST_F(FactoryValues, SetupRecallsLeaveTheAutosetsAcquisitionLockAlone)
+{
+    const dbmsDbIdType lock = id("acqMgr_lockAcquisitions");
+    const dbmsDbIdType runStop = id("acqMgr_runStop");
+    auto set = [&](dbmsDbIdType param, const char* value) {
+        dbmsInOutCurrValueDataType v;
+        v.enumValue = id(value);
+        ASSERT_EQ(store->dbmsSet(0, param, &v, -1), 0) << value;
+    };
+    auto now = [&](dbmsDbIdType param) {
+        uint32_t value = 0;
+        EXPECT_EQ(store->dbmsGetCurrentValue(0, param, &value, -1), 0);
+        return value;
+    };
+    auto inTransaction = [&](const std::function<void()>& body) {
+        ASSERT_EQ(runInTask([&] {
+                      int32_t tid = 0;
+                      ASSERT_EQ(store->dbmsBegin(0x14000, &tid), 0);
+                      body();
+                      ASSERT_EQ(store->dbmsCommit(0x14000, tid, 0), 0);
+                  }),
+                  0);
+    };
+
+    // The autoset's start: stopped and locked.
+    inTransaction([&] {
+        set(runStop, "ACQstop");
+        set(lock, "DBMStrue");
+    });
+    // *RST during the run: the set-up goes back to the factory's, running, while the
+    // acquisitions stay the autoset's.
+    inTransaction([&] {
+        int32_t status = -1;
+        EXPECT_EQ(store->dbmsRecallFactoryFile(&status), 0);
+        EXPECT_EQ(status, 0);
+    });
+    EXPECT_EQ(now(runStop), id("ACQrun"));
+    EXPECT_EQ(now(lock), id("DBMStrue")) << "the factory recall unlocked the acquisitions";
+
+    // *SAV during the run (a set-up is saved as committed), *RCL of that slot after it.
+    inTransaction([&] { set(runStop, "ACQstop"); });
+    inTransaction([&] {
+        int32_t status = -1;
+        EXPECT_EQ(store->dbmsSaveSetupFile("Qrs3.DBS", &status), 0);
+    });
+    inTransaction([&] {
+        set(runStop, "ACQrun");
+        set(lock, "DBMSfalse");
+    });
+    inTransaction([&] {
+        int32_t status = -1;
+        EXPECT_EQ(store->dbmsRecallSetupFile("Qrs3.DBS", &status), 0);
+    });
+    EXPECT_EQ(now(runStop), id("ACQstop")) << "the slot was not recalled";
+    EXPECT_EQ(now(lock), id("DBMSfalse")) << "the recalled set-up locked the acquisitions";
 }
