@@ -139,8 +139,14 @@ int16_t* calGetWfmFromChan(int32_t chan, int32_t connection, int32_t ratio, int3
         return nullptr;
     }
     const int32_t points = tSetup.acqRecordPoints;
-    // The task's own storage takes only what the transfer buffer would have held.
-    SYS_ASSERT(buffer != nullptr || points <= CAL_TRANSFER_POINTS);
+    // The task's own storage takes only what the transfer buffer would have held. A
+    // record length set meanwhile (a recall during an autoset) fails the step, not
+    // the task.
+    if (buffer == nullptr && points > CAL_TRANSFER_POINTS) {
+        SYS_logMsg("calGetWfmFromChan(chan=%ld): %ld points do not fit the transfer buffer\n",
+                   static_cast<long>(chan), static_cast<long>(points));
+        return nullptr;
+    }
 
     double fraction = 0.0;
     const int32_t s = relativeStartSampleFind(&record, 0, &fraction, 0, 0.0);

@@ -329,6 +329,34 @@ TEST_F(CalAcquireBoard, AnAbandonedTransferFailsTheStepNotTheTask)
     EXPECT_TRUE(ok);
 }
 
+// A record longer than the transfer buffer (the record length changed under an
+// autoset's acquisitions) cannot come through it: the record and the peak-to-peak
+// fail, the task goes on, and the caller's own buffer still takes the record.
+TEST_F(CalAcquireBoard, ARecordLongerThanTheTransferBufferFailsTheStepNotTheTask)
+{
+    tSetup.acqRecordPoints = CAL_TRANSFER_POINTS + 1;
+    const int32_t last = (kFrameStart + 16384 - 32) / 32;   // the frame holds the record
+    raxWrite(demuxRegister(DEMUX_AGSTOPLSB), 0, 0, last & 0xFFFF, nullptr);
+    ASSERT_EQ(0, calAcquire(1, 1000));
+    for (int d = 0; d < 4; ++d)
+        for (uint32_t b = 0; b < 2 * 40000; b += 2)
+            demuxAcqSimPoke(d, b, 0x2222);
+    LogCapture log;
+    bool ok = runInTask([] {
+        EXPECT_EQ(nullptr, calGetWfmFromChan(0, 0, 1, 1, nullptr));
+        float mn = 0, mx = 0;
+        EXPECT_EQ(CAL_PKPK_NO_ACQ, acqPeakToPeak(0, &mn, &mx));
+        std::vector<int16_t> buffer(static_cast<size_t>(tSetup.acqRecordPoints));
+        const int16_t* record = calGetWfmFromChan(0, 0, 1, 1, buffer.data());
+        ASSERT_EQ(buffer.data(), record);
+        EXPECT_EQ(0x2222, record[tSetup.acqRecordPoints - 1]);
+    });
+    ASSERT_TRUE(ok) << "the task stopped";
+    EXPECT_EQ(2, log.count("6001 points do not fit the transfer buffer"));
+    EXPECT_EQ(1, log.count("acqPeakToPeak():Acq Failure"));
+    EXPECT_EQ(0, log.count("Assertion failed"));
+}
+
 TEST_F(CalAcquireBoard, MeansFollowEachChannelsLevelAlsoBeyondTheTransferBuffer)
 {
     for (int32_t points : {1000, 6001}) {
