@@ -191,7 +191,11 @@ echo "status line: $(cat "$work/status.txt")"
 # A code-7 text (instrument error 71, of the status-line kind, for every client):
 # white from x 40 on, the readouts gone, for four ticks of the one-second timer;
 # the same text again two seconds in does not renew its time (renewed, it would
-# stay at least three seconds more). Then the readouts return.
+# stay at least three seconds more). Then the readouts return. One watcher
+# process captures the status line over and over and reports when the message
+# came, when to send it again and when it went: a capture costs it no program
+# start, so a loaded host does not stretch the times it sees.
+# statusLook: one capture's first white column, readout pixels and the date's bits.
 statusLook() {
   pcCapture "$work/look.ppm"
   /usr/bin/python3 - "$work/look.ppm" "$vl" "$vt" <<'PY'
@@ -206,26 +210,73 @@ date = "".join("1" if px(x, y) == (192, 192, 192) else "0" for x in range(380, 5
 print(white[0] if white else -1, readout, date)
 PY
 }
+messageWatch() {
+  /usr/bin/python3 - "$vl" "$vt" <<'PY'
+import os, sys, time
+from PIL import ImageGrab
+vl, vt = int(sys.argv[1]), int(sys.argv[2])
+def look():
+    px = ImageGrab.grab(xdisplay=os.environ["DISPLAY"]).convert("RGB").load()
+    white = next((x for x in range(38, 524) if any(px[vl + x, vt + y] == (255, 255, 255) for y in range(14))), -1)
+    readout = sum(px[vl + x, vt + y] == (192, 192, 192) for x in range(524) for y in range(14))
+    return white, readout
+def say(*words):
+    print(*words, flush=True)
+begin = time.time()
+while True:
+    t = time.time()
+    white, readout = look()
+    if 40 <= white <= 46 and readout == 0:
+        break
+    if t - begin > 30:
+        say("notshown", white, readout)
+        sys.exit()
+shown = seen = t
+say("shown", "%.3f" % shown)
+resent = False
+while True:
+    t = time.time()   # a capture begun at t that shows the message: it was up at t
+    white, readout = look()
+    if white < 40:
+        say("gone", "%.3f" % t, "%.3f" % seen)
+        sys.exit()
+    if readout != 0:
+        say("readouts", readout)
+        sys.exit()
+    seen = t
+    if not resent and t - shown >= 2:
+        say("resend")
+        resent = True
+    if t - shown >= 8:
+        say("stayed")
+        sys.exit()
+PY
+}
 now() { date +%s.%N; }
-since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.2f", b - a }'; }
 printf '%s\n' "vReport = 71" "report = calloc 1, 4" "memcpy report, &vReport, 4" >&3
 sendSet 0x01D5C054 -1 4 report
-start=$SECONDS
-until read -r white readout _ <<<"$(statusLook)" && [ "$white" -ge 40 ] && [ "$white" -le 46 ] && [ "$readout" = 0 ]; do
-  [ $((SECONDS - start)) -lt 30 ] || fail "error 71 did not take over the status line (white from $white, $readout readout pixels)"
-done
-shown=$(now)
-repeated=""
-while read -r white readout _ <<<"$(statusLook)" && [ "$white" -ge 40 ]; do
-  [ "$readout" = 0 ] || fail "readouts drawn beside the message"
-  if [ -z "$repeated" ] && awk -v t="$(since "$shown")" 'BEGIN { exit !(t >= 2) }'; then
-    sendSet 0x01D5C054 -1 4 report
-    repeated=$(since "$shown")
-  fi
-  awk -v t="$(since "$shown")" 'BEGIN { exit !(t < 8) }' || fail "the message stayed on the status line"
-done
-lasted=$(since "$shown")
-[ -n "$repeated" ] || fail "the message went after $lasted s, before the text was sent again"
+exec {watch}< <(messageWatch)
+watchSays() { read -r -u "$watch" event a b || fail "the status-line watcher ended without a word"; }
+watchSays
+[ "$event" = shown ] || fail "error 71 did not take over the status line (white from $a, $b readout pixels)"
+shown=$a
+resent=""
+watchSays
+if [ "$event" = resend ]; then
+  resent=$(now)
+  sendSet 0x01D5C054 -1 4 report
+  watchSays
+fi
+exec {watch}<&-
+case $event in
+  readouts) fail "readouts drawn beside the message ($a pixels)" ;;
+  stayed) fail "the message stayed on the status line" ;;
+esac
+lasted=$(awk -v a="$shown" -v b="$a" 'BEGIN { printf "%.2f", b - a }')
+# Sent again before the last capture that still showed the message began.
+[ -n "$resent" ] && awk -v r="$resent" -v s="$b" 'BEGIN { exit !(r < s) }' ||
+  fail "the message went after $lasted s, before the text was sent again"
+repeated=$(awk -v a="$shown" -v b="$resent" 'BEGIN { printf "%.2f", b - a }')
 awk -v t="$lasted" 'BEGIN { exit !(t >= 2.4 && t <= 4.7) }' ||
   fail "the message was shown for $lasted s (sent again at $repeated s), not four ticks"
 statusWait "40 200 400" "90"
