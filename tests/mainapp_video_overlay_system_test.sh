@@ -195,7 +195,7 @@ echo "status line: $(cat "$work/status.txt")"
 # process captures the status line over and over and reports when the message
 # came, when to send it again and when it went: a capture costs it no program
 # start, so a loaded host does not stretch the times it sees.
-# statusLook: one capture's first white column, readout pixels and the date's bits.
+# statusLook: one capture's date bits (the readout colour's pixels of its columns).
 statusLook() {
   pcCapture "$work/look.ppm"
   /usr/bin/python3 - "$work/look.ppm" "$vl" "$vt" <<'PY'
@@ -204,10 +204,7 @@ from PIL import Image
 cap = Image.open(sys.argv[1]).convert("RGB")
 vl, vt = int(sys.argv[2]), int(sys.argv[3])
 px = lambda x, y: cap.getpixel((vl + x, vt + y))
-white = [x for x in range(38, 524) if any(px(x, y) == (255, 255, 255) for y in range(14))]
-readout = sum(px(x, y) == (192, 192, 192) for x in range(524) for y in range(14))
-date = "".join("1" if px(x, y) == (192, 192, 192) else "0" for x in range(380, 524) for y in range(14))
-print(white[0] if white else -1, readout, date)
+print("".join("1" if px(x, y) == (192, 192, 192) else "0" for x in range(380, 524) for y in range(14)))
 PY
 }
 messageWatch() {
@@ -285,7 +282,7 @@ echo "message: shown $lasted s, the same text again at $repeated s"
 # Another program sets the system clock: the date's day, month and year (its
 # first 30 columns, which the seconds do not touch) follow it, and come back with
 # the clock.
-dateHead() { read -r _ _ date <<<"$(statusLook)"; /usr/bin/python3 -c '
+dateHead() { date=$(statusLook); /usr/bin/python3 -c '
 import sys
 m = sys.argv[1]
 cols = [m[x * 14:(x + 1) * 14] for x in range(len(m) // 14)]
