@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The vertical and horizontal commands on a booted board with a fresh data root,
 # driven by a controller through PyVISA: channel scale, the horizontal scale under
-# its three headers and kept across a restart, the termination in ohms, the selected
+# its three headers and kept across a restart, time units of the whole length the
+# setting holds through a new sample rate, the termination in ohms, the selected
 # waveform, roll and fit to screen, the service-only headers, and the frame time
 # stamps of a segmented acquisition of five frames on channel 1 (all frames in
 # order, the time-zone bias, a waveform that is off, the selected frame).
@@ -51,6 +52,17 @@ expectRun settings "= $scale;$scale;$scale
 sessionRestart
 sessionRun kept "$quiet" q:':HORizontal:MAIn:SCAle?'
 expectRun kept "= $scale"
+
+# Time units as long as the setting holds (a longer text is cut to it), with a math
+# that follows the time base through a new sample rate: the instrument goes on
+# answering.
+sessionRun units "$quiet" w:':MATH1:DEFine "CH1+CH2";:SELect:MATH1 ON' \
+  w:':HORizontal:MAIn:UNIts "ABCDEFGHIJKLMNOPQRST"' q:':HORizontal:MAIn:UNIts:STRing?' \
+  w:':HORizontal:MAIn:UNIts:STRing "abcdefghijklmnop";:HORizontal:MAIn:SCAle 2E-6' \
+  q:':HORizontal:MAIn:UNIts:STRing?;:HORizontal:MAIn:SCAle?' \
+  w:':SELect:MATH1 OFF;:HORizontal:MAIn:UNIts:STRing "s";:HORizontal:MAIn:SCAle 1E-6'
+expectRun units '= "ABCDEFGHIJKLMNOP"
+= "abcdefghijklmnop";2.0000E-6'
 
 # Five frames on channel 1, acquired, then stopped.
 sessionRun segmented "$quiet" w:':SELect:CH1 ON;:HORizontal:TREVanish:STATE ON;:HORizontal:TREVanish:COUNt 5' \

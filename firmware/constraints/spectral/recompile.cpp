@@ -14,12 +14,6 @@
 
 using namespace spectral;
 
-namespace {
-
-constexpr uint32_t kTimeUnitsChars = 9;
-
-}  // namespace
-
 // Outputs: wfmMgr_codeGenOrder, mathMgr_horzScale (4), mathMgr_horzTDiv's element
 // records (4). Inputs: wfmMgr_activationState (26), mathMgr_baseType (4),
 // mathMgr_userSpecifiedTheHorzUnits (4), horzCmdr_mainTDiv, acqMgr_mainSampleInterval.
@@ -52,7 +46,9 @@ int32_t spectralCheckForRecompile(int32_t, void** args)
         horzScale[k] = scaleValue;
         dbmsRWDoubleType& record = horzRecords->values[k].doubleData;
         record.currentValue = recordValue;
-        char units[kTimeUnitsChars + 1] = {};
+        // Read whole (the user's text can be as long as the parameter holds), then cut
+        // to the record's field.
+        char units[DBMS_NSTRING_MAX_CHARS + 1] = {};
         dbDirty->getString(kTimeUnits, units, sizeof units, dbErrorAssert, "");
         std::memset(record.units, 0, sizeof record.units);
         std::strncpy(record.units, units, sizeof record.units - 1);

@@ -85,10 +85,11 @@ float channelLevel(float level, int32_t ch, const float* scales, const float* po
 
 void probeUnits(int32_t ch, void* units)
 {
-    char text[DBMS_UNITS_LEN + 1] = "V";
+    // Read whole (a probe's units text can be longer than a units field), then cut.
+    char text[DBMS_NSTRING_MAX_CHARS + 1] = "V";
     dbDirty->getStringAt(signalPathMgr_probeUnits, static_cast<uint32_t>(ch), text, sizeof text, dbErrorSilent, "V");
     text[DBMS_UNITS_LEN] = '\0';
-    std::memcpy(units, text, sizeof text);
+    std::memcpy(units, text, DBMS_UNITS_LEN + 1);
 }
 
 float auxLevel(float level, float res)

@@ -29,6 +29,7 @@ constexpr uint32_t kCursor1 = 0x00B10004u, kCursor2 = 0x00B14004u, kHbar = 0x000
 constexpr uint32_t kWfmCh1 = 0x00448004u, kWfmMath1 = 0x00484004u, kWfmMath2 = 0x00488004u;
 constexpr uint32_t kGateState = 0x00F68070u, kGateSource = 0x00F64054u, kGateMath = 0x016D8070u;
 constexpr uint32_t kFirstSource = 0x013A0054u;
+constexpr uint32_t kTimeUnits = 0x009FC068u;   // horzCmdr_timeUnits
 const std::set<uint32_t> kNone;
 
 class SpectralTransaction : public MathDefinition {
@@ -108,6 +109,36 @@ TEST_F(SpectralTransaction, SampleRateChangeIsSilentAndRecompilesActiveSpectralM
     // The active time-domain math follows the acquisition's horizontal scale.
     EXPECT_EQ(value<double>(kHorzScale, 1), value<double>(kSampleInterval));
     EXPECT_EQ(value<double>(kHorzTDiv, 1), 1e-5);
+}
+
+// A time-domain math that follows the acquisition takes the time units a user
+// set, up to the parameter's whole length, cut to its record's units field.
+TEST_F(SpectralTransaction, FollowingMathTakesTimeUnitsOfAnyLengthTheParameterHolds)
+{
+    ASSERT_EQ(transaction({text(kExprMath, "CH2", 1)}), 0);
+    ASSERT_EQ(transaction({set(kWfmState, kOn, 5)}), 0);
+    struct Case {
+        const char* set;
+        const char* record;
+    } cases[] = {
+        {"div", "div"},
+        {"ABCDEFGH", "ABCDEFGH"},
+        {"ABCDEFGHI", "ABCDEFGH"},
+        {"ABCDEFGHIJ", "ABCDEFGH"},
+        {"ABCDEFGHIJKLMNOP", "ABCDEFGH"},   // the parameter's maximum
+    };
+    double tdiv = 1e-4;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.set);
+        ASSERT_EQ(transaction({text(kTimeUnits, c.set)}), 0);
+        ASSERT_EQ(string(kTimeUnits), c.set);
+        tdiv = tdiv == 1e-4 ? 1e-5 : 1e-4;   // a new sample rate
+        ASSERT_EQ(transaction({set(kTDiv, tdiv)}), 0);
+        EXPECT_EQ(value<double>(kHorzTDiv, 1), tdiv);
+        unsigned char units[DBMS_UNITS_LEN + 1] = {};
+        ASSERT_EQ(store->dbmsGetCurrentUnits(36, kHorzTDiv, units, 1), 0);
+        EXPECT_STREQ(reinterpret_cast<char*>(units), c.record);
+    }
 }
 
 TEST_F(SpectralTransaction, NewFftLengthRecompilesTheSpectralMathForItsBuffers)

@@ -95,6 +95,11 @@ TEST_F(TriggerLevels, MainTypesOwnSourceAndLogicThresholdsUseTheirChannel)
     EXPECT_STREQ(reinterpret_cast<char*>(units), "A");
     ASSERT_EQ(store->dbmsGetCurrentUnits(36, trigMgr_UImainLogicCh2Threshold, units, -1), 0);
     EXPECT_STREQ(reinterpret_cast<char*>(units), "V");
+    // Units as long as the parameter holds reach the level cut to a units field.
+    ASSERT_EQ(transaction(signalPathMgr_probeUnits, nstring("ABCDEFGHIJKLMNOP"), 2), 0);
+    ASSERT_EQ(transaction({step(trigMgr_UImainLogicCh3Threshold, 1, setRelativeFine)}), 0);
+    ASSERT_EQ(store->dbmsGetCurrentUnits(36, trigMgr_UImainLogicCh3Threshold, units, -1), 0);
+    EXPECT_STREQ(reinterpret_cast<char*>(units), "ABCDEFGH");
 }
 
 TEST_F(TriggerLevels, VideoLineStepsWrapAroundTheFrame)
