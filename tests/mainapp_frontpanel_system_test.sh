@@ -8,7 +8,10 @@
 # set-up with its confirmation wanted asks once, a second key answers it and the
 # instrument is back at the definition's defaults. An autoset with its
 # confirmation wanted asks once, a second autoset key answers the question, the
-# frame stays disabled while the instrument runs it and the autoset runs once.
+# frame is disabled from before the PC's request for the autoset reaches the
+# instrument until after the instrument's word that it ended reached the PC (the
+# frame's enabling record and the host link's, seen through a relay, on one clock)
+# and the autoset runs once.
 # The PC clock set by another program reaches the instrument; a clock in 2038 or
 # later is refused with notification 239 and the PC clock put back to 2027. A
 # click on the strip's Cursors button turns the cursors on. "BUTTON_BAR_BUTTON"
@@ -21,6 +24,11 @@ rtboard=$1 firmware=$2 startup=$3 tmp=$4 registry=$5 scope=$6 panel=$7 wintool=$
 systemTestWork mainapp_frontpanel
 pcSystemSetup "$registry"
 unset MVL_COM_TCP
+# The board serves the host link on its ports; the PC reaches them through a relay
+# of this test on three more, which records what passes of the autoset's state.
+boardPort=$MVL_HOSTLINK_PORT
+freePorts 3
+relayPort=$port
 frameClass="{BEA99CC0-E5E3-11d3-AA7E-009027B36348}"
 boot() { echo --firmware "$firmware" --startup-dir "$startup" --script "$startup/startup.cmd" --data-root "$work/data"; }
 
@@ -91,6 +99,107 @@ stopScope() {
   waitUntil "MvlScope did not end" eval '! ownAlive $pcPid_scope'
 }
 outsideLog=$MVL_WIN32_RUNTIME/outside.log
+autosetRunsNow() { ask autosetRuns; sed -n 's/^value = \([0-9]*\) .*/\1/p' <<<"$answer" | head -n 1; }
+# startRelay: the host link's relay from $relayPort.. to $boardPort.. (request,
+# reply and event channels), bytes passed on as they come. Each set of
+# autosetMgr_autosetInProgress the PC asks for and each value of it the event
+# channel brings (a change notification) goes to $linkLog as "<CLOCK_MONOTONIC ns>
+# set|told <value>", stamped as it reaches the relay, before it is passed on.
+linkLog=$work/link.log
+startRelay() {
+  rm -f "$work/relay.ready"
+  /usr/bin/python3 - "$relayPort" "$boardPort" "$(paramId autosetMgr_autosetInProgress)" "$work/relay.ready" \
+    >"$linkLog" 2>"$work/relay.err" <<'PY' &
+import socket, struct, sys, threading, time
+listen, board, param, ready = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3], 0), sys.argv[4]
+lock = threading.Lock()
+def write(line):
+    with lock:
+        sys.stdout.write(line + "\n")
+        sys.stdout.flush()
+def tag(t):
+    return int.from_bytes(t.encode().ljust(4, b"\0"), "big")
+XNOT, RETV, SET = tag("xnot"), tag("retv"), tag("set")
+def chunks(data):
+    at = 0
+    while at + 8 <= len(data):
+        kind, n = struct.unpack_from(">II", data, at)
+        yield kind, data[at + 8:at + 8 + n]
+        at += 8 + n
+def told(body, stamp):
+    # A change notification: retv messages of chunks (0, parameter, element, then
+    # the attribute record whose first chunk is the value).
+    for kind, retv in chunks(body):
+        if kind != RETV:
+            continue
+        parts = list(chunks(retv))
+        if len(parts) < 4 or struct.unpack(">I", parts[1][1][:4])[0] != param:
+            continue
+        inner = list(chunks(parts[3][1]))
+        if inner and len(inner[0][1]) >= 4:
+            write("%d told 0x%x" % (stamp, struct.unpack(">I", inner[0][1][:4])[0]))
+def asked(body, stamp):
+    # A set: chunks of words, the parameter and its element, the value last.
+    words = [struct.unpack(">I", d[:4])[0] for _, d in chunks(body) if len(d) >= 4]
+    if param in words[:-1]:
+        write("%d set 0x%x" % (stamp, words[-1]))
+def pump(src, dst, events, requests=False):
+    pending = b""
+    try:
+        while True:
+            data = src.recv(65536)
+            if not data:
+                break
+            stamp = time.monotonic_ns()
+            if events or requests:
+                pending += data
+                while len(pending) >= 8:
+                    kind, n = struct.unpack_from(">II", pending)
+                    if len(pending) < 8 + n:
+                        break
+                    if kind == XNOT and events:
+                        told(pending[8:8 + n], stamp)
+                    if kind == SET and requests:
+                        asked(pending[8:8 + n], stamp)
+                    pending = pending[8 + n:]
+            dst.sendall(data)
+    except OSError:
+        pass
+    for s in (src, dst):
+        try:
+            s.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+def serve(channel, listener):
+    while True:
+        pc, _ = listener.accept()
+        try:
+            to = socket.create_connection(("127.0.0.1", board + channel))
+        except OSError:
+            pc.close()   # the PC sees the link drop and connects again
+            continue
+        for s in (pc, to):
+            s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        threading.Thread(target=pump, args=(pc, to, False, channel == 0), daemon=True).start()
+        threading.Thread(target=pump, args=(to, pc, channel == 2), daemon=True).start()
+listeners = []
+for channel in range(3):
+    l = socket.socket()
+    l.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    l.bind(("127.0.0.1", listen + channel))
+    l.listen(4)
+    listeners.append(l)
+open(ready, "w").close()
+threads = [threading.Thread(target=serve, args=(c, l), daemon=True) for c, l in enumerate(listeners)]
+for t in threads:
+    t.start()
+for t in threads:
+    t.join()
+PY
+  pcAdopt $!
+  waitUntil "the relay did not start" test -e "$work/relay.ready"
+  export MVL_HOSTLINK_PORT=$relayPort
+}
 callsOf() { grep -c " $1(" "$outsideLog" 2>/dev/null || :; }
 
 "$rtboard" $(boot) --no-shell >"$work/first-boot.out" 2>&1 || fail "the first start failed: $(tail -n 20 "$work/first-boot.out")"
@@ -101,6 +210,7 @@ startBoard
 waitFor "topScriptComplete" "^value = 1 " "the start-up script did not complete"
 waitFor "tmgrPowerupComplete" "^value = 1 " "the power-up transaction did not complete"
 openClientQueue
+startRelay
 startScope
 pcAdopt $(pcServerPids Ostrivel)
 waitUntil "the stand-in never saw the init command" pcPanelLogged Offde
@@ -201,7 +311,10 @@ waitFloat signalPathMgr_gain 0 "$(defaultOf signalPathMgr_gain 0)" "the volts/di
 waitFloat signalPathMgr_position 0 "$(defaultOf signalPathMgr_position 0)" "the position is not back at its default"
 waitValue setupMgr_factoryInit -1 "$(enumHex DONE)"
 # The defaults lock the front panel (the frame with it, LED 61 lit and a "Q");
-# unlocked for what follows.
+# unlocked for what follows. The PC shows the lock first: until it has, the frame
+# and the LED read as unlocked, and the lock would come during what follows.
+waitLed 61 on
+waitUntil "the lock did not disable the frame" eval '[ "$(frameEnabled)" = 0 ]'
 setEnum utilityMgr_frontPanelAccess -1 UNLOCK
 waitUntil "the frame stayed disabled after the default set-up" eval '[ "$(frameEnabled)" = 1 ]'
 waitLed 61 off
@@ -215,28 +328,60 @@ pcPanelSend K3C
 waitUntil "no confirmation box" eval 'scopeWindows | grep -q "#32770 \"MvlScope\""'
 pcCapture "$work/confirm.ppm"
 [ "$(grep -c ' Confirmer(.*, 218) ' "$outsideLog" 2>/dev/null || :)" = 0 ] || fail "the question was answered before the second key"
-# The instrument's transactions are held while the answer goes in, so that the
-# autoset cannot end while the frame is looked at: with the question gone, the
-# frame stays disabled.
-ask "i"
-tmgrTask=$(awk '$1 == "tmgr" { print $3; exit }' <<<"$answer")
-[ -n "$tmgrTask" ] || fail "no tmgr task: $answer"
-boxGoneFrameDisabled() { ! scopeWindows | grep -q "#32770 \"MvlScope\"" && [ "$(frameEnabled)" = 0 ]; }
-ask "taskSuspend 0x$tmgrTask"
+# The frame's enabling record (the test socket's) and the host link's record of
+# the autoset's state (the relay's), on one clock: the answer gives the frame back
+# from the question, the autoset takes it before the PC's request for the autoset
+# passes the link to the instrument and gives it back only once the instrument's
+# word that the autoset ended has passed it to the PC, with no change between.
+frameHwnd=$(scopeWindows | grep -F "$frameClass" | awk '{ print $1; exit }')
+[ "$(pcAsk scope "enables $frameHwnd")" = end ] || fail "no enabling record of the frame"
+# enablings: the record's lines ("cut" and what came of a record without its end).
+enablings() {
+  local record
+  record=$(pcAsk scope "enables $frameHwnd")
+  if [ "$(tail -n 1 <<<"$record")" = end ]; then grep -v '^end$' <<<"$record" || :; else echo "cut $record"; fi
+}
+runs0=$(autosetRunsNow)
+linkMark=$(wc -l <"$linkLog")
+outsideMark=$(wc -l <"$outsideLog")
 pcPanelSend K3C
-held=$SECONDS
-until boxGoneFrameDisabled; do
-  [ $((SECONDS - held)) -lt 8 ] || { ask "taskResume 0x$tmgrTask"; fail "the frame was not disabled for the autoset: $(scopeWindows | grep -F "$frameClass")"; }
-  pause 0.1
-done
-[ "$(valueOf autosetMgr_autosetInProgress -1)" = "value = $(enumHex OFF)" ] || fail "the autoset ran while the transactions were held"
-ask "taskResume 0x$tmgrTask"
-waitUntil "the confirmation was not answered" eval 'grep -q " Confirmer(.*, 218) -> 6" "$outsideLog"'
+waitUntil "the confirmation was not answered" eval 'grep -q " Confirmer(.*, 218) -> " "$outsideLog"'
 waitUntil "the confirmation box stayed" eval '! scopeWindows | grep -q "#32770 \"MvlScope\""'
 [ "$(callsOf Confirmer)" = $((confirms0 + 1)) ] || fail "asked $(( $(callsOf Confirmer) - confirms0 )) times"
-grep -q " CloseNotificationWith(6) " "$outsideLog" || fail "the second key did not answer with 6"
+answered=$(tail -n +"$((outsideMark + 1))" "$outsideLog")
+grep -q " Confirmer(.*, 218) -> 6$" <<<"$answered" && [ "$(grep -c " CloseNotificationWith(" <<<"$answered")" = 1 ] &&
+  grep -q " CloseNotificationWith(6) " <<<"$answered" || fail "the second key did not answer with 6:"$'\n'"$answered"
+waitFor "autosetRuns" "^value = $((runs0 + 1)) " "the autoset did not run"
 waitValue autosetMgr_autosetInProgress -1 "$(enumHex OFF)" "the autoset did not end"
 waitUntil "the frame stayed disabled after the autoset" eval '[ "$(frameEnabled)" = 1 ]'
+# (The record takes the change as the frame's thread is told it, just after.)
+recordEnded() { [ "$(enablings | tail -n 1 | cut -d " " -f 2)" = 1 ] && [ "$(enablings | wc -l)" -ge 3 ]; }
+waited=$SECONDS
+until recordEnded; do
+  [ $((SECONDS - waited)) -lt 60 ] || fail "the frame's enabling record has not the end of the autoset:"$'\n'"$(enablings)"$'\n'"$(tail -n +"$((linkMark + 1))" "$linkLog")"
+  pause 0.2
+done
+enabling=$(enablings)
+[ "$(cut -d ' ' -f 2 <<<"$enabling" | tr -d '\n')" = 101 ] ||
+  fail "the frame was not given back by the question, taken by the autoset and given back at its end:"$'\n'"$enabling"
+tDisabled=$(sed -n 2p <<<"$enabling" | cut -d ' ' -f 1)
+tEnabled=$(sed -n 3p <<<"$enabling" | cut -d ' ' -f 1)
+# The PC asked for the autoset once, and was told of one run: from a value other
+# than OFF back to OFF.
+off=$(enumHex OFF)
+linked=$(tail -n +"$((linkMark + 1))" "$linkLog")
+told=$(awk '$2 == "told"' <<<"$linked")
+[ "$(awk '$2 == "set" { print $3 }' <<<"$linked")" = "$(enumHex ON)" ] || fail "the PC did not ask for one autoset:"$'\n'"$linked"
+[ "$(awk -v off="$off" '{ on = $3 != off; if (on && !was) n++; was = on } END { print n + 0 "," was + 0 }' <<<"$told")" = 1,0 ] ||
+  fail "the PC was not told of one autoset that ended:"$'\n'"$linked"
+tAsked=$(awk '$2 == "set" { print $1; exit }' <<<"$linked")
+tStarted=$(awk -v off="$off" '$3 != off { print $1; exit }' <<<"$told")
+tEnded=$(awk -v off="$off" -v s="$tStarted" '$1 >= s && $3 == off { print $1; exit }' <<<"$told")
+((tDisabled < tAsked)) || fail "the frame was disabled only after the PC asked for the autoset"$'\n'"$enabling"$'\n'"$linked"
+((tEnded < tEnabled)) || fail "the frame was enabled before the PC was told that the autoset ended"$'\n'"$enabling"$'\n'"$linked"
+settle
+[ "$(autosetRunsNow)" = $((runs0 + 1)) ] || fail "the autoset ran $(( $(autosetRunsNow) - runs0 )) times"
+[ "$(frameEnabled)" = 1 ] && [ "$(enablings | wc -l)" = 3 ] || fail "the frame did not stay enabled: $(enablings)"
 
 # The strip's Cursors button turns the cursors on.
 setEnum cursorMgr_state -1 OFF

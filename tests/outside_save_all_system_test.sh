@@ -8,11 +8,14 @@
 # with the samples of the instrument's own reference file, and no file for 2 or 4;
 # the mode is OFF afterwards. A reference the instrument does not save (its trace
 # off) while its file of an earlier save is there: the box names it. With flag 1
-# only REF1.WFM. EndSaveDlg while the first save runs (the save/recall executor
-# held suspended until then): that save finishes, no further one starts; the
-# executor held past the call's 15 s bound: a box naming REF1, no further save. A
-# folder the disk does not have: one box naming REF1, no file. Cancel: nothing set,
-# no box. No services server to reach: one box, no file, back within the bound.
+# only REF1.WFM. A PC program holding the target file open under a lease (the
+# oplock a client of a shared disk takes) holds the instrument's rewrite of it in
+# its open until the program lets go, as a slow disk would: EndSaveDlg while the
+# first save waits so: that save finishes, no further one starts; the save held
+# past the call's 15 s bound: a box naming REF1, no file written while held, no
+# further save. A folder the disk does not have: one box naming REF1, no file.
+# Cancel: nothing set, no box. No services server to reach: one box, no file, back
+# within the bound.
 # Usage: outside_save_all_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR BUILD_REGISTRY CALLER
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4 registry=$5 caller=$6
@@ -198,41 +201,81 @@ call scope 3 'SaveAllWaveformsOCW main|1'
 records SaveAllWaveformsOCW | grep -qxE 'SaveAllWaveformsOCW\([0-9a-f]+, 1\) -> folder "C:\\MvlScope\\Waveforms\\two" saved REF1 scripted' ||
   fail "the call's record with flag 1: $(cat "$log")"
 
-# EndSaveDlg while the first save runs: the save/recall executor is held until the
-# library waits on reference 1's save, so EndSaveDlg lands inside it.
-ask "i"
-executor=$(awk '$1 == "aSaveRecallW" { print $3 }' <<<"$answer")
-[ -n "$executor" ] || fail "no save/recall executor task: $answer"
-ask "taskSuspend 0x$executor"
+# holdFile NAME FILE: a PC program (its lines in $work/NAME.out) opens FILE, there
+# already, for reading and takes a read lease on it. The first open of the file to
+# write it or cut it waits in the kernel until the program lets go ("release" on
+# its input) and the program says "asked" as that open arrives; a reader's open
+# does not wait. The kernel breaks a lease not let go of after
+# fs.lease-break-time seconds: the held save needs more than the call's bound.
+read -r breakTime </proc/sys/fs/lease-break-time || fail "no fs.lease-break-time"
+[ "$breakTime" -ge 40 ] || fail "the kernel breaks a held lease after $breakTime s (fs.lease-break-time): the held save needs 40"
+holdFile() {
+  pcStart "$1" /usr/bin/python3 -c '
+import fcntl, os, signal, sys
+F_SETLEASE = 1024   # Linux fcntl(2)
+fd = os.open(sys.argv[1], os.O_RDONLY)
+signal.signal(signal.SIGIO, lambda *_: print("asked", flush=True))
+fcntl.fcntl(fd, F_SETLEASE, fcntl.F_RDLCK)
+print("held", flush=True)
+for line in sys.stdin:
+    if line.strip() == "release":
+        break
+fcntl.fcntl(fd, F_SETLEASE, fcntl.F_UNLCK)
+os.close(fd)
+print("released", flush=True)' "$2"
+  pcWait "$1" held
+}
+# placeholder FILE: an empty file last written long ago, which the save must rewrite.
+placeholder() { : >"$1" && touch -d '2001-01-01 00:00:00' "$1"; }
+
+# EndSaveDlg while the first save runs: its file held, the instrument's save of
+# reference 1 waits in its open of the file, so EndSaveDlg lands inside it.
+ended=$disk/MvlScope/Waveforms/ended/REF1.WFM
+placeholder "$ended"
+holdFile endedHold "$ended"
 sock "$work/scope.sock" 'do 4 SaveAllWaveformsOCW main|0'
 [ "$sockAnswer" = ok ] || fail "the caller did not take the save all"
+pcWait endedHold asked
 waitFor "dbmsShowParam 0x00E64068" 'Waveforms\\ended\\REF1\.WFM' "the library never asked for reference 1's save"
 waitFor "$mode" "value = 0x924004$" "the save of reference 1 is not running"
 sock "$work/scope.sock" 'thread 5 EndSaveDlg'
 pcWait scope "5 done"
-ask "taskResume 0x$executor"
+pcSaid scope "4 done" && fail "the save all returned while reference 1's file was held"
+pcSend endedHold release
+pcWait endedHold released
 pcWait scope "4 done"
 records SaveAllWaveformsOCW | grep -qxE 'SaveAllWaveformsOCW\([0-9a-f]+, 0\) -> folder "C:\\MvlScope\\Waveforms\\ended" saved REF1 ended before REF2 scripted' ||
   fail "the ended call's record: $(cat "$log")"
 [ "$(wfmFiles "$disk/MvlScope/Waveforms/ended")" = REF1.WFM ] ||
   fail "after EndSaveDlg the folder holds: $(wfmFiles "$disk/MvlScope/Waveforms/ended")"
+[ "$(points "$ended")" = "$(points "$(own 1)")" ] || fail "the ended save's REF1.WFM does not hold reference 1's samples"
 [ -z "$(records SaveAllWaveformsError)" ] || fail "EndSaveDlg brought an error box: $(records SaveAllWaveformsError)"
 waitFor "$mode" "value = 0x264004$" "the mode is not OFF after the ended saves"
 
-# The executor held past the bound: the library stops waiting on reference 1's
-# save after 15 s with a box naming it, and starts no further save.
-ask "taskSuspend 0x$executor"
+# The file held past the bound: the library stops waiting on reference 1's save
+# after 15 s with a box naming it, and starts no further save; the instrument ends
+# its save once the file is let go.
+late=$disk/MvlScope/Waveforms/late/REF1.WFM
+placeholder "$late"
+cp -p "$late" "$work/late.before"
+holdFile lateHold "$late"
 start=$SECONDS
 call scope 8 'SaveAllWaveformsOCW main|0'
 took=$((SECONDS - start))
-[ -z "$(wfmFiles "$disk/MvlScope/Waveforms/late")" ] || fail "a file while the executor was held"
-ask "taskResume 0x$executor"
 [ $took -ge 15 ] && [ $took -lt 30 ] || fail "the held save ended after $took s"
+pcSaid lateHold asked || fail "the instrument never opened REF1.WFM of the held save"
+cmp -s "$late" "$work/late.before" && [ ! "$late" -nt "$work/late.before" ] && [ ! "$late" -ot "$work/late.before" ] ||
+  fail "REF1.WFM was written while it was held"
+[ "$(wfmFiles "$disk/MvlScope/Waveforms/late")" = REF1.WFM ] || fail "a file while REF1.WFM was held: $(wfmFiles "$disk/MvlScope/Waveforms/late")"
 [ "$(records SaveAllWaveformsError)" = 'SaveAllWaveformsError(267, "REF1 was not saved: the instrument did not finish the save to C:\MvlScope\Waveforms\late\REF1.WFM in time.") -> shown scripted' ] ||
   fail "the held save's boxes: $(records SaveAllWaveformsError)"
 records SaveAllWaveformsOCW | grep -qxE 'SaveAllWaveformsOCW\([0-9a-f]+, 0\) -> folder "C:\\MvlScope\\Waveforms\\late" saved none failed at REF1 scripted' ||
   fail "the held save's record: $(cat "$log")"
-waitFor "$mode" "value = 0x264004$" "the mode is not OFF once the executor went on"
+pcSend lateHold release
+pcWait lateHold released
+waitFor "$mode" "value = 0x264004$" "the mode is not OFF once the file was let go"
+[ "$(points "$late")" = "$(points "$(own 1)")" ] || fail "the held save's REF1.WFM does not hold reference 1's samples"
+[ "$(wfmFiles "$disk/MvlScope/Waveforms/late")" = REF1.WFM ] || fail "a further save: $(wfmFiles "$disk/MvlScope/Waveforms/late")"
 : >"$log"
 
 # A folder the disk does not have: one box naming REF1, nothing asked of the

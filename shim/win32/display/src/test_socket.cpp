@@ -6,6 +6,9 @@
 //   presses                      how many button and key events reached the window layer
 //   save screen|HWND PATH        a PNG of the screen (as the display shows it, overlay
 //                                included) or of a window's own pixels
+//   enables HWND                 the window's enabling record: every change of its enabled
+//                                state since its first "enables" (which starts the record),
+//                                "<CLOCK_MONOTONIC ns> 0|1" a line, then "end"
 // and whatever the program's own handler answers (setTestCommandHandler).
 // Input goes as SDL events when SDL runs (the path of real input), else straight to
 // the same handler. The socket is the owner's only (mode 0600).
@@ -15,6 +18,8 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <map>
 #include <sstream>
 #include <string>
 #include <sys/socket.h>
@@ -23,6 +28,7 @@
 #include <mutex>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "base/local_socket.h"
 #include "base/settings.h"
@@ -32,7 +38,10 @@
 #include "kernel/process.h"
 #include "kernel/thread.h"
 #include "user/display_sink.h"
+#include "user/geometry.h"
+#include "user/message.h"
 #include "user/paint.h"
+#include "user/window.h"
 
 namespace win32::display {
 
@@ -62,6 +71,77 @@ Server& srv()
 {
     static Server* s = new Server;
     return *s;
+}
+
+// The enabling records. A window's WM_ENABLE comes on its own thread when its state
+// changes, so the record is a subclass put in on that thread: the socket posts a
+// WM_TIMER whose procedure installs it, and each WM_ENABLE is stamped as it comes
+// (the host's monotonic clock, which other processes of a test read too).
+struct EnableRecord {
+    WNDPROC previous = nullptr;
+    bool installed = false;
+    std::vector<std::string> lines;
+};
+std::mutex enableMutex;
+std::condition_variable enableInstalled;
+std::map<HWND, EnableRecord> enableRecords;
+
+LRESULT CALLBACK recordEnabling(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    WNDPROC previous = nullptr;
+    {
+        std::lock_guard lock(enableMutex);
+        EnableRecord& r = enableRecords[h];
+        if (m == WM_ENABLE) {
+            struct timespec now{};
+            ::clock_gettime(CLOCK_MONOTONIC, &now);
+            r.lines.push_back(std::to_string(static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec) +
+                              (w ? " 1" : " 0"));
+        }
+        previous = r.previous;
+    }
+    LRESULT result = CallWindowProcA(previous, h, m, w, l);
+    if (m == WM_NCDESTROY) {
+        // The handle may come back for another window, which has no record.
+        std::lock_guard lock(enableMutex);
+        enableRecords.erase(h);
+    }
+    return result;
+}
+
+VOID CALLBACK installEnableRecord(HWND h, UINT, UINT_PTR, DWORD)
+{
+    std::lock_guard lock(enableMutex);
+    EnableRecord& r = enableRecords[h];
+    if (r.installed)
+        return;
+    r.previous = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&recordEnabling)));
+    r.installed = true;
+    enableInstalled.notify_all();
+}
+
+std::string enablingRecord(HWND h)
+{
+    std::unique_lock lock(enableMutex);
+    auto it = enableRecords.find(h);
+    if (it == enableRecords.end() || !it->second.installed) {
+        lock.unlock();
+        DWORD pid = 0;
+        if (!IsWindow(h) || GetWindowThreadProcessId(h, &pid) == 0 || pid != GetCurrentProcessId())
+            return "error no such window";
+        if (!PostMessageA(h, WM_TIMER, 0, reinterpret_cast<LPARAM>(&installEnableRecord)))
+            return "error the window takes no messages";
+        lock.lock();
+        // A window whose thread takes no messages never gets its record.
+        if (!enableInstalled.wait_for(lock, std::chrono::seconds(20), [h] { return enableRecords[h].installed; }))
+            return "error the window's thread did not take the record";
+        return "end";
+    }
+    std::string out;
+    for (const std::string& line : it->second.lines)
+        out += line + "\n";
+    return out + "end";
 }
 
 void deliverInput(const InputEvent& e)
@@ -300,6 +380,13 @@ std::string testCommand(const std::string& line)
         if (!s)
             return "error no such window";
         return gdi::writePng(*s, path) ? "ok" : "error cannot write " + path;
+    }
+    if (cmd == "enables") {
+        std::string what;
+        if (!(in >> what))
+            return "error bad arguments";
+        const unsigned long long v = std::strtoull(what.c_str(), nullptr, 16);
+        return enablingRecord(reinterpret_cast<HWND>(static_cast<std::uintptr_t>(v)));
     }
     std::string answer;
     if (TestCommandHandler h = programHandler.load(); h != nullptr && h(line, answer))

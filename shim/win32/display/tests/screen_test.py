@@ -6,6 +6,7 @@ import os
 import subprocess
 import sys
 import tempfile
+import time
 
 from screen_lib import Fixture as _Fixture, check, read_png, read_ppm, run_mode, wait_for
 
@@ -52,6 +53,26 @@ def headless(workdir, fx):
     check(fx.ask("save %s %s" % (ws["Ch1"]["hwnd"], shot)) == "ok", "save")
     check_child_pixels(read_png(shot), (0, 0))
     return ws
+
+
+def enabling(fx):
+    """The child's enabling record: empty when it starts, then each change the main
+    thread makes (none for a call that changes nothing) stamped with the host's
+    monotonic clock; no record of a window that does not exist."""
+    child = fx.windows()["Ch1"]["hwnd"]
+    check(fx.ask("enables %s" % child, multi=True) == ["end"], "a new record is empty")
+    before = time.monotonic_ns()
+    check(fx.ask("toggle") == "ok", "toggle")
+    fx.idle()
+    after = time.monotonic_ns()
+    got = fx.ask("enables %s" % child, multi=True)
+    check(len(got) == 3 and got[-1] == "end" and [l.split()[1] for l in got[:2]] == ["0", "1"],
+          "disabled then enabled: %s" % got)
+    stamps = [int(l.split()[0]) for l in got[:2]]
+    check(before <= stamps[0] <= stamps[1] <= after,
+          "stamped on the host's clock: %s within %d..%d" % (stamps, before, after))
+    check(fx.windows()["Ch1"]["enabled"] == 1, "the child enabled again")
+    check(fx.ask("enables 7fff0000") == "error no such window", "no record of a window that does not exist")
 
 
 def drive(fx, click, double_click, move, wheel_shift, type_keys):
@@ -125,6 +146,8 @@ def socket_input(fx):
 def headless_run(workdir):
     with Fixture(workdir, {}) as fx:
         headless(workdir, fx)
+        # The record's subclass passes every message on: the input below still arrives.
+        enabling(fx)
         drive(fx, *socket_input(fx))
         check(fx.ask("frobnicate 1 2") == "error unknown command", "unknown command answered")
         check("Ch1" in fx.windows(), "goes on after an unknown command")

@@ -4,7 +4,8 @@
 // The child takes the focus on a left click, the capture on a right click and lets
 // it go on a middle click. The test command "exit STATUS thread|socket" ends the
 // program with exit(STATUS) from a thread of its own or from the socket's thread,
-// while the main thread waits for messages.
+// while the main thread waits for messages. "toggle" has the main thread disable
+// the child, disable it again (no change) and enable it.
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -51,9 +52,17 @@ void report(HWND h, UINT m, WPARAM w, LPARAM l)
     std::fflush(stdout);
 }
 
+constexpr UINT kToggle = WM_APP + 1;
+
 LRESULT CALLBACK topProc(HWND h, UINT m, WPARAM w, LPARAM l)
 {
     report(h, m, w, l);
+    if (m == kToggle) {
+        EnableWindow(gChild, FALSE);
+        EnableWindow(gChild, FALSE);
+        EnableWindow(gChild, TRUE);
+        return 0;
+    }
     if (m == WM_SETCURSOR && reinterpret_cast<HWND>(w) != h)
         return FALSE;  // the child decides its own
     return DefWindowProcA(h, m, w, l);
@@ -112,6 +121,10 @@ bool exitCommand(const std::string& line, std::string& answer)
     std::string cmd;
     std::string where;
     int status = 0;
+    if (line == "toggle") {
+        answer = PostMessageA(gTop, kToggle, 0, 0) ? "ok" : "error not posted";
+        return true;
+    }
     if (!(in >> cmd >> status >> where) || cmd != "exit")
         return false;
     if (where == "socket")
