@@ -545,7 +545,9 @@ int32_t Statware_Histogram::findEyeCross(int32_t& lLeft, int32_t& lRght, int32_t
 {
     const int32_t from = startIndex, to = endIndex;
     STATCROSS_ASSERT((lLeft <= lRght) && (lLeft <= to) && (lRght >= from));
-    const uint64_t M = ullMaxHits, half = M / 2, q3 = 3 * M / 4, e8 = M / 8;
+    // Three quarters without the product: a peak above a third of the range
+    // would wrap it below the half, and the lobe would start at lLeft itself.
+    const uint64_t M = ullMaxHits, half = M / 2, q3 = M / 4 * 3 + M % 4 * 3 / 4, e8 = M / 8;
     if (half == q3)
         return -1;
     const int32_t L0 = lLeft, R0 = lRght;

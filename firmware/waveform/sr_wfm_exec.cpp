@@ -415,6 +415,11 @@ int32_t srWfmMoveDataToRef(const WfmFacade* source, WfmFacade* ref)
                 return 1;
             }
             std::memmove(to, from, bytes);
+            // The curves' states go with their samples: a reference's new buffer
+            // starts out null.
+            const uint32_t curves = std::min(source->getNumberOfWaveformBuffers(0), ref->getNumberOfWaveformBuffers(0));
+            for (uint32_t c = 0; c < curves; ++c)
+                ref->setCurveState(source->getCurveState(c, 0), c, 0);
         }
     }
     // The save/recall code's own view of the set travels with the data.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 
 #include "acquisition/acq_dma.h"
 #include "acquisition/acq_engine.h"
@@ -18,12 +19,14 @@ extern int32_t moveAcqFFDebug;
 
 namespace {
 
-// The counter's bytes are big-endian whatever the processor.
+// The counter is a value of the host, as every reader of the map (math, measurements,
+// masks, display, the curve transfer and the waveform files) loads it.
 void incrementCell(uint8_t* cell)
 {
-    for (int k = 7; k >= 0; --k)
-        if (++cell[k] != 0)
-            break;
+    uint64_t count;
+    std::memcpy(&count, cell, sizeof count);
+    ++count;
+    std::memcpy(cell, &count, sizeof count);
 }
 
 }  // namespace

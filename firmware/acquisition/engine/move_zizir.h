@@ -1,5 +1,5 @@
-// The waveform-database hit map: 500 columns of 200 rows of 64-bit big-endian
-// counters in the slot's curve buffer (column c at byte 1600 c, row r at 8 r); row r
+// The waveform-database hit map: 500 columns of 200 rows of 64-bit counters in the
+// host's order in the slot's curve buffer (column c at byte 1600 c, row r at 8 r); row r
 // counts samples whose upper byte is 99 - r. The mapping record is computed at each
 // reset pass of the movers.
 #pragma once

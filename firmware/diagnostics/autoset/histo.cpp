@@ -6,12 +6,10 @@
 uint64_t* Wfm2dArrayPtr = nullptr;
 
 namespace {
-// The acquisition keeps the counts big-endian, as the board's memory holds them: the
-// low 32 bits are the cell's last four bytes.
+// The low 32 bits of the acquisition's count (a value of the host).
 uint32_t cell(int32_t column, int32_t level)
 {
-    const auto* b = reinterpret_cast<const uint8_t*>(&Wfm2dArrayPtr[column * HIST_LEVELS + (HIST_LEVELS - 1 - level)]);
-    return static_cast<uint32_t>(b[4]) << 24 | static_cast<uint32_t>(b[5]) << 16 | static_cast<uint32_t>(b[6]) << 8 | b[7];
+    return static_cast<uint32_t>(Wfm2dArrayPtr[column * HIST_LEVELS + (HIST_LEVELS - 1 - level)]);
 }
 }  // namespace
 

@@ -25,8 +25,8 @@ struct HistoExtent {
 extern uint32_t ref_histogram[AUTOSET_RECLEN];
 extern uint32_t tmp_histogram[AUTOSET_RECLEN];
 
-// The hit array of a pixmap-mode autoset: 500 columns of 200 64-bit big-endian
-// counts (the acquisition's waveform-database map); the cell of column c and level l
+// The hit array of a pixmap-mode autoset: 500 columns of 200 64-bit counts
+// (the acquisition's waveform-database map); the cell of column c and level l
 // is element c * 200 + (199 - l). Null while none is allocated.
 extern uint64_t* Wfm2dArrayPtr;
 constexpr uint32_t HIT_ARRAY_BYTES = HIT_COLUMNS * HIST_LEVELS * sizeof(uint64_t);

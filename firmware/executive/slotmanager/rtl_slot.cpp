@@ -445,11 +445,13 @@ bool takeWriteBuffer(xPrsNode* self, const TimestampStructType& ts, int32_t writ
         s.writeBuf = nullptr;
     } else {
         int rc = 0;
+        bool allocated = false;
         if (v.options.singleBuffer && s.writeBuf) {
             // The slot's one buffer, already taken by a time-stamp update while this
             // write waited for memory; taking another would lose it.
         } else if (v.options.freshBuffer || v.options.singleBuffer || !s.writeBuf) {
             rc = wfmMemAlloc(static_cast<UINT32>(s.bufferSize), &s.writeBuf);
+            allocated = rc == 0;
         } else {
             rc = wfmMemDuplicate(static_cast<UINT32>(s.bufferSize), s.writeBuf, &s.writeBuf);
         }
@@ -464,6 +466,11 @@ bool takeWriteBuffer(xPrsNode* self, const TimestampStructType& ts, int32_t writ
             return false;
         }
         wfmSetAllCurveBufferPtrs(s.writeHdr, s.writeBuf, static_cast<uint32_t>(s.bufferSize));
+        // New memory holds what its last user left. A write may put no data in (the
+        // acquisition's preview writes the header only): it publishes null curves, as
+        // a first stamp update does, never those leftovers.
+        if (allocated)
+            wfmInitializeAllWaveformBuffersToNull(s.writeHdr);
     }
     s.writeHdrRdrs = 0;
     return true;

@@ -6,6 +6,8 @@
 #include "platform/test_signal.h"
 #include "shellSym.h"
 #include "waveform/wfm_access.h"
+#include "waveform/wfm_curve_state.h"
+#include "waveform/wfm_facade.h"
 
 MSG_Q_ID slotMgr_env_mq = nullptr;
 int dumpHeaderDebug = 0;
@@ -244,6 +246,8 @@ void writeGeneratedWfmData(WfmFacade* waveform, int16_t offset)
     auto* start = static_cast<int16_t*>(wfmGetCurveBufferStartPtr(waveform));
     auto* end = static_cast<int16_t*>(wfmGetCurveBufferEndPtr(waveform));
     wfmGet(start, static_cast<int32_t>(end - start), offset);
+    // Valid samples, none null: the slot gave the buffer null at its first write.
+    waveform->setCurveState(WfmCurveStateFlags(2, 2, WFM_CURVEFLAG_YES, WFM_CURVEFLAG_NO), 0);
     if (dumpHeaderDebug) {
         dumpHeaderDebug = 0;
         wfmDataDump(waveform);

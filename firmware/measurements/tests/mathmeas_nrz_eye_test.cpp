@@ -4,6 +4,7 @@
 // measurements (crossing percent, duty-cycle distortion, OMA, rise, fall, duty).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -385,6 +386,55 @@ TEST_F(NrzEye, FirstCrossingAtTheWindowEdgeIsFoldedFromTheSecond)
     EXPECT_GT(l.lib.fetchMeasValues(MEAS_CROSS1_WIN_LEFT), t1 / kCol + 50);
     const double rms = run(l.lib, MEAS_RMS_JITTER, q);
     EXPECT_EQ(rms, l.lib.fetchMeasValues(MEAS_tCross2Sigma));
+}
+
+// The crossing lobes of the band histogram are found at fractions of its peak.
+// Counts so large that the peak lies above a third of their 64-bit range (a map
+// of such counts) give the crossings of small ones, the first lobe's start
+// inside the gate, and no stopped task.
+TEST_F(NrzEye, CrossingLobesOfVeryLargeCountsAreThoseOfSmallOnes)
+{
+    struct Found {
+        int32_t start = 0, mid = 0, end = 0, p1 = 0, p2 = 0;
+        bool edge1 = true, edge2 = false;
+    };
+    // The gate's first bins hold a crossing's tail at 30 % of the peak; whole
+    // crossings follow at 100..119 and 280..299.
+    auto search = [&](uint64_t scale) {
+        PixelMap m;
+        Library l(m, env);
+        Statware_Histogram h(m.s.get());
+        h.makeHistogram(0, 499, PixelMap::value(199), PixelMap::value(0), 1, HISTmode_horizontal);
+        std::fill(std::begin(h.counts), std::end(h.counts), uint64_t{0});
+        for (int32_t c = 0; c < 5; ++c)
+            h.counts[c] = 30 * scale;
+        for (int32_t c : {100, 280})
+            for (int32_t k = 0; k < 20; ++k)
+                h.counts[c + k] = 100 * scale;
+        h.firstBin = 0;
+        h.lastBin = 499;
+        h.ullMaxHits = 100 * scale;
+        Found f;
+        fwtest::LogCapture log;
+        EXPECT_EQ(fwtest::runInTaskState([&] {
+                      l.lib.findEyeCrossings(h, f.start, f.mid, f.end, f.p1, f.edge1, f.p2, f.edge2);
+                  }),
+                  0);
+        EXPECT_EQ(log.count("Assertion failed"), 0);
+        return f;
+    };
+    const Found small = search(1);
+    EXPECT_GT(small.p1, 0);
+    EXPECT_GT(small.p2, 0);
+    // A peak of 100 << 56 is above a third of the range, 2^64 / 3.
+    const Found large = search(uint64_t{1} << 56);
+    EXPECT_EQ(large.start, small.start);
+    EXPECT_EQ(large.mid, small.mid);
+    EXPECT_EQ(large.end, small.end);
+    EXPECT_EQ(large.p1, small.p1);
+    EXPECT_EQ(large.p2, small.p2);
+    EXPECT_EQ(large.edge1, small.edge1);
+    EXPECT_EQ(large.edge2, small.edge2);
 }
 
 // ---- Timing from given crossing columns ----

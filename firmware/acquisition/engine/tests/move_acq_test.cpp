@@ -16,6 +16,7 @@
 #include "acquisition/move_zizir.h"
 #include "acquisition/ti_limits.h"
 #include "mapper/up_data_sender.h"
+#include "mathmeas/conversions/mathmeas_pixmap_conversions.h"
 #include "pai_sim.h"
 #include "platform/hw/pai.h"
 #include "platform/hw/rax_init.h"
@@ -346,11 +347,9 @@ TEST_F(MoveAcq, WaveformDatabaseMapsRowsByTheUpperByteAndCountsOnlyInside)
     offer({25599, -25600, 25600, -25857});
     moveAcqToSlot(0, &wfm);
     EXPECT_EQ(zizIRSampleCnt[0], 2u);
-    const auto* bytes = reinterpret_cast<const uint8_t*>(map.data());
-    auto cell = [bytes](int col, int row) {
-        uint64_t v = 0;
-        for (int k = 0; k < 8; ++k)
-            v = v << 8 | bytes[col * WFMDB_COLUMN_BYTES + row * 8 + k];
+    auto cell = [&map](int col, int row) {
+        uint64_t v;
+        std::memcpy(&v, reinterpret_cast<const uint8_t*>(map.data()) + col * WFMDB_COLUMN_BYTES + row * 8, sizeof v);
         return v;
     };
     EXPECT_EQ(cell(0, 0), 1u);
@@ -401,16 +400,54 @@ TEST_F(MoveAcq, WaveformDatabaseAdvancesAColumnAfterItsPointDensity)
     tSetup.recLength = 1000;   // 2 samples per column over 10 divisions
     tSetup.viewSize = 10.0;
     moveWfmDBreset();
-    std::vector<uint8_t> map(WFMDB_MAP_BYTES, 0);
+    std::vector<uint64_t> map(WFMDB_MAP_BYTES / 8, 0);
     acqSetup.acqMode = DIGwfmDB;
     offer({0, 0, 0, 0, 0});
     acqWfmDmaSetup(ACQDMA_DOUBLE_BUFFERED, 0, 0, 0, 5, tSetup.chanDemuxIds[0]);
-    EXPECT_EQ(moveZizIRData(map.data(), 5, 0), 5);
+    EXPECT_EQ(moveZizIRData(reinterpret_cast<uint8_t*>(map.data()), 5, 0), 5);
     acqWfmDmaStop();
     // Row 99 holds sample 0: columns 0 and 1 take two each, column 2 the fifth.
-    const int expected[] = {2, 2, 1, 0};
+    const uint64_t expected[] = {2, 2, 1, 0};
     for (int col = 0; col < 4; ++col)
-        EXPECT_EQ(map[static_cast<size_t>(col * WFMDB_COLUMN_BYTES + 99 * 8 + 7)], expected[col]) << col;
+        EXPECT_EQ(map[static_cast<size_t>(col * WFMDB_ROWS + 99)], expected[col]) << col;
+}
+
+// The movers count into the map and math, measurements and masks read it through the
+// pixmap strategy: a cell must read as the hits it took, past one and two bytes too
+// (read byte-swapped, 130 hits were 130 x 2^56, enough to wrap the sums of a band).
+TEST_F(MoveAcq, WaveformDatabaseHitsReadBackAsCountedThroughThePixmapStrategy)
+{
+    tSetup.recLength = 5000;   // 10 samples per column: an acquisition of 4 stays in column 0
+    tSetup.viewSize = 10.0;
+    tSetup.acqRecordPoints = 4;
+    restartIn(DIGwfmDB);
+    acqSetup.wfmDBsampleTarget = 1 << 30;
+    std::vector<uint64_t> map(WFMDB_MAP_BYTES / 8, 0x5555555555555555u);
+    WfmFacade slot;
+    slot.addWaveform(WFMDATA_PIXMAP, WFMDB_MAP_BYTES);
+    slot.setCurveStorage(map.data(), WFMDB_MAP_BYTES);
+    constexpr int kAcquisitions = 130;
+    for (int k = 0; k < kAcquisitions; ++k) {
+        offer({25599, 0, 0, -25600});
+        moveAcqToSlot(0, &slot);
+    }
+    ASSERT_EQ(zizIRSampleCnt[0], 4u * kAcquisitions);
+
+    WfmFacade reader(WFMDATA_ZIZIR, 1);
+    reader.setPixMapBufferSizeValues(EXPLICIT_UINT64, 200, 500, 0);
+    reader.setBegOfCurveStorage(map.data(), 0, 0);
+    reader.setImplicitDimensionScale(-0.01, 1, 0);
+    reader.setImplicitDimensionOffset(1.0, 1, 0);
+    Conversions_Strategy* selected = MathMeas_Select_Conversion_Strategy(&reader, 0, 0);
+    auto* pixmap = dynamic_cast<Pixmap64_Strategy*>(selected);
+    ASSERT_NE(pixmap, nullptr);
+    // The strategy's row 0 is the bottom: the map's row 199 (sample -25600).
+    EXPECT_EQ(pixmap->binaccumGet(0, 199), 1u * kAcquisitions);
+    EXPECT_EQ(pixmap->binaccumGet(0, 100), 2u * kAcquisitions);
+    EXPECT_EQ(pixmap->binaccumGet(0, 0), 1u * kAcquisitions);
+    EXPECT_EQ(pixmap->sumVertSlice(0, 0, 200), 4u * kAcquisitions);
+    EXPECT_EQ(pixmap->sumVertSlice(1, 0, 200), 0u) << "the reset pass cleared the map";
+    delete selected;
 }
 
 TEST_F(MoveAcq, ADatabaseBufferOfAnotherSizeAsserts)

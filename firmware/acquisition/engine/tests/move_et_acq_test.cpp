@@ -614,7 +614,7 @@ TEST_F(EtMoverOnBoard, DatabaseCyclesCountTheirSamplesAndAccumulateOneWaveformPe
     acqSetup.wfmDBsampleTarget = 1 << 30;
     acqSetup.accumResetRequest = 1;
     local_.setTargetAccumulationCnt(10);
-    std::vector<uint64_t> map(WFMDB_MAP_BYTES / 8, 0x0100000000000000u);   // big-endian 1 in every cell
+    std::vector<uint64_t> map(WFMDB_MAP_BYTES / 8, 1u);   // a count in every cell before the reset
     waveform_.setCurveStorage(map.data(), WFMDB_MAP_BYTES);
     // All samples 0: upper byte 0, row 99 of the columns they reach.
     auto cycle = [&](double fraction) {
@@ -632,7 +632,7 @@ TEST_F(EtMoverOnBoard, DatabaseCyclesCountTheirSamplesAndAccumulateOneWaveformPe
     // The reset pass cleared the map; every count since is one counted sample.
     uint64_t total = 0;
     for (size_t cell = 0; cell < map.size(); ++cell) {
-        const uint64_t v = __builtin_bswap64(map[cell]);
+        const uint64_t v = map[cell];
         if (v != 0) {
             ASSERT_EQ(99u, cell % WFMDB_ROWS) << cell;
         }

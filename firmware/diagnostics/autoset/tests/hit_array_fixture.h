@@ -1,5 +1,5 @@
-// A hit array of the acquisition's layout (64-bit big-endian counts), published
-// through Wfm2dArrayPtr for one test.
+// A hit array of the acquisition's layout (64-bit counts), published through
+// Wfm2dArrayPtr for one test.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -13,20 +13,8 @@ public:
     HitArray(const HitArray&) = delete;
     HitArray& operator=(const HitArray&) = delete;
 
-    uint64_t get(int column, int level) const
-    {
-        const auto* b = reinterpret_cast<const uint8_t*>(&cells[index(column, level)]);
-        uint64_t v = 0;
-        for (int i = 0; i < 8; ++i)
-            v = v << 8 | b[i];
-        return v;
-    }
-    void set(int column, int level, uint64_t hits)
-    {
-        auto* b = reinterpret_cast<uint8_t*>(&cells[index(column, level)]);
-        for (int i = 7; i >= 0; --i, hits >>= 8)
-            b[i] = static_cast<uint8_t>(hits);
-    }
+    uint64_t get(int column, int level) const { return cells[index(column, level)]; }
+    void set(int column, int level, uint64_t hits) { cells[index(column, level)] = hits; }
     void add(int firstColumn, int lastColumn, int level, uint64_t hits)
     {
         for (int c = firstColumn; c <= lastColumn; ++c)

@@ -6,7 +6,9 @@
 // the stamps a grant carries show when it was made.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "slot_process_bench.h"
 
@@ -277,6 +279,50 @@ TEST_F(RtlSlot, FirstStampUpdateWithoutMemoryLeavesTheSlotWithoutData)
     ASSERT_NE(r.hdr(0), nullptr);
     EXPECT_NE(wfmGetCurveBufferStartPtr(r.hdr(0)), nullptr) << "granted a header without storage";
     readDone(b, 1, slot(7));
+}
+
+// Waveform memory holds what its last user left in it. A slot's first data that no
+// writer filled (the acquisition's preview writes only the header; a first stamp
+// update) must reach its readers as a null curve, which math and measurements skip,
+// and not as those leftovers read as samples or hit counts.
+TEST_F(RtlSlot, AFirstBufferPublishedWithoutDataReachesItsReaderAsANullCurve)
+{
+    std::vector<void*> used;
+    for (void* block = nullptr; wfmMemAlloc(kCurveBytes, &block) == 0;) {
+        std::memset(block, 0x5A, kCurveBytes);
+        used.push_back(block);
+    }
+    ASSERT_FALSE(used.empty());
+    for (void* block : used) wfmMemFree(block);
+
+    struct Case {
+        const char* firstData;
+        bool byHeaderOnlyWrite;
+    };
+    const Case cases[] = {{"a write that put nothing in", true}, {"a first stamp update", false}};
+    WfmSlotIdType id = 8;
+    for (const Case& c : cases) {
+        create(id, singleBuffered(1));   // as the acquisition executor makes its slots
+        read(b, 1, slot(id), TimestampStructType());
+        const TimestampStructType ts(1, 5);
+        if (c.byHeaderOnlyWrite) {
+            publish(id, ts);
+        } else {
+            sendUpdateTimestamp(A(), SDL_NULL, id, &ts);
+        }
+        ReadGrantMsg r = readGrant(b, 1);
+        WfmFacade* hdr = r.hdr(0);
+        ASSERT_NE(hdr, nullptr) << c.firstData;
+        EXPECT_TRUE(hdr->isCurveBufferNull(0)) << c.firstData;
+        const auto* begin = static_cast<const int16_t*>(hdr->getBegOfCurveStorage(0, 0));
+        const auto* end = static_cast<const int16_t*>(hdr->getEndOfCurveStorage(0, 0));
+        ASSERT_NE(begin, nullptr) << c.firstData;
+        ASSERT_LT(begin, end) << c.firstData;
+        const int16_t null = hdr->getNValueINT16(0, 0);
+        EXPECT_EQ(std::count(begin, end, null), end - begin) << c.firstData << ": leftovers reach the reader";
+        readDone(b, 1, slot(id));
+        ++id;
+    }
 }
 
 TEST_F(RtlSlot, SlotControlRetriesTheFirstStampUpdateThenTheWriteOnTheOneBuffer)
