@@ -2,7 +2,8 @@
 """The immediate measurement's period and frequency of channel 1 as a remote user
 reads them over the GPIB port's socket through PyVISA, on the simulated board's
 sine of 1 us at 0.5 V a division and 1 us a division, signal type pulse:
-- while acquiring (two acquisitions at these settings made): FREQuency 1 MHz and PERIod 1 us, each within 1 %;
+- while acquiring (after a single sequence at these settings, two acquisitions
+  counted): FREQuency 1 MHz and PERIod 1 us, each within 1 %;
 - with acquisitions stopped after one single sequence: PERIod and FREQuency equal
   numpy's on the :CURVe? record within 0.5 %: HIGH and LOW read from the instrument,
   the mid level between them, the first mid crossing of either slope armed beyond
@@ -55,13 +56,20 @@ def main():
     try:
         inst.write(":HEADer OFF;:CH1:SCAle 0.5;:HORizontal:MAIn:SCAle 1E-6;"
                    ":MEASUrement:IMMed:SOUrce1 CH1;:MEASUrement:IMMed:SOUrce1:SIGType PULse;"
-                   ":MEASUrement:IMMed:REFLevel:METHod PERCent;:ACQuire:STOPAfter RUNSTop;:ACQuire:STATE RUN")
+                   ":MEASUrement:IMMed:REFLevel:METHod PERCent")
         inst.query("*OPC?")
-        # The count restarts with the settings: the second acquisition is wholly at them.
+        # Right after the settings :NUMACq? can still answer the old settings' count
+        # (the count restarts only at the preview of the new ones, and the query reads
+        # the count last sent up), while the channel holds no record at them yet: a
+        # measurement then has no value. A single sequence leaves a whole record at
+        # the settings and the count at 1, so 2 is an acquisition of the run, and
+        # every record since is at them.
+        single_sequence(inst)
+        inst.write(":ACQuire:STOPAfter RUNSTop;:ACQuire:STATE RUN")
         deadline = time.monotonic() + 60
         while int(float(inst.query(":ACQuire:NUMACq?").strip())) < 2:
             if time.monotonic() > deadline:
-                raise RuntimeError("no acquisition at the new settings")
+                raise RuntimeError("no acquisition of the run")
             time.sleep(0.05)
 
         def measure(kind):
