@@ -95,6 +95,7 @@ std::string valueText(const dbmsDbObject* db, uint32_t type, uint32_t location)
 {
     if (location == 0)
         return "computed";
+    const auto lock = db->readLockOf(dbmsCheckpointArea);
     const uint8_t* p = db->checkpointArea +
                        db->tablePosition(static_cast<int32_t>(DBMS_LOC_TABLE(location)),
                                          DBMS_LOC_INDEX(location));

@@ -33,7 +33,7 @@ void dbmsDbObject::dbmsMvlsecureFiles(int32_t* statusOut)
 {
     int32_t status;
     dbmsRecallFactoryFile(&status);
-    std::memcpy(checkpointArea, workingArea, static_cast<size_t>(sizeOfRamDB));
+    publishWorkingArea();
 
     std::vector<uint8_t> zeros(static_cast<size_t>(internalSetupSlotSize), 0);
     for (int slot = 0; slot < DBMS_NUM_SETUP_SLOTS; ++slot) {

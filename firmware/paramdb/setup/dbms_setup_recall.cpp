@@ -126,7 +126,7 @@ int32_t dbmsDbObject::dbmsRecallSetupFile(const char* name, int32_t* statusOut)
     } else if (setupExists[slot]) {
         result = dbmsRecallSetupSlot(slot);
     } else {
-        std::memcpy(checkpointArea, workingArea, static_cast<size_t>(sizeOfRamDB));
+        publishWorkingArea();
         int32_t status;
         result = dbmsRecallFactoryFile(&status);
     }
@@ -152,7 +152,7 @@ int32_t dbmsDbObject::dbmsRecallSetupSlot(int32_t slot)
         std::fclose(setupSlotFile);
         return DBMS_FILE_CRC_WRONG;
     }
-    std::memcpy(checkpointArea, workingArea, static_cast<size_t>(sizeOfRamDB));
+    publishWorkingArea();
 
     for (int nv = 1; nv <= DBMS_NUM_NV_VALUE_TABLES; ++nv) {
         if (!(nvToc[nv - 1].flags & DBMS_TBL_PRESENT))
@@ -199,7 +199,7 @@ int32_t dbmsDbObject::dbmsRecallExternalSetupDB(const char* path)
     dbmsInOutCurrValueDataType done;
     done.enumValue = DBMS_ENUM_DONE_ID;
     dbmsSet(ownAccessWord, DBMS_SETUP_RECALL_ID, &done, DBMS_SCALAR_ELEM);
-    std::memcpy(checkpointArea, workingArea, static_cast<size_t>(sizeOfRamDB));
+    publishWorkingArea();
 
     dbmsVersionType version = {dbmsGetBE16(header + DBMS_HDR_VERSION), dbmsGetBE16(header + DBMS_HDR_VERSION + 2),
                                dbmsGetBE16(header + DBMS_HDR_VERSION + 4)};

@@ -135,6 +135,19 @@ int32_t dbmsDbObject::dbmsSelfCheck() const
     return 0;
 }
 
+std::shared_lock<std::shared_mutex> dbmsDbObject::readLockOf(dbmsDbFileType area) const
+{
+    if (area == dbmsCheckpointArea)
+        return std::shared_lock<std::shared_mutex>(checkpointLock);
+    return {};
+}
+
+void dbmsDbObject::publishWorkingArea()
+{
+    std::unique_lock<std::shared_mutex> alone(checkpointLock);
+    std::memcpy(checkpointArea, workingArea, static_cast<size_t>(sizeOfRamDB));
+}
+
 const uint8_t* dbmsDbObject::areaImage(dbmsDbFileType area) const
 {
     switch (area) {

@@ -1,11 +1,12 @@
 // The parameter database object: the definition tables read from the definition
 // file, the factory, working and check-point value areas, the open current-value
-// files and the bookkeeping around them. It has no lock: the transaction manager's
-// task is its only writer and callers serialise their use.
+// files and the bookkeeping around them. The transaction manager's task is its only
+// writer; other tasks read the check-point area, under checkpointLock.
 #pragma once
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <shared_mutex>
 #include <vector>
 
 #include "paramdb/change_notify_registry.h"
@@ -77,6 +78,14 @@ public:
     // Area image of a value area (null for any other code) and the position of
     // element k of table t in every area.
     const uint8_t* areaImage(dbmsDbFileType area) const;
+    // A commit copies the whole working area over the check-point area while other
+    // tasks read it: a read of the check-point area holds this lock shared and the
+    // copy holds it alone, so no read sees half of one commit and half of the last.
+    // The working and factory areas need none (no other task reads the one, no one
+    // writes the other).
+    std::shared_lock<std::shared_mutex> readLockOf(dbmsDbFileType area) const;
+    // The working area copied over the check-point area (sizeOfRamDB bytes).
+    void publishWorkingArea();
     int32_t tablePosition(int32_t table, uint32_t k) const;
     const dbmsTocEntryType& tocEntry(int32_t table) const { return toc[table - 1]; }
 
@@ -115,6 +124,7 @@ public:
     uint8_t* definitionImage;
     uint8_t* workingArea;
     uint8_t* checkpointArea;
+    mutable std::shared_mutex checkpointLock;
     int32_t sizeOfRamDB;
     int32_t internalSetupDBSize;
     int32_t internalSetupSlotSize;

@@ -150,6 +150,7 @@ int32_t listCapacity(int32_t table)
 void dbmsDbObject::Get(dbmsDbFileType area, int32_t position, int32_t length,
                        void* destination) const
 {
+    const auto lock = readLockOf(area);
     const uint8_t* image = areaImage(area);
     if (image == nullptr)
         SYS_ASSERT(0);
@@ -181,6 +182,7 @@ void dbmsDbObject::Set(dbmsNvTableType table, int32_t offset, int32_t length, co
 void dbmsDbObject::dbmsGetInternal(dbmsDbFileType area, int32_t table, int32_t index,
                                    dbmsInOutAllDataType* destination)
 {
+    const auto lock = readLockOf(area);
     const uint8_t* image = areaImage(area);
     if (image == nullptr || table < 1 || table > dbmsLastValueTypeTbl)
         SYS_ASSERT(0);

@@ -26,7 +26,7 @@ int32_t dbmsDbObject::dbmsCommit(uint32_t /*accessWord*/, int32_t transId, unsig
     SYS_ASSERT(dbStarted == TRUE);
     SYS_ASSERT(dbmsTransactionInProgress == TRUE);
     SYS_ASSERT(transId == currentTransactionId);
-    std::memcpy(checkpointArea, workingArea, static_cast<size_t>(sizeOfRamDB));
+    publishWorkingArea();
     checkpointBehindFiles = false;
     // A failed save is reported by the save itself; the commit stands.
     if (saveFlag == 1 || pendingNvChanges != 0)

@@ -95,6 +95,7 @@ int32_t readValues(dbmsDbObject* db, dbmsDbIdType id, int32_t position, dbmsDbFi
     uint32_t type = DBMS_GET_ID_TYPE(id);
     uint32_t location = dbmsHeaderWord(db, area, position, valueLocationOffset(type));
     if (location != 0) {
+        const auto lock = db->readLockOf(area);
         const uint8_t* p = db->areaImage(area) +
                            db->tablePosition(static_cast<int32_t>(DBMS_LOC_TABLE(location)),
                                              DBMS_LOC_INDEX(location));
@@ -131,6 +132,7 @@ int32_t readSizedValues(dbmsDbObject* db, dbmsDbIdType id, int32_t position, dbm
         std::memset(&rec, 0, sizeof rec);
         if constexpr (isString) {
             if (location != 0) {
+                const auto lock = db->readLockOf(area);
                 const uint8_t* p = db->areaImage(area) +
                                    db->tablePosition(dbmsStringValueTbl, DBMS_LOC_INDEX(location));
                 int32_t length = static_cast<int32_t>(dbmsGetBE32(p));
@@ -147,6 +149,7 @@ int32_t readSizedValues(dbmsDbObject* db, dbmsDbIdType id, int32_t position, dbm
             uint32_t room = (maxLength + 3u) & ~3u;
             v.data = static_cast<uint8_t*>(allocate(room));
             if (location != 0) {
+                const auto lock = db->readLockOf(area);
                 const uint8_t* p = db->areaImage(area) +
                                    db->tablePosition(dbmsBlockValueTbl, DBMS_LOC_INDEX(location));
                 uint32_t length = dbmsGetBE32(p);

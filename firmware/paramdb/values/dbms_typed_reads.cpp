@@ -155,6 +155,7 @@ void freeBlock(dbmsBlock* block)
 
 void readEnumMask(const HeaderRef& h, int offset, dbmsEnumMaskType* mask)
 {
+    const auto lock = h.db->readLockOf(h.area);
     const uint8_t* p = h.db->areaImage(h.area) + h.position + offset;
     for (int i = 0; i < 3; ++i)
         mask->word[i] = dbmsGetBE64(p + 8 * i);

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "value_test_support.h"
@@ -24,7 +27,70 @@ bool logged(LogCapture& log, const std::string& text)
     return false;
 }
 
+// A store whose value areas are large enough that copying one takes a while, with a
+// double that each test transaction sets together with element 0 of test_array.
+constexpr uint32_t kMirror = 0x00028060;   // double scalar
+
+class CommitWhileRead : public ValueStore {
+protected:
+    void SetUp() override
+    {
+        std::string text = valueDefinition() + "param test_mirror 0x00028060 double value=0\n";
+        for (uint32_t k = 0; k < 660; ++k) {
+            char line[96];
+            if (k < 60)
+                std::snprintf(line, sizeof line, "param test_pad%u 0x%08X block maxlen=2048\n", k, (0x1000u + k) << 14 | 0x6Cu);
+            else
+                std::snprintf(line, sizeof line, "param test_pad%u 0x%08X long elems=48\n", k, (0x1000u + k) << 14 | 0x54u);
+            text += line;
+        }
+        writeFile(root.startupDir() + "/MvlScope.DBF", compile(text));
+        restart();
+    }
+};
+
 }  // namespace
+
+// Other tasks read the check-point area while the transaction manager's commit copies
+// the working area over it: what a reader sees must be whole commits. Each commit
+// sets element 0 of test_array and test_mirror to the same rising number; a value read after the
+// other is never older than it, in either order.
+TEST_F(CommitWhileRead, AReaderNeverSeesPartOfACommit)
+{
+    constexpr int32_t kCommits = 4000;
+    std::atomic<bool> done{false};
+    std::atomic<int32_t> torn{0}, reads{0};
+    std::thread reader([&] {
+        dbmsInOutCurrValueDataType level = {}, mirror = {};
+        for (bool levelFirst = true; !done.load(); levelFirst = !levelFirst) {
+            if (levelFirst) {
+                store->dbmsGet(0, kArray, &level, 0);
+                store->dbmsGet(0, kMirror, &mirror, -1);
+                if (mirror.doubleValue < level.longValue)
+                    ++torn;
+            } else {
+                store->dbmsGet(0, kMirror, &mirror, -1);
+                store->dbmsGet(0, kArray, &level, 0);
+                if (level.longValue < mirror.doubleValue)
+                    ++torn;
+            }
+            ++reads;
+        }
+    });
+    for (int32_t n = 1; n <= kCommits; ++n)
+        commitWith(0, [&] {
+            setLong(kArray, n, 0);
+            dbmsInOutAllDataType r;
+            std::memset(&r, 0, sizeof r);
+            r.doubleData.currentValue = n;
+            write(kMirror, -1, r);
+        });
+    done = true;
+    reader.join();
+    EXPECT_EQ(torn.load(), 0) << "in " << reads.load() << " reads";
+    EXPECT_GT(reads.load(), 0);
+    EXPECT_EQ(getLong(dbmsCheckpointArea, kArray, 0), kCommits);
+}
 
 TEST_F(StoreTransaction, SetIsSeenInTheWorkingAreaOnlyUntilCommit)
 {
