@@ -13,6 +13,9 @@ out=$work/boot.out
 image=$work/data/eeprom.img
 
 startBoard
+# The power-up transaction runs every mapping, the calibration status words'
+# among them: a word set before it ends is overwritten.
+waitFor "tmgrPowerupComplete" "^value = 1 " "the power-up transaction did not complete"
 # Banks by id: the first and last id of bank 4 (service) and bank 17.
 ask 'cc_getBank 0'
 [ "$(value 'cc_getBank 0')" = "value = 0 = 0x0" ] || fail "id 0 is not in bank 0: $answer"
