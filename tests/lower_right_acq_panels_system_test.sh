@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The run/stop, trigger holdoff and segmented-acquisition set-up panels on a
 # booted board, in MvlScope (menu bar mode) on an X server of its own, with the
-# build's registry as ./run.sh has it. Menus are opened by a click on their
-# title (again when the popup does not show: seen now and then right after a
-# panel's widget had the mouse) and their items picked by access keys.
+# build's registry as ./run.sh has it. Menus are opened by one click on their
+# title and their items picked by access keys; Trig's popup, taller than the
+# screen, lies over its title, and the click's release must not pick an item.
 # Horiz/Acq > Run/Stop opens "FROSTAVEL.FrostavelCtrl.1" in the lower-right
 # slot: Run / Stop held down stops the acquisitions (the run state read in the
 # kernel shell) and a capture shows it drawn pressed; a second click runs them
@@ -126,21 +126,9 @@ menu() {
   local tx ty
   read -r tx ty <<<"$(pcMenuTitle "$n")"
   cp "$work/menubar.ppm" "$work/closed.ppm"
-  # The keys go to the popup only once it is drawn under its title; a click the
-  # bar did not take (seen now and then right after a panel opened) is repeated.
-  local tries=0 start
-  while :; do
-    pcClick "$tx" "$ty"
-    tries=$((tries + 1))
-    start=$SECONDS
-    until popupDrawn; do
-      [ $((SECONDS - start)) -lt 5 ] || break
-      pause 0.2
-    done
-    popupDrawn && break
-    [ "$tries" -lt 6 ] || fail "the menu's popup under title $n never showed"
-    echo "title $n clicked again (try $((tries + 1)))"
-  done
+  # The keys go to the popup only once it is drawn under its title.
+  pcClick "$tx" "$ty"
+  waitUntil "the menu's popup under title $n never showed" popupDrawn
   pcSettle
   xdotool key --delay 100 "$@"
   pcSettle

@@ -325,6 +325,11 @@ public:
     bool done = false;
     UINT command = 0;
     HWND grab = nullptr;
+    // Where the pointer was last seen: a move to the same point is no move (one
+    // comes when a pop-up appears under a pointer at rest) and lights nothing.
+    POINT pointer{0, 0};
+
+    Tracker() { GetCursorPos(&pointer); }
 
     ~Tracker()
     {
@@ -488,6 +493,17 @@ public:
         done = true;
     }
 
+    // The pointer on a pop-up's item (or between items): that item lit, its
+    // submenu opened and deeper ones closed.
+    void point(int level, int item)
+    {
+        setHot(static_cast<size_t>(level), item);
+        if (item >= 0 && (levels[static_cast<size_t>(level)]->items[static_cast<size_t>(item)].flags & MF_POPUP))
+            openSub(static_cast<size_t>(level), false);
+        else
+            closeFrom(static_cast<size_t>(level) + 1);
+    }
+
     void mouse(const MSG& m)
     {
         int level = -2;
@@ -497,12 +513,11 @@ public:
             || m.message == WM_RBUTTONDBLCLK;
         bool up = m.message == WM_LBUTTONUP || (rightButton && m.message == WM_RBUTTONUP);
         if (m.message == WM_MOUSEMOVE) {
+            if (m.pt.x == pointer.x && m.pt.y == pointer.y)
+                return;
+            pointer = m.pt;
             if (level >= 0) {
-                setHot(static_cast<size_t>(level), item);
-                if (item >= 0 && (levels[static_cast<size_t>(level)]->items[static_cast<size_t>(item)].flags & MF_POPUP))
-                    openSub(static_cast<size_t>(level), false);
-                else
-                    closeFrom(static_cast<size_t>(level) + 1);
+                point(level, item);
             } else if (level == -1 && item >= 0 && item != hotBar && !levels.empty()) {
                 openBarItem(item, false);
             } else if (!levels.empty() && levels.back()->hot >= 0
@@ -512,7 +527,10 @@ public:
             return;
         }
         if (down) {
-            if (level == -2 || (level == -1 && item < 0)) {
+            pointer = m.pt;
+            if (level >= 0) {
+                point(level, item);
+            } else if (level == -2 || (level == -1 && item < 0)) {
                 done = true;  // outside: closes with no command
             } else if (level == -1) {
                 auto items = barItems();
@@ -526,7 +544,9 @@ public:
             return;
         }
         if (up) {
-            if (level >= 0 && item >= 0)
+            // Only the lit item: a pop-up opened over the pointer (one moved up over
+            // its title) has an item under the release of the click that opened it.
+            if (level >= 0 && item >= 0 && levels[static_cast<size_t>(level)]->hot == item)
                 choose(levels[static_cast<size_t>(level)]->items[static_cast<size_t>(item)]);
             else if (level == -1 && item >= 0 && item == hotBar) {
                 auto items = barItems();

@@ -465,6 +465,79 @@ TEST_F(MenuLoopTest, BarClicksAndKeysRunTheItemsCommandOnce)
     }
 }
 
+// A pop-up taller than the screen is moved up over its own title: the release of
+// the click that opened it, still on the title, lies on an item the user never
+// pointed at, and must leave the pop-up open.
+TEST_F(MenuLoopTest, APopUpOverItsTitleTakesNoCommandFromTheClickThatOpenedIt)
+{
+    Font font;
+    HMENU bar = CreateMenu();
+    HMENU tall = CreatePopupMenu();
+    const int rows = GetSystemMetrics(SM_CYSCREEN) / font.popupRow() + 2;
+    for (int k = 0; k < rows; ++k)
+        AppendMenuA(tall, MF_STRING, static_cast<UINT_PTR>(500 + k), ("Item " + std::to_string(k)).c_str());
+    AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(tall), "&Tall");
+    ASSERT_TRUE(SetMenu(f.hwnd, bar));
+    const POINT title{10, font.barRow() / 2};
+    // The pop-up starts at the screen's top: the row of its item under the title.
+    const int under = (title.y - 2) / font.popupRow();
+    auto itemCentre = [&](int row) { return POINT{30, 2 + row * font.popupRow() + font.popupRow() / 2}; };
+    // The title pressed; once the loop holds the mouse, a move to where the pointer
+    // already is (the display gives one when a window appears under it) and the release.
+    auto pressTitle = [&] {
+        win32::injectMouseMove(title);
+        win32::injectMouseButton(0, true, title);
+        settle();
+        ASSERT_NE(popup(), nullptr);
+        RECT r;
+        GetWindowRect(popup(), &r);
+        ASSERT_EQ(r.top, 0);
+        ASSERT_TRUE(PtInRect(&r, title)) << "the pop-up does not cover its title";
+        win32::injectMouseMove(title);
+        win32::injectMouseButton(0, false, title);
+        settle();
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        std::vector<UINT> commands;
+    } cases[] = {
+        {"the title clicked, then outside",
+         [&] {
+             pressTitle();
+             EXPECT_NE(popup(), nullptr) << "the release on the title closed the pop-up";
+             click(POINT{600, 470});
+         },
+         {}},
+        {"the title clicked, then an item pressed and released where the pointer is not",
+         [&] {
+             pressTitle();
+             POINT p = itemCentre(under + 3);
+             win32::injectMouseButton(0, true, p);
+             win32::injectMouseButton(0, false, p);
+             settle();
+         },
+         {static_cast<UINT>(500 + under + 3)}},
+        {"the title clicked, then the item under it pressed again",
+         [&] {
+             pressTitle();
+             win32::injectMouseButton(0, true, title);
+             win32::injectMouseButton(0, false, title);
+             settle();
+         },
+         {static_cast<UINT>(500 + under)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.commands.clear();
+        run(c.act);
+        EXPECT_EQ(f.commands, c.commands);
+        EXPECT_EQ(popup(), nullptr);
+    }
+    SetMenu(f.hwnd, nullptr);
+    DestroyMenu(bar);
+}
+
 TEST_F(MenuLoopTest, TrackPopupMenuCentresOnThePointAndKeepsTimersGoing)
 {
     Font font;
