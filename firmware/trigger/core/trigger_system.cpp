@@ -200,6 +200,8 @@ TriggerEvent* TriggerSystem::getTriggerEvent(int16_t i) const
 void TriggerSystem::hookup()
 {
     RtlModel::hookup();
+    refreshCommand = new CommandCaller<RtlModel>(this, &RtlModel::refresh);
+    rtlMapperHelper->addCallback(refreshCommand, TRIGGER_REFRESH_PRIORITY);
     if (qualifier != nullptr)
         qualifier->hookup();
     if (status != nullptr)
@@ -314,7 +316,11 @@ double TriggerSystem::measurePeriod(uint32_t source)
     const double period = doPeriodMeas(static_cast<int32_t>(source));
     openImmediateQ();
     UpMapperQueues[UPQ_IMMEDIATE]->sendLong(trigMgr_delayedState, static_cast<int32_t>(saved));
-    refreshSystem();
+    // Not refreshed from this task: the models and their comparator leases belong to
+    // the executor's pass, and an init-50 of a pass already past its leases would
+    // search on the comparators the refresh took back (it waits for this open queue,
+    // so it runs right after). The handshake's pass refreshes, or an earlier one.
+    rtlMapperHelper->schedule(refreshCommand);
     acqWaitForDBComplete();
     return period;
 }

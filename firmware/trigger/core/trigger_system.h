@@ -18,6 +18,9 @@ class TriggerQualifier;
 // Priority of the init-50 command: after the pass's deactivations (1), leases (3),
 // activations (4) and updates (5).
 constexpr SchedPriority TRIGGER_INIT50_PRIORITY = 7;
+// A refresh asked for from another task runs with the model reactions, so the
+// leases it drops are taken again (3) in the same pass.
+constexpr SchedPriority TRIGGER_REFRESH_PRIORITY = 0;
 
 class TriggerEvent : public RtlModel {
 public:
@@ -96,7 +99,8 @@ public:
     uint32_t triggerSystemStatus(uint32_t acqState);
     uint32_t getLastStatus() const;
     // The period (seconds, 0 without triggers) with the delayed trigger on for the
-    // measurement; the delayed state is restored and the system refreshed.
+    // measurement; the delayed state is restored and the system refreshed, by the
+    // pass that answers the closing handshake. Called from the autoset task.
     double measurePeriod(uint32_t source);
     // TRIGauto when the qualifier's mode is auto, else TRIGnormal.
     uint32_t findMode() const;
@@ -115,6 +119,8 @@ private:
     const AnEnumInfo* status = nullptr;
     const AnEnumInfo* delayedState = nullptr;
     TriggerQualifier* qualifier = nullptr;
+    // Runs refresh in the acquisition executor's pass (TRIGGER_REFRESH_PRIORITY).
+    CommandCaller<RtlModel>* refreshCommand = nullptr;
     TriggerEvent** events = nullptr;
     int16_t numberOfEvents = 0;
 };

@@ -1,6 +1,7 @@
 // The trigger system and its events in the acquisition executor's pass: the status
 // table over the trigger logic's latches, comparator leases moving with sources and
-// activations, the init-50 and forced-trigger protocols with the database, and the
+// activations, the init-50 and forced-trigger protocols with the database, the
+// autoset task's period measurement, whose refresh comes with a pass, and the
 // init-50 exchange with a requester in another task.
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include "acquisition/acq_engine_core.h"
 #include "mapper/cpp_net_mgr.h"
 #include "mapper/db_handshake.h"
+#include "mapper/immediate_q_access.h"
 #include "mapper/rtl_mapper_helper.h"
 #include "mapper/up_data_sender.h"
 #include "paramdb/isdb_facade.h"
@@ -658,6 +660,103 @@ TEST_F(TriggerSystemTest, APeriodIsMeasuredWithTheDelayedTriggerOnWhichIsRestore
         if (u.id == static_cast<int32_t>(trigMgr_delayedState))
             states.push_back(u);
     EXPECT_EQ(states, (std::vector<Up>{enumUp(trigMgr_delayedState, ON), enumUp(trigMgr_delayedState, OFF)}));
+    triggerStatusSimSilence(0, 0);
+}
+
+namespace {
+
+// A consumer function of the pass whose body the test gives it.
+struct PassStep : ConsFuncObjectInterface {
+    void execute() override
+    {
+        if (body)
+            body();
+    }
+    std::function<void()> body;
+};
+
+}  // namespace
+
+TEST_F(TriggerSystemTest, ThePeriodMeasurementsRefreshLeavesAnInit50OfTheRunningPassItsComparator)
+{
+    static Records r;
+    // Where the init-50 command runs, after the pass's leases (3).
+    auto* init50Step = new PassStep();
+    rtlMapperHelper->addCallback(init50Step, TRIGGER_INIT50_PRIORITY);
+    rtlHandshakeHookup();
+    build(r);
+    setupTrigSupervisor();
+    checkPoint.enums[trigMgr_delayedState] = OFF;
+    ASSERT_EQ(triggerStatusSimSilence(0, 1), 0);   // channel 1 never triggers
+    TriggerLevelModel* level = mainEdge->levelModel();
+    CvxComparator* alpha = chip(TRIG_ALLOC_MAIN, WFMch1);
+    ASSERT_EQ(alpha->getLessee(), static_cast<ITriggerLevel*>(level));
+
+    std::vector<Up> sent;
+    auto handshakeUp = [&] {
+        for (const Up& u : upTaken(UPQ_IMMEDIATE))
+            sent.push_back(u);
+        for (const Up& u : sent)
+            if (u.id == static_cast<int32_t>(CALMGR_HANDSHAKE_ID) && u.bits == static_cast<uint32_t>(dbHandshakeCounter()))
+                return true;
+        return false;
+    };
+    auto waitFor = [](const std::function<bool()>& done) {
+        for (int i = 0; i < 20000 && !done(); ++i)
+            taskDelay(1);
+        return done();
+    };
+    auto answerHandshake = [&](uint32_t delayedState) {
+        receive(trigitem::delayedState, AnEnumInfo{delayedState});
+        receive(DB_HANDSHAKE_DATUM, dbHandshakeCounter());
+        return pass();
+    };
+    std::function<void()> autoset = [&] { system->measurePeriod(WFMch1); };
+    TASK_ID tid = fwtest::spawnFunction("tAutoset", &autoset);
+    ASSERT_TRUE(waitFor(handshakeUp));
+
+    // Another task holds the immediate queue: after the measurement the autoset
+    // task waits for it where it restores the delayed state.
+    std::atomic<int> holder{0};
+    std::function<void()> hold = [&] {
+        openImmediateQ();
+        holder = 1;
+        while (holder.load() != 2)
+            taskDelay(1);
+        closeImmediateQ();
+    };
+    TASK_ID holderTid = fwtest::spawnFunction("tHolder", &hold);
+    ASSERT_TRUE(waitFor([&] { return holder.load() == 1; }));
+    answerHandshake(ON);
+
+    // A pass already past its leases lets the autoset task go on and, once that
+    // has restored the state and waits for its handshake, searches as the init-50
+    // command does. On a comparator taken back the search would stop this task at
+    // the comparator's assertion with the immediate queue open: it is only looked at.
+    ITriggerLevel* lessee = nullptr;
+    init50Step->body = [&] {
+        holder = 2;
+        EXPECT_TRUE(waitFor(handshakeUp)) << "the autoset task restored the delayed state";
+        lessee = alpha->getLessee();
+        if (lessee == level && level->leased() == alpha)
+            mainEvent->doInit50Now();
+    };
+    rtlMapperHelper->schedule(init50Step);
+    EXPECT_EQ(pass(), Events{"main:update"}) << "the search programs the type again";
+    init50Step->body = nullptr;
+    EXPECT_EQ(lessee, static_cast<ITriggerLevel*>(level)) << "the refresh took the comparator back mid-pass";
+    handshakeUp();   // takes what the search sent
+    EXPECT_NE(std::find(sent.begin(), sent.end(), enumUp(trigMgr_mainTriggerInit50, DONE)), sent.end())
+        << "the search answered";
+
+    // The refresh comes with the handshake's pass, and its leases in the same pass.
+    const Events refreshed = answerHandshake(OFF);
+    for (const char* e : {"main:off", "main:on", "main:update", "delayed:off"})
+        EXPECT_EQ(std::count(refreshed.begin(), refreshed.end(), e), 1) << e << ": the system was refreshed";
+    EXPECT_EQ(alpha->getLessee(), static_cast<ITriggerLevel*>(level));
+    EXPECT_EQ(level->leased(), alpha);
+    EXPECT_EQ(vxsimTaskWait(tid, 20000), 0);
+    EXPECT_EQ(vxsimTaskWait(holderTid, 20000), 0);
     triggerStatusSimSilence(0, 0);
 }
 
