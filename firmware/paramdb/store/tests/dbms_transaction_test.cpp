@@ -38,10 +38,11 @@ protected:
         std::string text = valueDefinition() + "param test_mirror 0x00028060 double value=0\n";
         for (uint32_t k = 0; k < 660; ++k) {
             char line[96];
+            const uint32_t id = (0x1000u + k) << 14;
             if (k < 60)
-                std::snprintf(line, sizeof line, "param test_pad%u 0x%08X block maxlen=2048\n", k, (0x1000u + k) << 14 | 0x6Cu);
+                std::snprintf(line, sizeof line, "param test_pad%u 0x%08X block maxlen=2048\n", k, id | 0x6Cu);
             else
-                std::snprintf(line, sizeof line, "param test_pad%u 0x%08X long elems=48\n", k, (0x1000u + k) << 14 | 0x54u);
+                std::snprintf(line, sizeof line, "param test_pad%u 0x%08X long elems=48\n", k, id | 0x54u);
             text += line;
         }
         writeFile(root.startupDir() + "/MvlScope.DBF", compile(text));
@@ -53,8 +54,8 @@ protected:
 
 // Other tasks read the check-point area while the transaction manager's commit copies
 // the working area over it: what a reader sees must be whole commits. Each commit
-// sets element 0 of test_array and test_mirror to the same rising number; a value read after the
-// other is never older than it, in either order.
+// sets element 0 of test_array and test_mirror to the same rising number; a value
+// read after the other is never older than it, in either order.
 TEST_F(CommitWhileRead, AReaderNeverSeesPartOfACommit)
 {
     constexpr int32_t kCommits = 4000;
