@@ -55,6 +55,14 @@ std::vector<uint8_t> buildValueFile(const dbmsDbObject& db, const uint8_t* image
     return file;
 }
 
+// Taken whole under the area's read lock, so a commit never lands half in a file.
+std::vector<uint8_t> snapshotValueFile(const dbmsDbObject& db, dbmsDbFileType area,
+                                       const uint8_t* image)
+{
+    const auto lock = db.readLockOf(area);
+    return buildValueFile(db, image);
+}
+
 }  // namespace
 
 void dbmsDbObject::dbmsMakeInternalSetupDB(const char* path, dbmsDbFileType area)
@@ -64,7 +72,7 @@ void dbmsDbObject::dbmsMakeInternalSetupDB(const char* path, dbmsDbFileType area
     const uint8_t* image = areaImage(area);
     if (image == nullptr)
         SYS_ASSERT(0);
-    std::vector<uint8_t> file = buildValueFile(*this, image);
+    std::vector<uint8_t> file = snapshotValueFile(*this, area, image);
     const uint8_t* entries = file.data() + DBMS_TOC_OFFSET;
     const uint8_t* data = file.data() + DBMS_NV_FIRST_DATA_OFFSET;
     size_t dataBytes = file.size() - DBMS_NV_FIRST_DATA_OFFSET;
@@ -92,7 +100,7 @@ int32_t dbmsDbObject::dbmsWriteInternalSetupDB(const char* path, dbmsDbFileType 
     FILE* newDbFilePtr = vxfsFopen(path, "w+b");
     if (newDbFilePtr == nullptr)
         return DBMS_CANT_WRITE_FILE;
-    std::vector<uint8_t> file = buildValueFile(*this, image);
+    std::vector<uint8_t> file = snapshotValueFile(*this, area, image);
     // Durable before it counts as saved: a power loss afterwards keeps it.
     bool written = dbmsWriteStampedFile(newDbFilePtr, path, file);
     bool closed = std::fclose(newDbFilePtr) == 0;

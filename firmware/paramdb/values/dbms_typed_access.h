@@ -124,9 +124,12 @@ inline dbmsDbFileType dbmsAreaOf(uint32_t accessWord)
     return dbmsCheckpointArea;
 }
 
+// Under the area's read lock: a commit copies the whole working area over the
+// check-point one, headers included.
 inline uint32_t dbmsHeaderWord(const dbmsDbObject* db, dbmsDbFileType area, int32_t position,
                                int offset)
 {
+    const auto lock = db->readLockOf(area);
     return dbmsGetBE32(db->areaImage(area) + position + offset);
 }
 

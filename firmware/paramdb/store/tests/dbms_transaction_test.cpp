@@ -28,14 +28,15 @@ bool logged(LogCapture& log, const std::string& text)
 }
 
 // A store whose value areas are large enough that copying one takes a while, with a
-// double that each test transaction sets together with element 0 of test_array.
+// double that each test transaction sets together with element 0 of test_array; both
+// start at 1, so the state before the first commit is whole too.
 constexpr uint32_t kMirror = 0x00028060;   // double scalar
 
 class CommitWhileRead : public ValueStore {
 protected:
     void SetUp() override
     {
-        std::string text = valueDefinition() + "param test_mirror 0x00028060 double value=0\n";
+        std::string text = valueDefinition() + "param test_mirror 0x00028060 double value=1\n";
         for (uint32_t k = 0; k < 660; ++k) {
             char line[96];
             const uint32_t id = (0x1000u + k) << 14;
