@@ -37,6 +37,7 @@ struct State {
     uint32_t latch[256] = {};        // by GTL word
     uint32_t overloads = 0;          // channel bits, latched
     bool overheatLine = false;       // the overload interrupt line, until word 253 is read
+    uint32_t hot = 0;                // channels overheating, until the line is acknowledged
     int comparatorLevel = 0;
     std::vector<AcqboardSerialEvent> trace;
     Clock::time_point epoch = Clock::now();
@@ -83,8 +84,10 @@ void record(uint32_t word, uint32_t reg)
             state.trace.push_back({word, 0, {bit}, t});
         return;
     }
+    // A termination still overheating latches again at once: an overheat the
+    // firmware has not yet read survives a reset.
     if (word == ACQBOARD_OVERLOAD_RESET_WORD)
-        state.overloads = 0;
+        state.overloads = state.hot;
     if (state.trace.size() < kTraceLimit)
         state.trace.push_back({word, reg, {}, t});
 }
@@ -136,6 +139,7 @@ BoardsimDevice watchedWord(uint32_t word)
                     // Reading the latched lines acknowledges the interrupt.
                     if (word == ACQBOARD_OVERLOAD_LINES_WORD && state.overheatLine) {
                         state.overheatLine = false;
+                        state.hot = 0;   // served: the firmware switches those channels off 50 Ohm
                         acknowledged = true;
                     }
                 }
@@ -199,6 +203,7 @@ void acqboardSerialReset()
     state.chain.clear();
     state.overloads = 0;
     state.overheatLine = false;
+    state.hot = 0;
     state.epoch = Clock::now();
 }
 
@@ -250,6 +255,7 @@ void boardsimOverheat(UINT32 channels)
     {
         std::lock_guard<std::mutex> hold(portLock);
         state.overloads |= channels & 0xF;
+        state.hot |= channels & 0xF;
         state.overheatLine = true;
     }
     acqboard::paiSetOverloadLine(true);

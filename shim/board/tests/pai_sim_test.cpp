@@ -225,6 +225,21 @@ TEST_F(PaiSim, AnOverheatHoldsTheOverloadLineUntilTheLatchedLinesAreRead)
     setReg(0, 0);
 }
 
+// The firmware's relay commit resets the latch; an overheat that came just before,
+// not yet read, is still there after it: the termination is still hot.
+TEST_F(PaiSim, AnOverheatNotYetReadSurvivesAnOverloadReset)
+{
+    constexpr UINT32 kLines = ACQBOARD_GTL_BASE + 4 * ACQBOARD_OVERLOAD_LINES_WORD;
+    constexpr UINT32 kReset = ACQBOARD_GTL_BASE + 4 * ACQBOARD_OVERLOAD_RESET_WORD;
+    acqboardSerialReset();
+    boardsimOverheat(0x4);   // channel 3
+    acqboardBusStore(kReset, 0);
+    EXPECT_EQ(0u, reg(240) & 1) << "the line stays active";
+    EXPECT_EQ(0x4u << 4, acqboardBusLoad(kLines) >> 24) << "still latched when the firmware reads";
+    acqboardBusStore(kReset, 0);
+    EXPECT_EQ(0u, acqboardSerialLatch(ACQBOARD_OVERLOAD_LINES_WORD)) << "read, a reset clears it";
+}
+
 TEST_F(PaiSim, AcquisitionBoardStatusAndInterruptLines)
 {
     EXPECT_EQ(0xF5u, reg(240) & 0xFF);
