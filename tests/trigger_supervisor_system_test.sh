@@ -32,9 +32,12 @@ word8Shadowed() {
 # The acquisition block applies the power-on settings in a pass of its own after the
 # power-up transaction: a holdoff of five divisions at 1 us/div, 5 us / 3.2 ns = 1562
 # counts, 26 in the low six bits and 24 in the next. Only then are the registers
-# disturbed, so that nothing but setupTrigSupervisor writes them again.
-waitFor 'raxDbgRead "BTL/HOBT[0]"' "[{]26 = " "the power-on holdoff was never programmed"
-reads "BTL/HOBT[1]" 24
+# disturbed, so that nothing but setupTrigSupervisor writes them again. The words
+# are written one after the other, so both are waited for.
+holdoffProgrammed() {
+  answerMatches 'raxDbgRead "BTL/HOBT[0]"' "[{]26 = " && answerMatches 'raxDbgRead "BTL/HOBT[1]"' "[{]24 = "
+}
+waitUntil "the power-on holdoff was never programmed" holdoffProgrammed
 
 ask 'raxDbgWrite "BTL/BTLCLKREG", 0'
 ask 'raxDbgWrite "BTL/HOBT[0]", 33'
