@@ -7,7 +7,10 @@ cd "$(dirname "$0")"
 mvl_phase install mvl_install_deps
 
 # MVL_PLAIN=unsanitized builds and runs only the tests that cannot run under the
-# sanitizers (label "unsanitized"); CI runs every other test in the ASan build.
+# sanitizers (label "unsanitized"); every other test then runs in the ASan build.
+# MVL_PLAIN=system (CI) builds everything and runs those and the system tests
+# (label "system"); the ASan run then leaves the system tests out.
+asan_suite_options=()
 case "${MVL_PLAIN:-all}" in
   all)
     mvl_phase build mvl_build
@@ -15,7 +18,14 @@ case "${MVL_PLAIN:-all}" in
   unsanitized)
     mvl_phase "plain build" mvl_build "$MVL_BUILD_DIR" -DMVL_ONLY_UNSANITIZED=ON
     mvl_phase "plain suite" mvl_suite "$MVL_BUILD_DIR" 600 -L unsanitized ;;
-  *) echo "MVL_PLAIN: unknown choice '$MVL_PLAIN' (all or unsanitized)" >&2; exit 2 ;;
+  system)
+    mvl_phase "plain build" mvl_build "$MVL_BUILD_DIR" -DMVL_ONLY_UNSANITIZED=OFF
+    # The system tests spend much of their time waiting on the board and the PC
+    # programs: twice as many at once as there are processors.
+    MVL_TEST_JOBS=${MVL_TEST_JOBS:-$(($(nproc) * 2))} \
+      mvl_phase "plain suite" mvl_suite "$MVL_BUILD_DIR" 600 -L '^(system|unsanitized)$'
+    asan_suite_options=(-LE '^system$') ;;
+  *) echo "MVL_PLAIN: unknown choice '$MVL_PLAIN' (all, unsanitized or system)" >&2; exit 2 ;;
 esac
 
 # Once more with the sanitizers, each in its own build folder: "asan" runs the
@@ -30,5 +40,12 @@ for build in ${MVL_SANITIZERS-asan}; do
   esac
   dir="$MVL_BUILD_DIR-$build"
   mvl_phase "$build build" mvl_build "$dir" -DMVL_SANITIZE="$sanitize"
-  mvl_phase "$build suite" mvl_suite "$dir" 600
+  if [ "$build" = asan ] && [ ${#asan_suite_options[@]} -gt 0 ]; then
+    # Without the system tests, the unit tests: many wait on threads or windows of
+    # their own, so twice as many run at once as there are processors.
+    MVL_TEST_JOBS=${MVL_TEST_JOBS:-$(($(nproc) * 2))} \
+      mvl_phase "$build suite" mvl_suite "$dir" 600 "${asan_suite_options[@]}"
+  else
+    mvl_phase "$build suite" mvl_suite "$dir" 600
+  fi
 done

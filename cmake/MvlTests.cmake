@@ -140,12 +140,21 @@ function(mvl_tests)
                         ${MVL_TEST_UNITY_BATCH} ${sources_${exe}}
                       OUTPUT_VARIABLE groups OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
       foreach(src group IN ZIP_LISTS sources_${exe} groups)
-        set_source_files_properties(${src} PROPERTIES UNITY_GROUP ${exe}_${group})
+        set_source_files_properties(${src} PROPERTIES MVL_UNITY_GROUP ${group})
       endforeach()
-      set_target_properties(${exe} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+      mvl_unity_groups(${exe})
     endif()
     if(in_scope)
-      gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST PROPERTIES ${timeout} ${labels})
+      # A parameterised test is named by its suite's name generator alone: the
+      # printed parameter does not go into the name.
+      gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES PROPERTIES ${timeout} ${labels})
+      # Checked in the plain build, where a program starts in a fraction of the time.
+      if(MVL_PYTHON3 AND NOT MVL_SANITIZE)
+        add_custom_command(TARGET ${exe} POST_BUILD
+                           COMMAND ${MVL_PYTHON3} ${PROJECT_SOURCE_DIR}/cmake/mvl_check_test_names.py
+                                   $<TARGET_FILE:${exe}>
+                           VERBATIM)
+      endif()
       # The discovery passes its properties on element by element, so a list
       # value (more than one variable) would fall apart into stray properties:
       # the environment is set on the discovered tests by a script run after it.

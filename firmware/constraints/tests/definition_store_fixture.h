@@ -26,6 +26,7 @@
 #include "paramdb/tmgr_request_message.h"
 #include "platform/hw_account.h"
 #include "store_test_support.h"
+#include "mvl_test_paths.h"
 
 namespace deftest {
 

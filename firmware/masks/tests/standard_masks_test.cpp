@@ -310,7 +310,8 @@ TEST_P(StandardMaskRow, KeepsTheTableConventions)
     EXPECT_EQ(fieldOf<int32_t>(id, stanFieldFlag20), flag20.count(id) == 1 ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllRows, StandardMaskRow, ::testing::Range(1, kStanMaskMaxIndex + 1));
+INSTANTIATE_TEST_SUITE_P(AllRows, StandardMaskRow, ::testing::Range(1, kStanMaskMaxIndex + 1),
+                         [](const ::testing::TestParamInfo<int32_t>& i) { return "Row" + std::to_string(i.param); });
 
 TEST(StandardMasks, GivenRowsHoldTheirValues)
 {

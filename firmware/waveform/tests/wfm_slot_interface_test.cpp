@@ -13,6 +13,7 @@
 #include <string>
 
 #include "run_in_task.h"
+#include "mvl_test_paths.h"
 
 namespace {
 

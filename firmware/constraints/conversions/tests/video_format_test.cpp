@@ -12,6 +12,7 @@
 #include "dbf_source.h"
 #include "paramdb/dbms_logger_names.h"
 #include "run_in_task.h"
+#include "mvl_test_paths.h"
 
 using fwtest::LogCapture;
 using fwtest::runInTaskState;

@@ -23,6 +23,7 @@
 #include "paramdb/dbms_interface_lib_ptr.h"
 #include "ioLib.h"
 #include "store_test_support.h"
+#include "mvl_test_paths.h"
 
 namespace setupcontest {
 

@@ -11,6 +11,7 @@
 #include "hostlink/pclink/proxy_objects.h"
 #include "paramdb/values/isdb_facade.h"
 #include "proxy_test_support.h"
+#include "mvl_test_paths.h"
 
 namespace proxytest {
 namespace {

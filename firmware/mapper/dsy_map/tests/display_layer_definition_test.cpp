@@ -15,6 +15,7 @@
 #include "mapper/dsy_cursor_map.h"
 #include "mapper/dsy_histo_map.h"
 #include "mapper/dsy_zoom_map.h"
+#include "mvl_test_paths.h"
 
 namespace {
 

@@ -36,6 +36,7 @@
 #include "paramdb/dbms_interface_lib_ptr.h"
 #include "paramdb/isdb_facade.h"
 #include "store_test_support.h"
+#include "mvl_test_paths.h"
 
 namespace dsytest {
 

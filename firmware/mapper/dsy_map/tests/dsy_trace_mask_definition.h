@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include "mvl_test_paths.h"
 
 namespace dsytest {
 

@@ -30,6 +30,7 @@
 #include "vertical_board_env.h"
 #include "vertical/vert_lut_source.h"
 #include "vertical/vert_rtl_hookups.h"
+#include "mvl_test_paths.h"
 
 using namespace tmgrtest;
 

@@ -29,6 +29,7 @@
 #include <map>
 #include <sstream>
 #include "run_in_task.h"
+#include "mvl_test_paths.h"
 
 
 namespace definition_bridge_test {

@@ -8,6 +8,7 @@
 
 #include "dbf_source.h"
 #include "paramdb/dbms_logger_names.h"
+#include "mvl_test_paths.h"
 
 namespace {
 

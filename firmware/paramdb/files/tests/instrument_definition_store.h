@@ -9,6 +9,7 @@
 
 #include "paramdb/dbms_db_object.h"
 #include "store_test_support.h"
+#include "mvl_test_paths.h"
 
 class InstrumentDefinitionStore : public ::testing::Test {
 protected:

@@ -9,6 +9,7 @@
 #include "diagnostics/event_logger.h"
 #include "paramdb/dbms_db_object.h"
 #include "setup_test_support.h"
+#include "mvl_test_paths.h"
 
 using namespace setuptest;
 using storetest::Bytes;

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include "mvl_test_paths.h"
 
 namespace storetest {
 

@@ -41,6 +41,7 @@
 #include "trigger/trigger_sequencers.h"
 #include "trigger/trigger_system.h"
 #include "trigger/video_type.h"
+#include "mvl_test_paths.h"
 
 using namespace trigenum;
 using namespace commcode;

@@ -106,6 +106,7 @@ TEST_P(FrontEndPaths, InjectedErrorsShowExactlyOnUncalibratedChannels)
     frontEndSimSetErrors(ch, 0.0, 0.0, 0.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Channels, FrontEndPaths, ::testing::Values(0, 3));
+INSTANTIATE_TEST_SUITE_P(Channels, FrontEndPaths, ::testing::Values(0, 3),
+                         [](const ::testing::TestParamInfo<int>& i) { return "Ch" + std::to_string(i.param + 1); });
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "fake_server.h"
 #include "kernel/module.h"
 #include "server_list.h"
+#include "mvl_test_paths.h"
 
 inline void pumpMessages()
 {

@@ -534,6 +534,7 @@ struct ModelCase {
     const char* model;
     bool smallComm, comm, smallVideo, serial, video;
 };
+void PrintTo(const ModelCase& c, std::ostream* os) { *os << c.model; }
 class QuilmetModelTest : public ::testing::TestWithParam<ModelCase> {};
 
 TEST_P(QuilmetModelTest, TheBottomRowFollowsTheModel)

@@ -489,6 +489,7 @@ struct FeatureCase {
     const char* model;
     bool trevanish, fastAcq, roll;
 };
+void PrintTo(const FeatureCase& c, std::ostream* os) { *os << c.model; }
 class UlmeckerFeatureTest : public UlmeckerTest, public ::testing::WithParamInterface<FeatureCase> {};
 
 // The model is read once per process (ctest runs every test in one of its own).

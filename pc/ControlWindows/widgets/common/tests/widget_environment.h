@@ -14,6 +14,7 @@
 #include "com/objbase.h"
 #include "fake_server.h"
 #include "registry/registry.h"
+#include "mvl_test_paths.h"
 
 // Runs what is queued for this thread (the fake server's deliveries among it).
 inline void pumpMessages()
