@@ -31,7 +31,9 @@ esac
 # Once more with the sanitizers, each in its own build folder: "asan" runs the
 # whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, "tsan" the
 # kernel stand-in, the platform and the parameter store under ThreadSanitizer.
-for build in ${MVL_SANITIZERS-asan}; do
+# Both by default, as CI runs them: CI then finds every object of a run on this
+# machine in the compiler cache.
+for build in ${MVL_SANITIZERS-asan tsan}; do
   case "$build" in
     asan) sanitize=address,undefined ;;
     tsan) sanitize=thread ;;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <regex>
 #include <string>
@@ -273,7 +274,10 @@ TEST_F(EtCal, OnlyTheFailedPassIsNamedAndThePassedOneKeepsItsConstants)
     EXPECT_NE(out.find("ET cal failure ( FAST)\n"), std::string::npos) << out;
     EXPECT_EQ(800, cc_acqTICons[0][0].fullScale);
     EXPECT_EQ(151, cc_acqTICons[0][0].zeroOffset);
-    EXPECT_LT(cc_acqTICons[0][0].slowRamp, 1200) << "the steep ramp needs a low DAC";
+    // The board's span grows by a factor e per 1 / 0.0013195 codes: twice the gain
+    // reaches the target 525 codes below the nominal 1750.
+    EXPECT_NEAR(cc_acqTICons[0][0].slowRamp, 1750 - std::log(2.0) / 0.0013195, 8)
+        << "the steep ramp needs a DAC where twice its span is the target";
     for (unsigned h = 0; h < MAX_TI_HW; ++h) {
         EXPECT_EQ(before.sets[1][h].fullScale, cc_acqTICons[1][h].fullScale);
         EXPECT_EQ(before.sets[1][h].gain, cc_acqTICons[1][h].gain);

@@ -4,8 +4,9 @@
 // u uniform in [0, 1), read through MTICOUNTL/H and DTICOUNTL/H (words 0x40-0x43),
 // and the done bits MTIDONE and DTIDONE (GTL 0x44 bits 3 and 4) are set. The span
 // follows the interpolator's TISlowRamp DAC (chain index 47 main, 45 delayed):
-// span = gain x 820 x (DAC / 1750)^1.37, so the power-on gains put a DAC of 1750 near
-// 820 counts and one of 550 near 168. About one firing in a thousand is metastable:
+// span = gain x 820 x exp(0.0013195 x (DAC - 1750)), so the power-on gains put a DAC
+// of 1750 near 820 counts and one of 550 near 168, with the slopes there that the
+// calibration's loop gains expect (about 1.1 and 0.22 counts a code). About one firing in a thousand is metastable:
 // its interpolator's metastability bit in BTL STATUSREG (word 27: bit 1 main, bit 2
 // delayed) and MMETADET/DMETADET are set, and nothing else in it may be trusted.
 // With FEDGESEL REFOSC/8 or REFOSC/16 (GTL 0x45 bits 5-6) the end of each ACQINIT

@@ -23,7 +23,11 @@ constexpr int kRampDac[2] = {47, 45};        // TISlowRamp main, delayed
 constexpr uint32_t kDoneBits = 1u << 3 | 1u << 4;   // MTIDONE, DTIDONE
 constexpr double kNominalSpan = 820.0;
 constexpr double kNominalDac = 1750.0;
-constexpr double kSpanExponent = 1.37;
+// The span grows by this factor per DAC code: 4.87 times from 550 to 1750, so about
+// 168 counts at 550, with about 1.1 counts a code at 1750 and 0.22 at 550. The
+// calibration's loop gains (0.4 and 4 codes a count) expect a slope of that order
+// at each; a flatter one at 1750 let the slow pass creep towards its window.
+constexpr double kSpanPerCode = 0.0013195;
 constexpr uint64_t kMetastableOneIn = 1000;
 constexpr uint64_t kSeed = 0x9E3779B97F4A7C15ull;
 
@@ -63,14 +67,17 @@ uint64_t next(Model& md)
 
 double uniform(Model& md) { return static_cast<double>(next(md) >> 11) * (1.0 / 9007199254740992.0); }
 
-uint32_t draw(Model& md, const Interpolator& t, int dac)
+// The count where the trigger fell a fraction u of a clock interval before the edge.
+uint32_t countAt(const Interpolator& t, int dac, double u)
 {
     if (t.stuck >= 0)
         return static_cast<uint32_t>(t.stuck) & 0x1FFF;
-    const double span = t.gain * kNominalSpan * std::pow(dac / kNominalDac, kSpanExponent);
-    const double count = t.offset + std::floor(uniform(md) * span);
+    const double span = t.gain * kNominalSpan * std::exp(kSpanPerCode * (dac - kNominalDac));
+    const double count = t.offset + std::floor(u * span);
     return count < 0 ? 0 : count > 0x1FFF ? 0x1FFF : static_cast<uint32_t>(count);
 }
+
+uint32_t draw(Model& md, const Interpolator& t, int dac) { return countAt(t, dac, uniform(md)); }
 
 void fire()
 {
@@ -127,12 +134,7 @@ uint32_t tiInterpCountFor(int interpolator, double u)
     const int dac = acqboard::frontEndDacValue(kRampDac[interpolator & 1]);
     Model& md = model();
     std::lock_guard<std::mutex> hold(md.m);
-    const Interpolator& t = md.ti[interpolator & 1];
-    if (t.stuck >= 0)
-        return static_cast<uint32_t>(t.stuck) & 0x1FFF;
-    const double span = t.gain * kNominalSpan * std::pow(dac / kNominalDac, kSpanExponent);
-    const double count = t.offset + std::floor(u * span);
-    return count < 0 ? 0 : count > 0x1FFF ? 0x1FFF : static_cast<uint32_t>(count);
+    return countAt(md.ti[interpolator & 1], dac, u);
 }
 
 void tiInterpAcqInit(uint32_t acqControlWord)

@@ -48,7 +48,7 @@ inline double realTimeTriggerPoint(int demux, const RealTimeFrame& f)
     const uint32_t btlCount = (busWord(ACQBOARD_BTL_BASE + 4 * btl.word) & btl.mask()) >> btl.bit;
     const uint32_t gtl = ACQBOARD_GTL_BASE;
     const int count = static_cast<int>((busWord(gtl + 4 * 0x41) & 0x1F) << 8 | (busWord(gtl + 4 * 0x40) & 0xFF));
-    const double span = f.tiGain * 820 * std::pow(acqboard::frontEndDacValue(47) / 1750.0, 1.37);
+    const double span = f.tiGain * 820 * std::exp(0.0013195 * (acqboard::frontEndDacValue(47) - 1750.0));
     const double toEdge = (count - f.tiOffset + 0.5) / span;   // of a 3.2 ns clock
     const int64_t post = demuxAcqSimPostTriggerSamples(demux);
     // On the frame's time line in 0.4 ns units from its first point.
