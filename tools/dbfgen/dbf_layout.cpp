@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <set>
@@ -165,6 +166,7 @@ public:
         collectAggregateNotifications();
         collectComputedFields();
         for (int type = kShort; type <= kDoubleList; ++type) buildType(type);
+        checkLayout();
         buildDirectory();
         buildNames();
         buildHashTables();
@@ -190,6 +192,22 @@ private:
     std::map<std::pair<const Parameter*, int>, uint32_t> notifyLocation_;
     std::map<std::string, uint32_t> constantLocation_;
     std::map<const Parameter*, std::set<Field>> computed_;
+    // What decides where a value file keeps each value: the stored parameters in
+    // their order, with their kind of persistence, element count and room.
+    std::vector<uint8_t> layoutBytes_;
+
+    void checkLayout() {
+        if (!def_.hasLayout) return;
+        uint32_t layout = valueLayoutCrc(layoutBytes_);
+        if (layout != def_.layout) {
+            char buf[200];
+            std::snprintf(buf, sizeof buf,
+                          "the stored values' layout is now 0x%08X, not layout=0x%08X: value files of "
+                          "stamp=0x%08X no longer fit (remove stamp= and layout=)",
+                          layout, def_.layout, def_.stamp);
+            throw SourceError(def_.databaseLine, buf);
+        }
+    }
 
     void orderParameters() {
         for (const Parameter& p : def_.parameters) {
@@ -343,6 +361,14 @@ private:
             setPresent(tt.value, 0);
         } else if (type == kAggregate) {
             setPresent(tt.range, 8);
+        }
+
+        for (const Parameter* p : params) {
+            if (p->persist == Persist::None) continue;
+            put32(layoutBytes_, p->id);
+            put32(layoutBytes_, static_cast<uint32_t>(persistRank(p->persist)));
+            put32(layoutBytes_, static_cast<uint32_t>(p->elementCount()));
+            put32(layoutBytes_, type == kString || type == kBlock ? static_cast<uint32_t>(p->maxLength) : 0);
         }
 
         uint32_t recordIndex = 0;
@@ -774,6 +800,8 @@ uint32_t crc32Update(const uint8_t* data, size_t length, uint32_t crc) {
     for (size_t i = 0; i < length; ++i) crc = table[((crc >> 24) ^ data[i]) & 0xFFu] ^ (crc << 8);
     return crc;
 }
+
+uint32_t valueLayoutCrc(const std::vector<uint8_t>& bytes) { return crc32Update(bytes.data(), bytes.size(), 0xFFFFFFFFu); }
 
 std::vector<uint8_t> buildDefinitionFile(const Definition& def) { return Builder(def).build(); }
 

@@ -36,4 +36,7 @@ std::vector<uint8_t> buildDefinitionFile(const Definition& def);
 
 uint32_t crc32Update(const uint8_t* data, size_t length, uint32_t crc);
 
+// CRC of the bytes that say where value files keep each stored value.
+uint32_t valueLayoutCrc(const std::vector<uint8_t>& bytes);
+
 }  // namespace dbfgen

@@ -43,6 +43,17 @@ bool isScalarNumeric(int type) { return type >= kShort && type <= kDouble; }
 
 bool isListType(int type) { return type >= kLongList && type <= kDoubleList; }
 
+// A "# default" comment once marked values that waited for the real ones; every
+// value now has its source, so the marker must not come back.
+void refusePlaceholder(const std::string& comment, int lineNo) {
+    size_t start = comment.find_first_not_of(" \t");
+    if (start == std::string::npos || comment.compare(start, 7, "default") != 0) return;
+    size_t after = start + 7;
+    if (after == comment.size() || comment[after] == ',' || comment[after] == ' ' || comment[after] == '\t' ||
+        comment[after] == '\r')
+        throw SourceError(lineNo, "placeholder marker '# default': give the real value and say where it comes from");
+}
+
 // Splits a line into tokens at blanks outside quotes; a '#' outside quotes
 // ends the line.
 std::vector<std::string> tokenize(const std::string& line, int lineNo) {
@@ -61,7 +72,10 @@ std::vector<std::string> tokenize(const std::string& line, int lineNo) {
             }
             continue;
         }
-        if (c == '#') break;
+        if (c == '#') {
+            refusePlaceholder(line.substr(i + 1), lineNo);
+            break;
+        }
         if (c == ' ' || c == '\t' || c == '\r') {
             if (have) tokens.push_back(cur);
             cur.clear();
@@ -285,7 +299,8 @@ void parsePcParam(const std::vector<std::string>& tokens, Definition& def, int l
 
 void parseDatabase(const std::vector<std::string>& tokens, Definition& def, int lineNo) {
     Fields f = parseFields(tokens, 1, lineNo);
-    allowOnly(f, {"signature", "id", "version", "stamp"}, "database", lineNo);
+    allowOnly(f, {"signature", "id", "version", "stamp", "layout"}, "database", lineNo);
+    def.databaseLine = lineNo;
     if (f.count("signature")) {
         def.signature = single(f["signature"], "signature", lineNo);
         if (def.signature.size() > 8) throw SourceError(lineNo, "signature is longer than 8 characters");
@@ -308,6 +323,11 @@ void parseDatabase(const std::vector<std::string>& tokens, Definition& def, int 
     if (f.count("stamp")) {
         def.hasStamp = true;
         def.stamp = static_cast<uint32_t>(parseInteger(single(f["stamp"], "stamp", lineNo), lineNo, 0, UINT32_MAX));
+    }
+    if (f.count("layout")) {
+        if (!def.hasStamp) throw SourceError(lineNo, "layout= only goes with stamp=");
+        def.hasLayout = true;
+        def.layout = static_cast<uint32_t>(parseInteger(single(f["layout"], "layout", lineNo), lineNo, 0, UINT32_MAX));
     }
 }
 

@@ -162,6 +162,11 @@ struct Definition {
     uint16_t version[3] = {1, 0, 1};
     bool hasStamp = false;
     uint32_t stamp = 0;
+    // The value layout an explicit stamp was kept for: the build refuses the
+    // definition when its stored values no longer lie where that layout put them.
+    bool hasLayout = false;
+    uint32_t layout = 0;
+    int databaseLine = 0;
     std::vector<Parameter> parameters;
     std::vector<Enumerator> enumerators;
     std::vector<Constant> constants;

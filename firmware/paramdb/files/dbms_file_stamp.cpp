@@ -92,7 +92,7 @@ int32_t dbmsDbObject::dbmsStampCrc(FILE** file, int32_t headerPosition)
     return 0;
 }
 
-bool dbmsWriteStampedFile(FILE* file, const char* path, std::vector<uint8_t>& bytes)
+bool dbmsStampBytes(std::vector<uint8_t>& bytes)
 {
     if (bytes.size() < DBMS_HEADER_SIZE)
         return false;
@@ -104,6 +104,13 @@ bool dbmsWriteStampedFile(FILE* file, const char* path, std::vector<uint8_t>& by
     crc32AddressAddressMem(bytes.data(), bytes.data() + DBMS_HDR_CRC - 1, &crc);
     crc32AddressAddressMem(bytes.data() + DBMS_HDR_STAMP, bytes.data() + size - 1, &crc);
     dbmsPutBE32(bytes.data() + DBMS_HDR_CRC, crc);
+    return true;
+}
+
+bool dbmsWriteStampedFile(FILE* file, const char* path, std::vector<uint8_t>& bytes)
+{
+    if (!dbmsStampBytes(bytes))
+        return false;
     return std::fseek(file, 0, SEEK_SET) == 0 && std::fwrite(bytes.data(), bytes.size(), 1, file) == 1 &&
            std::fflush(file) == 0 && vxfsSync(path) == 0;
 }

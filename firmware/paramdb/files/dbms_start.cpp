@@ -298,9 +298,12 @@ int32_t dbmsDbObject::dbmsStart(uint32_t /*accessWord*/)
         setupHashTable[i] = {dbmsGetBE32(p), dbmsGetBE32(p + 4)};
     }
 
-    // Factory set-up file: rebuilt from the factory values when missing or damaged.
+    // Factory set-up file: rebuilt from the factory values when missing or damaged, or
+    // when a definition that keeps the stamp of the stored values brings new factory
+    // values (the file is only ever made from them).
     factorySetupFile = vxfsFopen(factorySetupFilename, "rb");
-    if (factorySetupFile == nullptr || dbmsCheckCrc(&factorySetupFile, true, 0) != 0) {
+    if (factorySetupFile == nullptr || dbmsCheckCrc(&factorySetupFile, true, 0) != 0 ||
+        !dbmsInternalSetupDBMatches(factorySetupFile, dbmsFactoryArea)) {
         if (factorySetupFile)
             std::fclose(factorySetupFile);
         dbmsMakeInternalSetupDB(factorySetupFilename, dbmsFactoryArea);

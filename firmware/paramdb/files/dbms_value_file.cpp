@@ -107,6 +107,22 @@ int32_t dbmsDbObject::dbmsWriteInternalSetupDB(const char* path, dbmsDbFileType 
     return written && closed ? 0 : DBMS_CANT_WRITE_FILE;
 }
 
+bool dbmsDbObject::dbmsInternalSetupDBMatches(FILE* file, dbmsDbFileType area) const
+{
+    const uint8_t* image = areaImage(area);
+    if (image == nullptr || file == nullptr)
+        return false;
+    std::vector<uint8_t> expected = snapshotValueFile(*this, area, image);
+    if (!dbmsStampBytes(expected) || std::fseek(file, 0, SEEK_END) != 0)
+        return false;
+    long length = std::ftell(file);
+    if (length < 0 || static_cast<size_t>(length) != expected.size())
+        return false;
+    std::vector<uint8_t> held(expected.size());
+    std::rewind(file);
+    return std::fread(held.data(), held.size(), 1, file) == 1 && held == expected;
+}
+
 void dbmsDbObject::dbmsFileCopy(FILE** source, FILE** destination)
 {
     int status = std::fseek(*source, 0, SEEK_END);

@@ -208,6 +208,8 @@ public:
     // dbmsMakeInternalSetupDB (above) asserts on any I/O failure; this writer of a
     // value file reports it (DBMS_CANT_WRITE_FILE) instead.
     int32_t dbmsWriteInternalSetupDB(const char* path, dbmsDbFileType area);
+    // True when the open file holds exactly what the area's value file would.
+    bool dbmsInternalSetupDBMatches(FILE* file, dbmsDbFileType area) const;
 
     // Table-level access. Positions count from the area start.
     void Get(dbmsDbFileType area, int32_t position, int32_t length, void* destination) const;

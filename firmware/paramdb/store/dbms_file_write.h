@@ -9,3 +9,7 @@
 // the file's name there). False when the header's size does not fit the bytes or a
 // step fails: the caller then holds a partial file.
 bool dbmsWriteStampedFile(FILE* file, const char* path, std::vector<uint8_t>& bytes);
+
+// Puts the CRC into the header (at 0) from the bytes themselves; false when the
+// header's size does not fit the bytes.
+bool dbmsStampBytes(std::vector<uint8_t>& bytes);

@@ -87,6 +87,47 @@ TEST(DbfgenDefinition, CompilationIsDeterministicAndTheStampFollowsTheContents) 
     EXPECT_EQ(DbfReader(changed).u32(24), 0x12345678u);
 }
 
+// The stamp of the stored values can be kept across new factory values, never
+// across a change of what the value files hold.
+TEST(DbfgenDefinition, AKeptStampHoldsOnlyWhileTheStoredLayoutStays) {
+    const std::string body = "enum OFF 0x00264004\nenum ON 0x00268004\n"
+                             "param a_e 0x00004070 enum list=OFF,ON value=OFF persist=setup\n"
+                             "param a_s 0x00008068 string maxlen=8 value=\"ab\" persist=only\n"
+                             "param a_x 0x0000C054 long elems=2 value=3,4 min=0 max=9 units=\"V\" persist=setup\n"
+                             "param a_v 0x00010054 long value=1\n";
+    std::vector<uint8_t> out;
+    std::string error;
+    ASSERT_FALSE(dbfCompile("database stamp=0x12345678 layout=0x0\n" + body, "s", out, error));
+    const std::string now = "layout is now 0x";
+    ASSERT_NE(error.find(now), std::string::npos) << error;
+    const std::string layout = error.substr(error.find(now) + now.size() - 2, 10);
+    const std::string head = "database stamp=0x12345678 layout=" + layout + "\n";
+    ASSERT_TRUE(dbfCompile(head + body, "s", out, error)) << error;
+    EXPECT_EQ(DbfReader(out).u32(24), 0x12345678u);
+
+    auto edit = [&](const std::string& from, const std::string& to) {
+        std::string s = body;
+        s.replace(s.find(from), from.size(), to);
+        return head + s;
+    };
+    // Factory values, ranges, units, lists and volatile parameters leave it.
+    for (const std::string& source :
+         {edit("value=3,4", "value=5,6"), edit("max=9", "max=20"), edit("units=\"V\"", "units=\"A\""),
+          edit("list=OFF,ON value=OFF", "list=ON,OFF value=ON"), edit("value=\"ab\"", "value=\"xyz\""),
+          edit("param a_v 0x00010054 long value=1", "param a_v 0x00010054 long elems=3")}) {
+        EXPECT_TRUE(dbfCompile(source, "s", out, error)) << source << error;
+        EXPECT_EQ(DbfReader(out).u32(24), 0x12345678u);
+    }
+    // What is stored, and where, moves it.
+    for (const std::string& source :
+         {edit("value=OFF persist=setup", "value=OFF"), edit("value=1\n", "value=1 persist=setup\n"),
+          edit("persist=only", "persist=setup"), edit("elems=2 value=3,4", "elems=3 value=3,4,5"),
+          edit("maxlen=8", "maxlen=12"), edit("0x0000C054", "0x00014054")}) {
+        EXPECT_FALSE(dbfCompile(source, "s", out, error)) << source;
+        EXPECT_NE(error.find("s:1: the stored values' layout is now"), std::string::npos) << error;
+    }
+}
+
 TEST(DbfgenDefinition, InstrumentSourceHoldsTheWholeVocabulary) {
     std::vector<uint8_t> dbf;
     std::string error;

@@ -46,6 +46,11 @@ const Case kCases[] = {
     {"bad version", "database version=1.0\n", 1, "major.minor.patch"},
     {"unknown function", "param a_x 0x00004054 long\nconstraint 0x80 fn=setupSav priority=10\n", 2,
      "unknown function 'setupSav'"},
+    {"placeholder marker", "param a_x 0x00004054 long value=1 min=0 max=5\n\nparam a_y 0x00008054 long  # default\n", 3,
+     "placeholder marker"},
+    {"placeholder marker with another", "param a_x 0x00004054 long #  default, fresh identifier\n", 1,
+     "placeholder marker"},
+    {"layout without stamp", "database layout=0x1\n", 1, "only goes with stamp="},
     {"placeholder function", "param a_x 0x00004054 long\n\nfunction 0x80 kind=get fn=zzUnnamedCFunction10 sets=1:a_x\n", 3,
      "unnamed function"},
 };
@@ -72,6 +77,10 @@ TEST(DbfgenRefusal, TinySourcesAreAccepted) {
                            "tiny", out, error))
         << error;
     EXPECT_TRUE(dbfCompile(std::string("param ") + std::string(63, 'x') + " 0x00004054 long\n", "63", out, error))
+        << error;
+    EXPECT_TRUE(dbfCompile("param a_x 0x00004054 long  # defaults to zero\n"
+                           "param a_y 0x00008054 long  # choice: default of the menu\n",
+                           "comments", out, error))
         << error;
     EXPECT_TRUE(dbfCompile("param a_x 0x00004054 long min=2 max=5 value=2\n"
                            "param a_y 0x00008054 long min=2 max=5 value=5\n",

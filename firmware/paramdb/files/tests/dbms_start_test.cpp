@@ -376,6 +376,42 @@ TEST_F(StoreStart, ValueFilesOfAnotherDefinitionAreReplaced)
                                       "definition, values reset to factory\n"));
 }
 
+TEST_F(StoreStart, NewFactoryValuesUnderTheKeptStampKeepTheUsersValues)
+{
+    const std::string kept = "database signature=TESTSIG id=TestDb version=1.0.1 stamp=0x12345678";
+    installDefinition(compile(smallDefinition(kept)));
+    ASSERT_EQ(startOnce(), 0);
+    const Bytes oldFactory = readFile(cvfPath());
+    const Bytes users = alteredValueFile(oldFactory);
+    writeFile(host(kCvn), users);
+    writeFile(host(kCvo), users);
+    writeFile(host("/nvram/Qrs2.DBS"), users);
+
+    // The next definition changes a set-up element's factory value only.
+    std::string next = smallDefinition(kept);
+    const std::string from = "value=1,2,3,4", to = "value=1,2,9,4";
+    ASSERT_NE(next.find(from), std::string::npos);
+    next.replace(next.find(from), from.size(), to);
+    installDefinition(compile(next));
+    {
+        auto store = makeStore();
+        ASSERT_EQ(store->dbmsStart(0), 0);
+        EXPECT_TRUE(store->setupExists[2]);
+    }
+    EXPECT_EQ(readFile(host(kCvn)), users);
+    EXPECT_EQ(readFile(host(kCvo)), users);
+    EXPECT_EQ(readFile(host("/nvram/Qrs2.DBS")), users);
+    const Bytes upgraded = readFile(cvfPath());
+    EXPECT_NE(upgraded, oldFactory);
+
+    // The factory set-up is the one a fresh instrument on the new definition makes.
+    for (const char* path : {kCvn, kCvo, "/nvram/Qrs2.DBS"})
+        std::remove(host(path).c_str());
+    std::remove(cvfPath().c_str());
+    ASSERT_EQ(startOnce(), 0);
+    EXPECT_EQ(readFile(cvfPath()), upgraded);
+}
+
 TEST_F(StoreStart, ValidatesSetupSlots)
 {
     installDefinition(dbf);
