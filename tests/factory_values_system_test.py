@@ -8,8 +8,9 @@ note.
 
 Row format (tab-separated; '#' starts a comment line):
     name[index]  value  range  units  note
-value: an enumerator's name, a number, or a string in double quotes; range MIN..MAX or
-'-'; units the text or '-'.
+value: an enumerator's name, a number, a string in double quotes, a block as 0x and its
+bytes in hex (its length is checked), or '-' (an aggregate: only that it is there); range
+MIN..MAX or '-'; units the text or '-'.
 
 Usage: factory_values_system_test.py RTBOARD FIRMWARE STARTUP_DIR WORK DBDEF TABLES_DIR
 """
@@ -81,6 +82,7 @@ command = [rtboard, "--firmware", firmware, "--startup-dir", startup, "--script"
 board = BoardPty(command, env, os.path.join(work, "console.log"))
 
 ELEMENT = re.compile(r"^\s+\[(-?\d+)\] attributes")
+AGGREGATE = re.compile(r"^\s+\[(-?\d+)\] constraint 0x[0-9a-f]+ members (\d+)$")
 VALUE = re.compile(r'^\s+value (.*?)(?: range (\S+) \.\. (\S+))?(?: units "(.*)")?(?: maxLength \d+)?$')
 
 
@@ -92,6 +94,10 @@ def shown(param):
     elements = {}
     element = None
     for text in answer.splitlines():
+        m = AGGREGATE.match(text)
+        if m:
+            elements[int(m.group(1))] = (None, None, None, None)
+            continue
         m = ELEMENT.match(text)
         if m:
             element = int(m.group(1))
@@ -112,6 +118,12 @@ def same_number(got, wanted):
 
 
 def same_value(got, wanted):
+    if wanted == "-":
+        return True
+    if got is None:
+        return False
+    if got.endswith(" bytes"):   # a block shows its length alone
+        return wanted.startswith("0x") and len(wanted) % 2 == 0 and int(got.split()[0]) == len(wanted) // 2 - 1
     if got.startswith("enumerator "):
         return wanted in enums and int(got.split()[1], 16) == enums[wanted]
     if got.startswith('"'):
