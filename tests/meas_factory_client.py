@@ -7,17 +7,19 @@ gate and direction are the factory's. The simulated board's input on channel 1
 is a sine of 0.6 V amplitude and 1 us period.
 
 After one single sequence (so the record stays as it is) the client reads the
-record with :CURVe? and the preamble's scale factors, then for FREQuency,
-PERIod, RISe, FALL, PWIdth, NWIdth, PK2Pk, AMPlitude, MEAN and RMS:
+record with :CURVe? and the preamble's scale factors, the instrument's HIGH and
+LOW, then for FREQuency, PERIod, RISe, FALL, PWIdth, NWIdth, PK2Pk, AMPlitude,
+MEAN and RMS:
 - the value equals numpy's on that record within the instrument's resolution:
-  levels with the histogram method (the most frequent level above and below the
-  middle), the 10 %, 50 % and 90 % reference levels of them, crossings armed
-  beyond the hysteresis band (0.1 of the amplitude; the two references for a
+  the crossings of the 10 %, 50 % and 90 % reference levels of HIGH and LOW,
+  armed beyond the hysteresis band (0.1 of HIGH - LOW; the two references for a
   rise or fall) and interpolated linearly between the two samples around the
-  level, the first edge of the record;
+  level, the first edge of the record; the amplitude against numpy's most
+  frequent levels above and below the middle, the mean and RMS over the record;
 - the value equals the simulated input's within what sampling and the noise
-  leave (1 MHz, 1 us, 0.295 us 10-90 % of a sine, half a period for each width,
-  1.2 V, 0 V, 0.424 V);
+  leave: 1 MHz, 1 us, 1.2 V, 0 V and 0.424 V of the sine itself; rise, fall
+  and the widths of the sine at the instrument's levels (0.295 us and half a
+  period at the sine's own);
 - :MEASUrement:IMMed:UNIts? answers the units of the type ("Hz", "s", "V");
 - the event queue holds no measurement event (the event status register hands
   its events to the queue once read).
