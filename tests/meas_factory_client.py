@@ -20,6 +20,7 @@ MEAN and RMS:
   leave: 1 MHz, 1 us, 1.2 V, 0 V and 0.424 V of the sine itself; rise, fall
   and the widths of the sine at the instrument's levels (0.295 us and half a
   period at the sine's own);
+- the reference levels answer 90 %, 50 % and 10 %;
 - :MEASUrement:IMMed:UNIts? answers the units of the type ("Hz", "s", "V");
 - the event queue holds no measurement event (the event status register hands
   its events to the queue once read).
@@ -139,6 +140,11 @@ def main():
             inst.write(":MEASUrement:IMMed:TYPe %s" % kind)
             return inst.query(":MEASUrement:IMMed:VALue?").strip()
 
+        # The factory reference levels: 90 %, 50 % and 10 % of HIGH - LOW.
+        for level, want_pct in (("HIGH", 90.0), ("MID1", 50.0), ("LOW", 10.0)):
+            got_pct = float(inst.query(":MEASUrement:IMMed:REFLevel:PERCent:%s?" % level).strip())
+            if got_pct != want_pct:
+                raise RuntimeError("the factory %s reference is %g %%, not %g %%" % (level, got_pct, want_pct))
         high, low = float(measure("HIGH")), float(measure("LOW"))
         want, (np_high, np_low) = references(units, code, xincr, high, low)
         span = float(numpy.max(units) - numpy.min(units))
