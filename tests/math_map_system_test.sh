@@ -20,7 +20,7 @@ startBoard
 # takes it once it has fetched the list.
 waitFor "mathNetMgrShow" "^slot 8: .*cleared 1$" "the math block did not receive the power-up run"
 for k in 0 1 2 3 4 5 6 7 8; do
-  after "mathNetMgrShow" | grep -qE "^slot $k: high 0\.500, low 0\.500, direction 1/1, cleared 1$" ||
+  after "mathNetMgrShow" | grep -qE "^slot $k: high 0\.900, low 0\.100, direction 1/1, cleared 1$" ||
     fail "slot $k's environment does not hold the factory values"
 done
 after "mathNetMgrShow" | grep -qE "^histogram: cleared 1" || fail "the histogram was not cleared at power-up"

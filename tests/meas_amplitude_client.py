@@ -26,9 +26,9 @@ def main():
     inst = open_port(port)
     try:
         inst.write(":HEADer OFF;:CH1:SCAle 0.5;:HORizontal:MAIn:SCAle 1E-6")
-        # The factory signal type is an eye, which sums its samples: a pulse
-        # record integrates the line through them.
-        inst.write(":MEASUrement:IMMed:SOUrce1:SIGType PULse;:MEASUrement:IMMed:SOUrce1 CH1")
+        # The factory signal type is a pulse: its record integrates the line
+        # through the samples.
+        inst.write(":MEASUrement:IMMed:SOUrce1 CH1")
 
         def measure(kind):
             inst.write(":MEASUrement:IMMed:TYPe %s" % kind)

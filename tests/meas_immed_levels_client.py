@@ -59,11 +59,10 @@ def main():
             raise RuntimeError("channel 1 carries no signal to measure")
         if step and len(numpy.unique(units)) != 2:
             raise RuntimeError("channel 1 is not a step: %d levels" % len(numpy.unique(units)))
-        # The factory signal type is an eye, whose vector measurements have no
-        # crossings: a pulse signal measures them.
-        inst.write(":MEASUrement:IMMed:SOUrce1:SIGType PULse")
+        # The crossings are those of a pulse signal, the factory signal type (an
+        # eye's vector measurements have none).
         if inst.query(":MEASUrement:IMMed:SOUrce1:SIGType?").strip().upper() != "PULSE":
-            raise RuntimeError("the signal type did not become a pulse")
+            raise RuntimeError("the factory signal type is not a pulse")
         inst.write(":MEASUrement:IMMed:SOUrce1 CH1;:MEASUrement:IMMed:REFLevel:METHod PERCent;"
                    ":MEASUrement:IMMed:REFLevel:PERCent:MID1 50")
 

@@ -79,16 +79,52 @@ void takePublished(const PublishedMath& p, uint32_t* baseType, int32_t* recordLe
     }
 }
 
+// What a compile pass publishes of each compiled measurement (by slot) and of the
+// histogram: the units of the result, from the measurement's type and sources
+// (the value's units and the units text that a math reading it takes), and
+// whether it is static. Unset: nothing was published for it.
+constexpr int kMeasSlots = 9;
+struct PublishedMeas {
+    dbmsNString units[kMeasSlots] = {};
+    char member[kMeasSlots][MATHMEAS_DB_UNITS_MAX + 1] = {};
+    uint32_t isStatic[kMeasSlots] = {};
+    uint32_t histoIsStatic = 0;
+    PublishedMeas()
+    {
+        for (dbmsNString& u : units)
+            u.numChars = -1;
+    }
+};
+
+void takePublished(const PublishedMeas& p, dbmsNString* units, uint32_t* isStatic, uint32_t* histoIsStatic,
+                   void** valueUnits)
+{
+    for (int k = 0; k < kMeasSlots; ++k) {
+        if (p.units[k].numChars >= 0) {
+            units[k] = p.units[k];
+            char* to = static_cast<char*>(valueUnits[k]);
+            std::memset(to, 0, DBMS_UNITS_LEN + 1);
+            std::strncpy(to, p.member[k], DBMS_UNITS_LEN);
+        }
+        if (p.isStatic[k] != 0)
+            isStatic[k] = p.isStatic[k];
+    }
+    if (p.histoIsStatic != 0)
+        *histoIsStatic = p.histoIsStatic;
+}
+
 }  // namespace
 
 // Outputs: mathWfmMgr_parsedExprMathPtr (4), wfmMgr_codeGenOrder,
 // wfmMgr_resourceTable, measMgr_parsedExprMeasPtr (9),
 // histogram_parsedExprHistoPtr, mathMgr_baseType (4), mathMgr_recordLength (4),
-// mathMgr_horzScale (4), mathMgr_horzUnits (4). Inputs: wfmMgr_activationState
-// (26), mathWfmMgr_tokenStackPtr (4), measMgr_tokenStackPtr (9),
-// mathMgr_userSpecifiedTheHorzUnits (4).
+// mathMgr_horzScale (4), mathMgr_horzUnits (4), measMgr_measUnitsStr (9),
+// measMgr_isStatic (9), histogram_isStatic, the units of measMgr_value elements
+// 0-8. Inputs: wfmMgr_activationState (26), mathWfmMgr_tokenStackPtr (4),
+// measMgr_tokenStackPtr (9), mathMgr_userSpecifiedTheHorzUnits (4).
 int32_t wfmMgrCompileInCodeGenOrder(int32_t, void** args)
 {
+    constexpr int kValueUnits = 14, kInputs = kValueUnits + kMeasSlots;
     dbmsBlock* order = ptr<dbmsBlock>(args, 3);
     dbmsBlock* table = ptr<dbmsBlock>(args, 4);
     if (order->data == nullptr || order->length <= 0 || order->data[0] == 0)
@@ -102,15 +138,23 @@ int32_t wfmMgrCompileInCodeGenOrder(int32_t, void** args)
     pointers.recordLength = published.recordLength;
     pointers.implicitScale = published.horzScale;
     pointers.implicitUnits = published.horzUnits;
+    PublishedMeas meas;
+    pointers.measUnits = meas.units;
+    pointers.measUnitsMember = meas.member;
+    pointers.measIsStatic = meas.isStatic;
+    pointers.histoIsStatic = &meas.histoIsStatic;
     const int32_t result = compileInCodeGenOrder(
-        table->data, &status, &pointers, order->data, nullptr, ptr<const int16_t>(args, 11),
-        ptr<const int32_t>(args, 12), ptr<int32_t>(args, 2), ptr<const int32_t>(args, 13), ptr<int32_t>(args, 5),
-        ptr<int32_t>(args, 6));
+        table->data, &status, &pointers, order->data, nullptr, ptr<const int16_t>(args, kInputs),
+        ptr<const int32_t>(args, kInputs + 1), ptr<int32_t>(args, 2), ptr<const int32_t>(args, kInputs + 2),
+        ptr<int32_t>(args, 5), ptr<int32_t>(args, 6));
     if (result != 0 && status.MathMeasFetchErrorCount() > 0)
         mathmeas_mathSyntaxErrorIndex = status.MathMeasFetchErrorPosition(0) - kStatementPrefix;
-    if (result == 0)
+    if (result == 0) {
         takePublished(published, ptr<uint32_t>(args, 7), ptr<int32_t>(args, 8), ptr<double>(args, 9),
-                      ptr<dbmsNString>(args, 10), ptr<const uint32_t>(args, 14));
+                      ptr<dbmsNString>(args, 10), ptr<const uint32_t>(args, kInputs + 3));
+        takePublished(meas, ptr<dbmsNString>(args, 11), ptr<uint32_t>(args, 12), ptr<uint32_t>(args, 13),
+                      args + kValueUnits);
+    }
     return result;
 }
 

@@ -49,7 +49,7 @@ TEST_F(MathEnvironmentMapTest, APerElementSettingWritesItsFieldOfItsSlotOnly)
     constexpr size_t s1 = offsetof(MathMeas_RTL_MeasSpecificEnvironment, source1);
     constexpr size_t s2 = offsetof(MathMeas_RTL_MeasSpecificEnvironment, source2);
     const Row rows[] = {
-        {measMgr_highRefPercent, 90.0, offsetof(MathMeas_RTL_MeasSpecificEnvironment, highRefRelative), 0.9f},
+        {measMgr_highRefPercent, 80.0, offsetof(MathMeas_RTL_MeasSpecificEnvironment, highRefRelative), 0.8f},
         {measMgr_lowRefPercent, 12.5, offsetof(MathMeas_RTL_MeasSpecificEnvironment, lowRefRelative), 0.125f},
         {measMgr_highRefAbsolute, 1.5, offsetof(MathMeas_RTL_MeasSpecificEnvironment, highRefAbsolute), 1.5f},
         {measMgr_lowRefAbsolute, -0.25, offsetof(MathMeas_RTL_MeasSpecificEnvironment, lowRefAbsolute), -0.25f},
@@ -68,7 +68,7 @@ TEST_F(MathEnvironmentMapTest, APerElementSettingWritesItsFieldOfItsSlotOnly)
         std::memcpy(&field, reinterpret_cast<const uint8_t*>(&meas(4)) + row.offset, sizeof field);
         EXPECT_NE(field, row.stored) << "slot 4 untouched";
     }
-    EXPECT_EQ(measEnv(3).getHRel(), 0.9f) << "the environment manager took the record";
+    EXPECT_EQ(measEnv(3).getHRel(), 0.8f) << "the environment manager took the record";
 }
 
 TEST_F(MathEnvironmentMapTest, ElementZeroSettingsReachBothSourcesOfAllNineRecords)
@@ -85,8 +85,8 @@ TEST_F(MathEnvironmentMapTest, ElementZeroSettingsReachBothSourcesOfAllNineRecor
     EXPECT_EQ(deliver(), measItems());
     EXPECT_EQ(meas(2).source2.startGate, 0.5);
 
-    set(measMgr_endGate, 4, 10.0);   // element 0 is the factory 0
-    EXPECT_EQ(meas(8).source1.endGate, 0.0);
+    set(measMgr_endGate, 4, 10.0);   // element 0 is the factory 100 %
+    EXPECT_EQ(meas(8).source1.endGate, 1.0);
     set(measMgr_measUserHigh, 0, 3.5);
     set(measMgr_measUserLow, 0, -3.5);
     set(measMgr_measTracking, 0, enumIdOf("MEAStrackHigh"));
@@ -149,7 +149,7 @@ TEST_F(MathEnvironmentMapTest, ClearRequestsStampOnlyTheirTagWithTheRunsTransact
     auto& histo = item<MathMeas_RTL_HistogramEnvironment>(MATHMEAS_HISTO_ENVIRONMENT_ITEM);
     set(histogram_boxY1Pcnt, -1, 30.0);
     EXPECT_EQ(histo.boxTop, 0.3);
-    EXPECT_EQ(histo.boxLeft, 0.5) << "the factory 50 %";
+    EXPECT_EQ(histo.boxLeft, 0.3) << "the factory 30 %";
     histo.boxBottom = 42.0;   // a box field the reset must not rewrite
     set(histogram_countReset, -1, ON);
     EXPECT_EQ(histo.clearTag, TheMathMeasRtlDataList.getTransactionId());
@@ -204,12 +204,12 @@ TEST_F(MathEnvironmentMapTest, ThePowerUpRunStampsEveryMeasurementAndTheHistogra
     EXPECT_EQ(histoEnv().getClearTransactionTag(),
               item<MathMeas_RTL_HistogramEnvironment>(MATHMEAS_HISTO_ENVIRONMENT_ITEM).clearTag);
     // Factory values reach the records; the initial eye fields stay.
-    EXPECT_EQ(meas(1).highRefRelative, 0.5f);
+    EXPECT_EQ(meas(1).highRefRelative, 0.9f);
     EXPECT_EQ(meas(1).eyeWindow, 0.2f);
     EXPECT_EQ(meas(1).eyeOffset, 0.5f);
     EXPECT_EQ(meas(1).source2.direction, 1);
     EXPECT_EQ(item<MathMeas_RTL_MeasEnvironment>(MATHMEAS_MEAS_ENVIRONMENT_ITEM).statisticMode,
-              enumIdOf("MEASvalueMean"));
+              enumIdOf("OFF"));
 }
 
 TEST_F(MathEnvironmentMapTest, PerMathSettingsAndUserConstantsLandInTheirFields)
