@@ -107,10 +107,9 @@ void refillFromSelection(uint16_t s)
 
 }  // namespace
 
-// The hand-shake: a start (export or mask), the display's ready, the copy, DONE. The
-// database's factory value is the ready state, which at power-up follows no start:
-// only a ready that follows a start seen here holds the screen, so that a board
-// that never made a hard copy still shows its frames.
+// The hand-shake: a start (export or mask), the display's ready, the copy, DONE
+// (also the idle state). Only a ready that follows a start seen here holds the
+// screen, so that a stray ready never freezes the frames.
 bool dsyHardcopyInProgress()
 {
     static bool started = false;

@@ -523,9 +523,11 @@ TEST_F(SaveRecallWfm, PixelMapReferenceKeepsItsPlacement)
 {
     ASSERT_NO_FATAL_FAILURE(defineRef(1, 600));
     ASSERT_EQ(transaction(kExpDimCnt, int32_t{2}, 0), 0);
+    const double scale = value<double>(kVertScale, 0);
+    ASSERT_NE(scale, 2.0);
     EXPECT_EQ(transaction(kVertScale, 2.0, 0), 1);
     EXPECT_EQ(errors, std::vector<uint32_t>{76});
-    EXPECT_DOUBLE_EQ(value<double>(kVertScale, 0), 1.0);
+    EXPECT_DOUBLE_EQ(value<double>(kVertScale, 0), scale);
     // One explicit dimension, or a reference not defined: free to move.
     ASSERT_EQ(transaction(kExpDimCnt, int32_t{1}, 0), 0);
     EXPECT_EQ(transaction(kVertScale, 3.0, 0), 0);

@@ -110,7 +110,7 @@ TEST_F(DsyTraceMap, ActivationElementsLandInTheirEntriesAndTheHistogramInTheLast
 
 TEST_F(DsyTraceMap, IntensityAndPaletteInUseFollowTheAcquisitionKind)
 {
-    put(refMgr_impDimCnt, 2, int32_t{3});
+    put(refMgr_impDimCnt, 2, int32_t{2});
     struct Case {
         uint32_t acqType, acqMode;
         int32_t elem;
@@ -144,7 +144,7 @@ TEST_F(DsyTraceMap, IntensityAndPaletteInUseFollowTheAcquisitionKind)
     set(dsyMgr_palette, 0, gray);
     EXPECT_NE(modes().paletteInUse, gray);
     EXPECT_EQ(modes().palette[0], gray);
-    EXPECT_EQ(modes().refImpDimCnt[2], 3);
+    EXPECT_EQ(modes().refImpDimCnt[2], 2);
     set(dsyMgr_palette, 1, user);
     EXPECT_EQ(modes().paletteInUse, user);
     EXPECT_EQ(modes().palette[1], user);

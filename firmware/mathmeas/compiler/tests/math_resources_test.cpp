@@ -21,6 +21,7 @@ constexpr int64_t kReserved = 100000, kH = 76, kUnlimited = 1000000000;
 constexpr uint32_t kHorzPreCharge = 0x001A40D0u, kHorzPostCharge = 0x001A00D0u;
 constexpr uint32_t kRefRecordLength = 0x00B14054u, kRefFrames = 0x00E5C0D4u, kRefFormat = 0x00B8C070u;
 constexpr uint32_t kRefPreCharge = 0x00B10050u;
+constexpr uint32_t kRefPostCharge = 0x00B0C050u;
 constexpr uint32_t kMathFrames = 0x00E58054u, kMathRecordLength = 0x00BF8054u;
 constexpr uint32_t kMathExpr = 0x01658068u, kFftLength = 0x010880D4u;
 constexpr uint32_t kFmtFP64 = 0x0074C004u, kFmtInt16 = 0x00754004u;
@@ -148,6 +149,9 @@ TEST_F(MemoryBudget, MathWithFewerFramesGivesBackWhatItLeavesUnused)
 TEST_F(MemoryBudget, ReferencesTakeTheirStoredSizeFirst)
 {
     states[0] = states[8] = 1;
+    // A record without guard points, as the sizes below count it.
+    work(kRefPreCharge, int16_t{0}, 0);
+    work(kRefPostCharge, int16_t{0}, 0);
     work(kRefRecordLength, int32_t{10000}, 0);
     work(kRefFrames, int32_t{3}, 0);
     work(kRefFormat, kFmtFP64, 0);
@@ -202,6 +206,8 @@ TEST_F(MemoryBudget, MathOfReferencesOnlyIsStaticAndDoesNotScale)
 {
     states[0] = states[9] = states[4] = 1;
     cell(9, 0, 1);   // math 1 reads reference 2
+    work(kRefPreCharge, int16_t{0}, 1);   // no guard points: 1000 points stored
+    work(kRefPostCharge, int16_t{0}, 1);
     work(kRefRecordLength, int32_t{1000}, 1);
     const int64_t remaining = 1000000, refBytes = 1000 * 2;
     EXPECT_EQ(length(remaining + kReserved + refBytes), (remaining - 4000) / 2);

@@ -304,8 +304,8 @@ TEST_F(OperandAnalyzers, AReferenceVectorsCodeFollowsItsSampleFormat)
         const char* placed;
         uint32_t length;
     } cases[] = {
-        {WFMexplicitInt16, 1, "", "SRC SRC ", 5000},
-        {WFMexplicitFP32, 1, "", "FLOAT FLOAT ", 5000},
+        {WFMexplicitInt16, 1, "", "SRC SRC ", 5032},
+        {WFMexplicitFP32, 1, "", "FLOAT FLOAT ", 5032},
         {WFMexplicitInt16, 2, "Unable to analyze REF waveform", "", 0},
     };
     for (const auto& c : cases) {
@@ -318,7 +318,7 @@ TEST_F(OperandAnalyzers, AReferenceVectorsCodeFollowsItsSampleFormat)
                 return;
             EXPECT_EQ(placed(state(stack, 0)), c.placed);
             EXPECT_EQ(state(stack, 0)->getTargetNumberOfDimensions(), 1);
-            EXPECT_EQ(state(stack, 0)->getTargetRecordLength(0), c.length) << "the definition's 5000 points";
+            EXPECT_EQ(state(stack, 0)->getTargetRecordLength(0), c.length) << "the definition's 5000 points and 16 guard points each side";
         });
     }
 }

@@ -41,9 +41,9 @@ TEST_F(AppMenuCmds, KnobSettingsTakeTheirElementFromTheSuffixOfGpknob)
 
     h.put(extAppMgr_MPKInteger, -42, 1);
     h.put(extAppMgr_MPKInteger, 7, 0);
-    h.put(extAppMgr_MPKMode, EXTAPPcoarse, 1);
+    h.put(extAppMgr_MPKMode, EXTAPPfine, 1);   // knob 1 keeps the factory's coarse
     EXPECT_EQ(ask(0, ":APPLication:GPKNOB2:VALue?;:APPLication:GPKNOB:VALue?"), "-42;7");
-    EXPECT_EQ(ask(0, ":APPLication:GPKNOB2:MODe?;:APPLication:GPKNOB1:MODe?"), "COARSE;FINE");
+    EXPECT_EQ(ask(0, ":APPLication:GPKNOB2:MODe?;:APPLication:GPKNOB1:MODe?"), "FINE;COARSE");
     EXPECT_TRUE(h.events(0).empty());
     // The knob's value and mode are the PC's: no set form; there is no third knob.
     for (const char* message : {":APPLication:GPKNOB2:VALue 3", ":APPLication:GPKNOB3:ACTIVE ON"}) {

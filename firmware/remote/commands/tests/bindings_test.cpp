@@ -164,8 +164,8 @@ TEST_F(Bindings, ElementsFromHeaderSuffixes)
         EXPECT_EQ(kEnumOFF, h.number(extAppMgr_MPKActive, 1 - c.element)) << c.message;
     }
     // A query reads the element of its suffix; the label binding adds its base.
-    h.put(extAppMgr_MPKMode, EXTAPPcoarse, 1);
-    EXPECT_EQ(":TSTFRAME:GPKNOB2:MODE COARSE;:TSTFRAME:GPKNOB1:MODE FINE",
+    h.put(extAppMgr_MPKMode, EXTAPPfine, 1);   // knob 1 keeps the factory's coarse
+    EXPECT_EQ(":TSTFRAME:GPKNOB2:MODE FINE;:TSTFRAME:GPKNOB1:MODE COARSE",
               h.send(0, ":TSTframe:GPKNOB2:MODe?;:TSTframe:GPKNOB1:MODe?"));
     h.send(0, ":TSTframe:REF2:LABel \"second\"");
     EXPECT_EQ("second", h.text(wfmMgr_wfmLabels, 9));
