@@ -8,7 +8,8 @@ note.
 
 Row format (tab-separated; '#' starts a comment line):
     name[index]  value  range  units  note
-value: an enumerator's name, a number, a string in double quotes, a block as 0x and its
+value: an enumerator's name, a number, a string in double quotes, "computed" (worked out
+at every read), a block as 0x and its
 bytes in hex (its length is checked), or '-' (an aggregate: only that it is there); range
 MIN..MAX or '-'; units the text or '-'.
 
@@ -122,6 +123,8 @@ def same_value(got, wanted):
         return True
     if got is None:
         return False
+    if got == "computed" or wanted == "computed":   # worked out at every read
+        return got == wanted
     if got.endswith(" bytes"):   # a block shows its length alone
         return wanted.startswith("0x") and len(wanted) % 2 == 0 and int(got.split()[0]) == len(wanted) // 2 - 1
     if got.startswith("enumerator "):
