@@ -176,8 +176,8 @@ statusWait() {
     pause 0.2
   done
 }
-# Running: status at 40 and mode at 90 (the trigger line's values are no trigger
-# states, drawn as nothing); stopped: status at 40, no mode (the blank at 85 is
+# Running: status at 40 and mode at 90 (the sine triggers: the trigger state is
+# the blank of a triggered acquisition); stopped: status at 40, no mode (the blank at 85 is
 # not drawn) and the count at 200; with the date on, also at 400.
 statusWait "40 90"
 printf '%s\n' "stop = 0x00664004" "vStop = calloc 1, 4" "memcpy vStop, &stop, 4" >&3

@@ -354,13 +354,34 @@ int32_t trigMgrMode(int32_t, void** args)
     return 0;
 }
 
-// Outputs: status readout, status. Inputs: acquisition type, roll permission.
+namespace {
+
+// The status line's word for a trigger status: armed is still filling the
+// pretrigger part, ready waits for A, partial has A and waits for B.
+uint32_t lineStatusOf(uint32_t status, uint32_t previous)
+{
+    switch (status) {
+    case TRIGarmed: return TRIGpreTrig;
+    case TRIGready: return TRIGaTriggerWait;
+    case TRIGauto: return TRIGautoTrigOccurred;
+    case TRIGpartial: return TRIGbTriggerWait;
+    case TRIGtriggered: return TRIGtriggered;
+    case TRIGsave: return TRIGnone;
+    default: return previous;  // fast raster keeps what the line showed
+    }
+}
+
+}  // namespace
+
+// Outputs: status readout, status, status line word. Inputs: acquisition type,
+// roll permission.
 int32_t trigMgrUIstatus(int32_t, void** args)
 {
     uint32_t& readout = arg<uint32_t>(args, 2);
     uint32_t& status = arg<uint32_t>(args, 3);
-    const uint32_t acqType = arg<uint32_t>(args, 4);
-    const uint32_t rollAllows = arg<uint32_t>(args, 5);
+    uint32_t& line = arg<uint32_t>(args, 4);
+    const uint32_t acqType = arg<uint32_t>(args, 5);
+    const uint32_t rollAllows = arg<uint32_t>(args, 6);
     if (acqType == ACQroll) {
         if (rollAllows == DBMSfalse) {
             readout = status = TRIGarmed;
@@ -368,6 +389,7 @@ int32_t trigMgrUIstatus(int32_t, void** args)
             readout = TRIGnone;
             status = TRIGsave;
         }
+        line = lineStatusOf(status, line);
         return 0;
     }
     const dbmsParameterChangeNoticeType* n = cfNotices(args);
@@ -388,6 +410,7 @@ int32_t trigMgrUIstatus(int32_t, void** args)
             CF_UNEXPECTED_NOTICE();
         }
     }
+    line = lineStatusOf(status, line);
     return 0;
 }
 

@@ -232,3 +232,28 @@ TEST_F(TriggerTypes, FiftyPercentLevelPhases)
     EXPECT_EQ(value<uint32_t>(busy), OFF);
     EXPECT_EQ(value<uint32_t>(saved), ON);
 }
+
+// The trigger status the acquisition posts gives the front-panel readout and the
+// status line's word; fast raster leaves both as they were.
+TEST_F(TriggerTypes, StatusGivesTheReadoutAndTheStatusLineWord)
+{
+    EXPECT_EQ(value<uint32_t>(trigMgr_uiLineStatus), TRIGnone);
+    const struct {
+        uint32_t status, readout, line;
+    } cases[] = {
+        {TRIGarmed, TRIGarmed, TRIGpreTrig},
+        {TRIGready, TRIGready, TRIGaTriggerWait},
+        {TRIGauto, TRIGready, TRIGautoTrigOccurred},
+        {TRIGpartial, TRIGpartial, TRIGbTriggerWait},
+        {TRIGtriggered, TRIGtriggered, TRIGtriggered},
+        {TRIGhastlume, TRIGtriggered, TRIGtriggered},
+        {TRIGsave, TRIGnone, TRIGnone},
+        {TRIGhastlume, TRIGnone, TRIGnone},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(transaction(trigMgr_status, c.status), 0) << std::hex << c.status;
+        EXPECT_EQ(value<uint32_t>(trigMgr_uiStatus), c.readout) << std::hex << c.status;
+        EXPECT_EQ(value<uint32_t>(trigMgr_uiLineStatus), c.line) << std::hex << c.status;
+        EXPECT_EQ(value<uint32_t>(trigMgr_status), c.status);
+    }
+}
