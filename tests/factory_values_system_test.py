@@ -16,6 +16,7 @@ MIN..MAX or '-'; units the text or '-'.
 Usage: factory_values_system_test.py RTBOARD FIRMWARE STARTUP_DIR WORK DBDEF TABLES_DIR
 """
 import glob
+import math
 import os
 import re
 import sys
@@ -115,6 +116,8 @@ def same_number(got, wanted):
         a, b = float(got), float(wanted)
     except ValueError:
         return False
+    if math.isnan(a) or math.isnan(b):   # "not a number" as written, e.g. no time stamp yet
+        return math.isnan(a) and math.isnan(b)
     return a == b or abs(a - b) <= 1e-6 * max(abs(a), abs(b))
 
 
