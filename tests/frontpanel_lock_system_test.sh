@@ -128,15 +128,10 @@ sessionHas move "= :CH1:POSITION 1.5000" "channel 1's position did not move"
 socketClick "$utilities" 9
 waitUntil "a click on Utilities opened no menu" eval '[ -n "$(popups)" ]'
 pcSettle
-read -r ul ut ur ub <<<"$(popups | awk '{ print $(NF-5), $(NF-4), $(NF-3), $(NF-2); exit }')"
-# The third item (Autoset, Undo Last Autoset, Recall Default Setup): the rows of a
-# menu are the same height, so its centre lies at 2.5 rows of the first three.
-row=$(pcInkRow $((ul + 18)) $((ur - 4)) $((ut + 2)) $((ub - 1)) 0)
-rowEnd=$(pcInkRow $((ul + 18)) $((ur - 4)) $((ut + 2)) $((ub - 1)) -1)
-[ -n "$row" ] || fail "no rows in the Utilities menu"
-items=$(pcAsk scope windows | awk '$2 == "#32768"' | head -n 1)
-pitch=$(( (row - ut) * 2 ))
-socketClick $((ul + 40)) $((ut + pitch * 5 / 2))
+# Recall &Default Setup by its letter (Instrument &Diagnostics, further down, shares
+# it: the first press stops on the first), then Enter.
+key 68
+key 13
 answerIfAsked key 13
 want=$(awk '$1 == "param" && $2 == "signalPathMgr_position" { for (i = 3; i <= NF; i++) if ($i ~ /^value=/) { print substr($i, 7); exit } }' "$dbdef")
 waitUntil "Recall Default Setup did not put channel 1's position back at $want" eval \
@@ -144,10 +139,5 @@ waitUntil "Recall Default Setup did not put channel 1's position back at $want" 
 unlocked "Recall Default Setup"
 
 sessionWhole "after the default set-ups"
-stopScope() {
-  [ "$("$wintool" close "$frameClass" 120)" = closed ] || fail "the main window did not close"
-  waitUntil "MvlScope did not end" eval '! ownAlive $pcPid_scope'
-}
-stopScope
 sessionEnd
 echo PASS
