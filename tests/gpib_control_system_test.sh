@@ -123,13 +123,13 @@ grep -qE "VERBOSE 1;:ACQUIRE:MODE PEAK$" "$work/pipe.out" && ! grep -q "PEAKDETE
 
 # Service commands: locked they look undefined; open, a value without a keyword
 # answers nothing but event 220, an enumeration reads in hexadecimal, a long string is cut to 127,
-# a short saturates, the event log takes 79 characters and refuses 80.
+# a short (maskPre_totalAMIbits, up to 32767) saturates, the event log takes 79 characters and refuses 80.
 run locked w:'PARAMeter? #H608070' q:'ALLEv?'
 hasPart locked '= 113,"Undefined header; Command not found; PARAMeter? #H608070' "a locked service command was not 113"
 long=$(printf 'x%.0s' $(seq 200))
 text79=$(printf 'e%.0s' $(seq 79))
 run service w:'PASSWord MELVOK' q:'PARAMeter? #H608070' w:"PARAMeter #H0BF4068,\"$long\"" \
-  q:'PARAMeter? #H0BF4068' w:'PARAMeter #H600050,70000' q:'PARAMeter? #H600050' \
+  q:'PARAMeter? #H0BF4068' w:'PARAMeter #H18DC050,70000' q:'PARAMeter? #H18DC050' \
   w:'PARAMeter #H1914270,#H10D8004' q:'MASK:AUTOSet:STANdard?;*IDN?' \
   w:'ERRlog CLEar' w:"ERRlog:ADD 1,7,\"$text79\"" q:'ERRlog:NUMENTries?' \
   w:"ERRlog:ADD 1,8,\"${text79}e\"" q:'ERRlog:NUMENTries?;:ALLEv?'

@@ -310,14 +310,10 @@ waitValue trigMgr_UImode -1 "$(enumHex "$(defaultOf trigMgr_UImode -1)")" "the t
 waitFloat signalPathMgr_gain 0 "$(defaultOf signalPathMgr_gain 0)" "the volts/div are not back at their default"
 waitFloat signalPathMgr_position 0 "$(defaultOf signalPathMgr_position 0)" "the position is not back at its default"
 waitValue setupMgr_factoryInit -1 "$(enumHex DONE)"
-# The defaults lock the front panel (the frame with it, LED 61 lit and a "Q");
-# unlocked for what follows. The PC shows the lock first: until it has, the frame
-# and the LED read as unlocked, and the lock would come during what follows.
-waitLed 61 on
-waitUntil "the lock did not disable the frame" eval '[ "$(frameEnabled)" = 0 ]'
-setEnum utilityMgr_frontPanelAccess -1 UNLOCK
-waitUntil "the frame stayed disabled after the default set-up" eval '[ "$(frameEnabled)" = 1 ]'
+# The defaults leave the front panel free: the lock indicator dark, the frame enabled.
+waitValue utilityMgr_frontPanelAccess -1 "$(enumHex UNLOCK)" "the default set-up locked the front panel"
 waitLed 61 off
+waitUntil "the frame is disabled after the default set-up" eval '[ "$(frameEnabled)" = 1 ]'
 
 # Autoset with its confirmation: the question shows, the second key answers it.
 setEnum preferenceMgr_autosetConfim -1 ON

@@ -43,8 +43,9 @@ TEST_F(DsyMaskDrawMap, HookupCreatesEighteenItemsAndThirtyNineTransformers)
     EXPECT_EQ(list->retriveRtlDataElement(DSY_AUTOSET_ITEM)->getDataPtr(), DsyAutosetRTLPtr);
     // The factory run: present time base and pre-scaling, reserved words untouched.
     EXPECT_EQ(define().actHorzScale, dbCheckPoint->getDouble(horzCmdr_mainTDiv, dbErrorAssert, 0));
-    EXPECT_EQ(define().preHorzScale, 1.0);
-    EXPECT_EQ(define().marginPercentage, 50.0f);
+    // No mask yet: the preset scale is the time base's factory 1 us/div, no margin.
+    EXPECT_EQ(define().preHorzScale, 1e-06);
+    EXPECT_EQ(define().marginPercentage, 0.0f);
     EXPECT_EQ(define().reserved[0], 0u);
     EXPECT_EQ(define().reserved[1], 0u);
 }

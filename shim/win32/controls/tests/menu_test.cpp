@@ -582,4 +582,50 @@ TEST_F(MenuLoopTest, TrackPopupMenuCentresOnThePointAndKeepsTimersGoing)
     DestroyMenu(menu);
 }
 
+// A lock disables the owner's last active pop-up: while a menu is open or the bar
+// is still in menu mode after Escape that is the frame itself, never a menu's
+// window, and disabling the frame ends its menu; a shown owned dialog is the last
+// active pop-up until it is hidden.
+TEST_F(MenuLoopTest, AMenuIsNeverItsOwnersLastActivePopUp)
+{
+    Font font;
+    HMENU m = LoadMenuA(nullptr, MAKEINTRESOURCEA(128));
+    ASSERT_TRUE(SetMenu(f.hwnd, m));
+    POINT title{font.width("File") + 16 + 8, font.barRow() / 2};
+    HWND whileOpen = nullptr, afterEscape = nullptr;
+    run([&] {
+        click(title);
+        ASSERT_NE(popup(), nullptr);
+        whileOpen = GetLastActivePopup(f.hwnd);
+        key(VK_ESCAPE);
+        EXPECT_EQ(popup(), nullptr);
+        afterEscape = GetLastActivePopup(f.hwnd);
+        key(VK_ESCAPE);
+    });
+    EXPECT_EQ(whileOpen, f.hwnd);
+    EXPECT_EQ(afterEscape, f.hwnd);
+    EXPECT_EQ(GetLastActivePopup(f.hwnd), f.hwnd);
+    // Disabling the frame with its menu open ends the menu: nothing is left to click.
+    f.onPost = [&] { EnableWindow(f.hwnd, FALSE); };
+    bool closed = false;
+    run([&] {
+        click(title);
+        ASSERT_NE(popup(), nullptr);
+        PostMessageA(f.hwnd, WM_APP, 0, 0);
+        closed = waitFor([] { return popup() == nullptr; });
+    });
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(GetCapture(), nullptr);
+    EnableWindow(f.hwnd, TRUE);
+    f.onPost = nullptr;
+    HWND dialog = CreateWindowExA(0, "MenuTestFrame", "dialog", WS_POPUP | WS_VISIBLE, 100, 100, 200, 100, f.hwnd,
+                                  nullptr, nullptr, nullptr);
+    EXPECT_EQ(GetLastActivePopup(f.hwnd), dialog);
+    ShowWindow(dialog, SW_HIDE);
+    EXPECT_EQ(GetLastActivePopup(f.hwnd), f.hwnd);
+    DestroyWindow(dialog);
+    SetMenu(f.hwnd, nullptr);
+    DestroyMenu(m);
+}
+
 }  // namespace

@@ -508,8 +508,13 @@ BOOL EnableWindow(HWND hWnd, BOOL bEnable)
         else
             w->style |= WS_DISABLED;
     }
-    if (static_cast<bool>(wasDisabled) == static_cast<bool>(bEnable))
+    if (static_cast<bool>(wasDisabled) == static_cast<bool>(bEnable)) {
+        // A window being disabled first ends what it was tracking (an open menu, a
+        // pressed button), as its input stops here.
+        if (!bEnable)
+            deliver(hWnd, WM_CANCELMODE, 0, 0);
         deliver(hWnd, WM_ENABLE, bEnable ? TRUE : FALSE, 0);
+    }
     return wasDisabled;
 }
 

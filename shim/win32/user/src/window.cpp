@@ -436,7 +436,10 @@ HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, D
         } else if (!messageOnly) {
             topOrder.insert(topOrder.begin(), h);
         }
-        if (owner != nullptr) {
+        // A menu's window never becomes its owner's active pop-up: it takes no
+        // activation, and what asks for the owner's pop-up (a lock, a restore) means
+        // a dialog or the owner itself.
+        if (owner != nullptr && !(w->cls && w->cls->name == "#32768")) {
             if (auto o = findLocal(owner))
                 o->lastPopup = h;
         }
@@ -552,6 +555,16 @@ LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_NCCREATE: return TRUE;
     case WM_CLOSE: DestroyWindow(hWnd); return 0;
+    case WM_CANCELMODE: {
+        // The capture of the window, a child or a window it owns (a menu's) ends.
+        HWND c = GetCapture();
+        bool ours = c != nullptr && GetWindow(c, GW_OWNER) == hWnd;
+        for (HWND p = c; p != nullptr && !ours; p = GetParent(p))
+            ours = p == hWnd;
+        if (ours)
+            ReleaseCapture();
+        return 0;
+    }
     case WM_QUERYENDSESSION: return TRUE;
     case WM_SETTEXT: return SetWindowTextA(hWnd, reinterpret_cast<LPCSTR>(lParam));
     case WM_GETTEXT: return GetWindowTextA(hWnd, reinterpret_cast<LPSTR>(lParam), static_cast<int>(wParam));
@@ -962,5 +975,6 @@ HWND GetLastActivePopup(HWND hWnd)
     auto w = ownWindow(hWnd);
     if (!w)
         return nullptr;
-    return w->lastPopup != nullptr && IsWindow(w->lastPopup) ? w->lastPopup : hWnd;
+    // A hidden pop-up has given the activation back: the owner is the last active.
+    return w->lastPopup != nullptr && IsWindow(w->lastPopup) && IsWindowVisible(w->lastPopup) ? w->lastPopup : hWnd;
 }
