@@ -205,8 +205,8 @@ TEST_F(MiscCmds, FactoryResetsTheProcessorsStateButKeepsVerboseAndBatching)
     EXPECT_EQ(cp.headerFlag, 1);
     EXPECT_EQ(cp.verboseFlag, 0);
     EXPECT_EQ(h.send(0, "*DDT?;:CMDBatch?"), "#10;:CMDB 0");
-    // The stored enables are not in the set-up: the factory set-up leaves them.
-    EXPECT_EQ(h.number(statusErrorIds::utilityMgr_eser), 36);
+    // The factory set-up was loaded: the stored enable is its value again.
+    EXPECT_EQ(h.number(statusErrorIds::utilityMgr_eser), 0);
 }
 
 TEST_F(MiscCmds, BatchingIsEachChannelsOwn)
