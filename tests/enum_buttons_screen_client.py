@@ -3,7 +3,7 @@
 container (axhost) holds a toggle bound to dsyMgr_dateTimeState, three select
 buttons on dsyMgr_gratType for its first three enumerators and an enumeration
 control on the same parameter, every binding at index -1. xdotool clicks step
-the toggle (OFF -> ON -> OFF, the instrument's step wrapping) and pick the
+the toggle (ON -> OFF -> ON, the instrument's step wrapping) and pick the
 select buttons; the kernel shell's value is asked of the test script through
 query/answer files, and the xwd captures show the faces: pressed white
 (255, 255, 255), released grey (192, 192, 192). The enumeration control leaves
@@ -90,7 +90,7 @@ def run(h, srv):
         h.ask("ax put %d HostName bstr" % toggle)
         return h.ask("ax get %d StringValue bstr" % toggle) != "ok "
     wait_for(bound, "the toggle's value from the instrument", bound=150)
-    check(h.ask("ax get %d StringValue bstr" % toggle) == "ok Off", "the toggle reads Off")
+    check(h.ask("ax get %d StringValue bstr" % toggle) == "ok On", "the toggle reads On")
 
     for i, w in enumerate(selects):
         h.ok("ax create %d QUASTEL.QuastelCtrl.1 %d 20 %d 110" % (w, 200 + 130 * i, 320 + 130 * i))
@@ -134,9 +134,9 @@ def run(h, srv):
         except SystemExit:
             return looks(read_ppm(srv.xwd()), rects[w])
 
-    # The toggle: OFF -> ON, pressed after the release; ON -> OFF, released.
-    check(face_of(toggle, "released") == "released", "the toggle released at Off")
-    for want, enum, look in (("On", "ON", "pressed"), ("Off", "OFF", "released")):
+    # The toggle: ON -> OFF, released after the press; OFF -> ON, pressed.
+    check(face_of(toggle, "pressed") == "pressed", "the toggle pressed at On")
+    for want, enum, look in (("Off", "OFF", "released"), ("On", "ON", "pressed")):
         h.ask("ax clear")
         click(toggle)
         wait_for(lambda: ("%d ChangeStringValue %s" % (toggle, want)) in h.events(), "the toggle at " + want, bound=60)

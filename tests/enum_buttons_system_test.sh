@@ -29,7 +29,7 @@ out=$work/board.out
 startBoard
 waitFor "topScriptComplete" "^value = 1 " "the start-up script did not complete"
 waitFor "tmgrPowerupComplete" "^value = 1 " "the power-up transaction did not complete"
-[ "$(enumOf dsyMgr_dateTimeState)" = "value enumerator 0x00264004" ] || fail "the clock display is not OFF: $answer"
+[ "$(enumOf dsyMgr_dateTimeState)" = "value enumerator 0x00268004" ] || fail "the clock display is not ON: $answer"
 
 pcStart screen /usr/bin/python3 "$(dirname "$0")/enum_buttons_screen_client.py" "$axhost" "$work" \
   "$(dirname "$0")/../firmware/paramdb/definition/mvlscope.dbdef"

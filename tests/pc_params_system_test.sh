@@ -18,8 +18,8 @@ pcSystemSetup "$registry"
 unset MVL_COM_TCP
 
 address=0x158054     # gpibMgr_address, a long of 0 ... 30
-selector=0xF5C070    # cursorMgr_UISrcSelectorActive, an enumeration OFF/ON
-on=0x00268004        # the enumerator ON
+selector=0xF5C070    # cursorMgr_UISrcSelectorActive, an enumeration CURSOR1/CURSOR2
+cursor2=0x00b14004   # the enumerator CURSOR2 (its text "2")
 timeDiv=0x9E4260     # horzCmdr_mainTDiv, a double in seconds
 
 # shown ID: the value dbmsShowParam prints for the scalar ID.
@@ -101,10 +101,10 @@ pcSend one longdrop
 pcWait one "longdrop 0 $value"
 
 # The enumeration, written by its text.
-[ "$(shownEnum $selector)" != "$on" ] || fail "the selector is ON before the test"
-pcSend one "enumset $selector on"
-pcWait one "enumset $selector on 0"
-waitUntil "the firmware never showed the selector ON" eval '[ "$(shownEnum $selector)" = "$on" ]'
+[ "$(shownEnum $selector)" != "$cursor2" ] || fail "the selector is at cursor 2 before the test"
+pcSend one "enumset $selector 2"
+pcWait one "enumset $selector 2 0"
+waitUntil "the firmware never showed the selector at cursor 2" eval '[ "$(shownEnum $selector)" = "$cursor2" ]'
 
 # The cached double's readout.
 setOnBoard $timeDiv 8 "$(doubleBits 0.002)"

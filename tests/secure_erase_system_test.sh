@@ -6,7 +6,7 @@
 # waveforms' vertical scale, offset and position) and others. After it the kept
 # values read back as they were set, everything else reads its factory value (from
 # the definition), slot 3 is empty again with its label "Factory", its file holds
-# only zeros and the trigger-level labels and levels are the factory ones (not the
+# only zeros and the trigger-level labels and levels are the factory presets (not the
 # 'x' strings the erase overwrites them with on its way).
 # Usage: secure_erase_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
@@ -93,14 +93,18 @@ for slot in 0 1 2 3 4 5 6 7 8 9 10; do
 done
 [ -s "$work/data/nvram/Qrs3.DBS" ] || fail "slot 3's file is gone instead of overwritten"
 tr -d '\0' <"$work/data/nvram/Qrs3.DBS" | grep -q . && fail "slot 3's file still holds its set-up"
-[ "$(factoryOf preferenceMgr_trigLevelLabel)" = '""' ] || fail "the level labels' factory value moved"
+# The presets a fresh instrument offers: TTL, ECL and CMOS at 1.4 V, -1.3 V, 2.5 V.
+labels=(TTL ECL CMOS) volts=(1.4 -1.3 2.5)
 for k in 0 1 2; do
   ask "$levelLabel, $k, $k, 0"
   # The string is the line after "ParamID ...", indented by two spaces.
-  [ "$(grep "^  " <<<"$answer")" = "  " ] || fail "trigger-level label $k is not the factory empty string: $answer"
+  [ "$(grep "^  " <<<"$answer")" = "  ${labels[k]}" ] || fail "trigger-level label $k is not the factory ${labels[k]}: $answer"
 done
 ask "$levels"
-[ "$(grep -c "value 0 range" <<<"$answer")" = 3 ] || fail "the trigger levels are not the factory 0: $answer"
+got=$(sed -n 's/^ *value \([^ ]*\) range.*/\1/p' <<<"$answer" | tr '\n' ' ')
+awk -v got="$got" -v want="${volts[*]}" 'BEGIN { n = split(got, g, " "); split(want, w, " ")
+  if (n != 3) exit 1; for (i = 1; i <= 3; i++) if (g[i] - w[i] > 1e-6 || w[i] - g[i] > 1e-6) exit 1 }' ||
+  fail "the trigger levels are not the factory ${volts[*]} V: $answer"
 
 sessionWhole "after the erase"
 sessionEnd

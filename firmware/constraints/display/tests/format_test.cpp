@@ -316,7 +316,7 @@ TEST_F(Display, ResetRequests)
     ASSERT_EQ(transaction<int16_t>(kPaletteH, 200, 3), 0);
     ASSERT_EQ(transaction(kPaletteReset, START), 0);
     EXPECT_EQ(value<uint32_t>(kPaletteReset), DONE);
-    EXPECT_EQ(value<int16_t>(kPaletteH, 3), 50);
+    EXPECT_EQ(value<int16_t>(kPaletteH, 3), 150);   // the caret's hue
 
     ASSERT_EQ(transaction(kPersistenceReset, START), 0);
     EXPECT_EQ(value<uint32_t>(kPersistenceReset), DONE);

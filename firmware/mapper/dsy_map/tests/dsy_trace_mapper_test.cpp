@@ -39,8 +39,8 @@ TEST_F(DsyTraceMap, HookupCreatesTheItemsAndTransformersAndThePowerUpRunFillsThe
     for (int e = 0; e < DSY_TRACE_WAVEFORMS; ++e)
         EXPECT_EQ(traces().traceState[e], e == 0 ? ON : OFF) << e;
     EXPECT_EQ(traces().changedTraces, 0x0FFF);
-    EXPECT_EQ(modes().intensity[0], 75.0f);
-    EXPECT_EQ(modes().intensityInUse, 75.0f);
+    EXPECT_EQ(modes().intensity[0], 80.0f);
+    EXPECT_EQ(modes().intensityInUse, 80.0f);
     EXPECT_EQ(modes().persistenceResetCount, 1u);
     EXPECT_EQ(modes().reserved1, 0u);
     EXPECT_EQ(modes().reserved2, 0u);
@@ -118,14 +118,14 @@ TEST_F(DsyTraceMap, IntensityAndPaletteInUseFollowTheAcquisitionKind)
         float inUse;   // intensity in use afterwards
     };
     const Case cases[] = {
-        {ACQzvh, DIGsample, 0, 30.0f, 75.0f},    // fast raster draws with element 1
+        {ACQzvh, DIGsample, 0, 30.0f, 80.0f},    // fast raster draws with element 1
         {ACQzvh, DIGsample, 1, 40.0f, 40.0f},
         {ACQrt, DIGwfmDB, 0, 20.0f, 40.0f},      // so does the waveform database
         {ACQrt, DIGwfmDB, 1, 45.0f, 45.0f},
         {ACQrt, DIGsample, 0, 10.0f, 10.0f},
         {ACQrt, DIGsample, 1, 50.0f, 10.0f},
     };
-    float elems[2] = {75.0f, 75.0f};
+    float elems[2] = {80.0f, 80.0f};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.acqType << " " << c.acqMode << " " << c.elem);
         put(acqMgr_acqType, -1, c.acqType);

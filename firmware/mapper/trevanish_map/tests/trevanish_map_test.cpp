@@ -56,7 +56,7 @@ TEST_F(TrevanishMap, TheFullRunSendsTheFiveItemsWithTheFactoryValues)
     EXPECT_EQ(trevanishMapControlsRecord().mode, OFF);
     EXPECT_EQ(trevanishMapControlsRecord().count, 1);
     EXPECT_EQ(trevanishMapCountRecord(), 1);
-    EXPECT_FLOAT_EQ(zvhDsyInfo.traceIntensity, 75.0f);
+    EXPECT_FLOAT_EQ(zvhDsyInfo.traceIntensity, 80.0f);
 }
 
 TEST_F(TrevanishMap, EachAggregateGathersExactlyTheFieldsOfItsItem)
