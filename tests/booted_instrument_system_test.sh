@@ -5,8 +5,9 @@
 # digitizers' decimation factor, and halving the sample interval doubles the period
 # of the board's sine in an acquired record; a trigger position of 10 % or 90 % puts
 # the triggering sample of a step on the board's input at that point of the record,
-# in every frame of a segmented series; the external reference reported lost and
-# locked again reaches referenceOscMgr_state.
+# in every frame of a segmented series; the factory internal reference leaves the
+# reference reports off, and the external one, picked and reported lost and locked
+# again, reaches referenceOscMgr_state.
 # Usage: booted_instrument_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4
@@ -132,9 +133,13 @@ for f in 0 1 2; do
   checkPosition 10 $f
 done
 
-# The external reference (the factory source) lost and locked again.
+# The factory reference is the internal one: no reference reports. The external
+# one, once picked, reported lost and locked again.
 ask "acqprocSimReportReference 0"
-grep -q "value = 1 " <<<"$answer" || fail "the clock reference reports are off: $answer"
+grep -q "value = 0 " <<<"$answer" || fail "the internal reference left the clock reference reports on: $answer"
+setEnum 0x01848070 -1 0x00D18004   # referenceOscMgr_source := REFOSCexternal
+waitUntil "picking the external reference did not turn the clock reference reports on" \
+  answerMatches "acqprocSimReportReference 0" "value = 1 "
 waitFor "dbmsShowParam 0x0184C0F0" "value enumerator 0x00d24004" "referenceOscMgr_state is not REFOSClost"
 ask "acqprocSimReportReference 1"
 waitFor "dbmsShowParam 0x0184C0F0" "value enumerator 0x00d20004" "referenceOscMgr_state is not REFOSClocked"

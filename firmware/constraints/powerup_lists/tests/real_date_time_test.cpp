@@ -22,6 +22,7 @@ constexpr uint32_t kGetDateTime = 0x0160C070, kSetNow = 0x01484070, kNewGMT = 0x
 constexpr uint32_t kTimeZone = 0x0127C050, kGMT = 0x01270054, kOffset = 0x01278054, kLocal = 0x014C8054;
 constexpr uint32_t kHistoReset = 0x00EF4070, kWavelength = 0x01BE8070, kCalStart = 0x01B6C070;
 constexpr uint32_t kFilterLength = 0x01AAC154;
+constexpr uint32_t kWavelength1310 = 0x00EAC004;   // OPTwavelen1310
 
 int32_t fixedClock() { return 1700000000; }   // 2023-11-14 22:13:20 GMT
 
@@ -123,7 +124,7 @@ TEST_F(RealDateTime, CommandsAreOneShotAndTheFilterLengthIsOdd)
 {
     ASSERT_EQ(transaction(kHistoReset, kOn), 0);
     EXPECT_EQ(value<uint32_t>(kHistoReset), kOff);
-    ASSERT_EQ(transaction(kWavelength, kOn), 0);
+    ASSERT_EQ(transaction(kWavelength, kWavelength1310), 0);
     EXPECT_EQ(value<uint32_t>(kCalStart), kStart);
     for (int32_t length : {64, 65, 2}) {
         ASSERT_EQ(transaction(kFilterLength, length), 0);

@@ -21,7 +21,7 @@ constexpr uint32_t ACQrun = 0x00660004, ACQstop = 0x00664004;
 constexpr uint32_t ACQbuttonStop = 0x00004004, ACQsingleSeq = 0x00014004;
 constexpr uint32_t ACQrt = 0x006C0004, ACQzvh = 0x004E4004;
 constexpr uint32_t DIGsample = 0x000AC004, DIGwfmDB = 0x010F0004;
-constexpr uint32_t MASKuser = 0x00828084, MASKE4Bin0 = 0x00D78084;
+constexpr uint32_t MASKuser = 0x00828084, MASKE4Bin0 = 0x00D78084, MASKOC12 = 0x00800104;
 
 // Parameters.
 constexpr uint32_t horzCmdr_acqMode = 0x00194170, wfmMgr_activationState = 0x00C14050;
@@ -179,10 +179,10 @@ TEST_F(HorizMap, OpticalReferenceReceiverWordsFollowTheCalibrationCheckOrTheMask
     EXPECT_EQ(horizMapOrrRecord().word[1], MASKE4Bin0) << "a user mask takes the autoset's selection";
 
     put(optRefRcvr_filterCalCheckState, ON);
-    put(optRefRcvrCal_filterStandard, OFF);
+    put(optRefRcvrCal_filterStandard, MASKOC12);
     ASSERT_EQ(commit({{optRefRcvr_filterCalCheckState, -1}}), 0);
     EXPECT_EQ(horizMapOrrRecord().word[0], ON);
-    EXPECT_EQ(horizMapOrrRecord().word[1], OFF);
+    EXPECT_EQ(horizMapOrrRecord().word[1], MASKOC12) << "the calibrated filter's standard";
     for (int w = 2; w < HORIZ_ORR_WORDS; ++w)
         EXPECT_EQ(horizMapOrrRecord().word[w], 0u) << "word " << w << " is nobody's";
 }

@@ -257,12 +257,14 @@ TEST_F(MiscCmds, ReferenceOscillatorHeadersNeedTheExternalInput)
 {
     hwAccount.Scope_allowsExtRef = 0;
     h.send(0, ":ROSc:STATE?");
-    h.send(0, ":ROSc:SOUrce INTERnal");
+    h.send(0, ":ROSc:SOUrce EXTernal");
     EXPECT_EQ(eventsText(h, 0), "113 Command not found;113 Command not found;");
-    EXPECT_EQ(static_cast<uint32_t>(h.number(referenceOscMgr_source)), REFOSCexternal);
+    EXPECT_EQ(static_cast<uint32_t>(h.number(referenceOscMgr_source)), REFOSCinternal);
     EXPECT_EQ(h.send(0, "*LRN?").find(":ROSC"), std::string::npos);
 
     hwAccount.Scope_allowsExtRef = 1;
+    h.send(0, ":ROSc:SOUrce EXTernal");
+    EXPECT_EQ(static_cast<uint32_t>(h.number(referenceOscMgr_source)), REFOSCexternal);
     h.send(0, ":ROSc:SOUrce INTERnal");
     EXPECT_EQ(static_cast<uint32_t>(h.number(referenceOscMgr_source)), REFOSCinternal);
     const std::string learn = h.send(0, "*LRN?");
