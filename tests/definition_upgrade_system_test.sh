@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# An update of the instrument's definition that completes its factory values keeps
-# what a user saved: set-ups in slots 1 to 3 and the settings left current, saved
-# under the earlier definition, read back the same after a boot with the current
-# one, with no line about values of another definition or a removed slot; Default
-# Setup then gives the current definition's factory values.
-# Usage: definition_upgrade_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR EARLIER_DBF
+# An update of the instrument's definition that changes factory values keeps what a
+# user saved: set-ups in slots 1 to 3 and the settings left current, saved under a
+# definition with the earlier factory values of the front-panel lock, the
+# measurements' signal type and the hard-copy handshake (the same stored layout,
+# which dbfgen checks), read back
+# the same after a boot with the current one, with no line about values of another
+# definition or a removed slot; Default Setup then gives the current definition's
+# factory values.
+# Usage: definition_upgrade_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR DBFGEN DBDEF
 set -u
-rtboard=$1 firmware=$2 startup=$3 tmp=$4 earlier=$5
+rtboard=$1 firmware=$2 startup=$3 tmp=$4 dbfgen=$5 dbdef=$6
 . "$(dirname "$0")/system_test_lib.sh"
 . "$(dirname "$0")/gpib_session_lib.sh"
 systemTestWork definition_upgrade
@@ -15,7 +18,12 @@ current=$startup
 startup=$work/earlier
 mkdir "$startup"
 cp -a "$current"/. "$startup"/
-cp "$earlier" "$startup/MvlScope.DBF"
+sed -e '/^param utilityMgr_frontPanelAccess /s/ value=UNLOCK / value=LOCK /' \
+    -e '/^param zizIR_signalType /s/ value=ZIZirPulse / value=ZIZirEye /' \
+    -e '/^param hardcopyMgr_toggle /s/ value=DONE / value=HARDCOPYready /' "$dbdef" >"$work/earlier.dbdef"
+[ "$(diff "$dbdef" "$work/earlier.dbdef" | grep -c '^> ')" -eq 3 ] ||
+  fail "the earlier factory values were not put in"
+"$dbfgen" "$work/earlier.dbdef" "$startup/MvlScope.DBF" || fail "dbfgen refused the earlier definition"
 
 # number NAME N: the N-th answer of session NAME as a plain number.
 number() { sessionAnswer "$1" "$2" | awk '{ print $NF + 0 }'; }
@@ -59,8 +67,9 @@ expect "slot 3's channel 2" "$(number slots 6)" 0.05
 expect "slot 3's channel 2 display" "$(number slots 7)" 1
 
 # The factory set-up is the current definition's: the front panel is not locked.
-sessionRun factory w:'*RST' q:':LOCk?'
+sessionRun factory w:'*RST' q:':LOCk?' q:':MEASUrement:IMMed:SOUrce1:SIGType?'
 sessionHas factory "= :LOCK NONE" "Default Setup after the update left the front panel locked"
+grep -q '^= .*SIGTYPE PUL' "$work/factory.out" || { cat "$work/factory.out"; fail "Default Setup after the update kept the earlier signal type"; }
 failWhere=""
 sessionWhole "after the update"
 sessionEnd

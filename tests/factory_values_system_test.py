@@ -20,6 +20,7 @@ import math
 import os
 import re
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from board_pty import BoardPty, BoardPtyError  # noqa: E402
@@ -137,35 +138,67 @@ def same_value(got, wanted):
     return same_number(got, wanted)
 
 
+def row_faults(row, elements):
+    p = params[row["param"]]
+    if not p["elems"]:
+        keys = [-1]
+    elif row["index"] is not None:
+        keys = [row["index"]]
+    else:
+        keys = sorted(elements)
+    faults = []
+    for key in keys:
+        if key not in elements:
+            faults.append("%s: %s shows no element %d" % (row["where"], row["param"], key))
+            continue
+        value, low, high, units = elements[key]
+        label = "%s[%d]" % (row["param"], key) if key >= 0 else row["param"]
+        if not same_value(value, row["value"]):
+            faults.append("%s: %s holds %s, not %s" % (row["where"], label, value, row["value"]))
+        if row["range"] != "-":
+            want = row["range"].split("..")
+            if low is None or len(want) != 2 or not (same_number(low, want[0]) and same_number(high, want[1])):
+                faults.append("%s: %s's range is %s .. %s, not %s" % (row["where"], label, low, high, row["range"]))
+        if row["units"] != "-" and (units or "") != row["units"]:
+            faults.append("%s: %s's units are %r, not %r" % (row["where"], label, units, row["units"]))
+    return faults
+
+
+def probe_tables_built():
+    answer = board.shell("showProbeMonitor")
+    return len(re.findall(r"^Ch[1-4] code \d+ .* rebuilds [1-9]\d* ", answer, re.M)) == 4 and \
+        re.search(r"passes [1-9]\d*, idle", answer) is not None
+
+
 faults = []
 try:
     board.wait_shell("topScriptComplete", "value = 1 ")
     board.wait_shell("tmgrPowerupComplete", "value = 1 ")
+    # Booted: the probe monitor has built every channel's tables for what is attached.
+    deadline = time.monotonic() + 60
+    while not probe_tables_built():
+        if time.monotonic() > deadline:
+            fail("the probe monitor did not finish the boot's channel tables")
+        board.pump(0.2)
     cache = {}
+    late = []
     for row in rows:
         if row["param"] not in cache:
             cache[row["param"]] = shown(row["param"])
-        elements = cache[row["param"]]
-        if not params[row["param"]]["elems"]:
-            keys = [-1]
-        elif row["index"] is not None:
-            keys = [row["index"]]
-        else:
-            keys = sorted(elements)
-        for key in keys:
-            if key not in elements:
-                faults.append("%s: %s shows no element %d" % (row["where"], row["param"], key))
-                continue
-            value, low, high, units = elements[key]
-            label = "%s[%d]" % (row["param"], key) if key >= 0 else row["param"]
-            if not same_value(value, row["value"]):
-                faults.append("%s: %s holds %s, not %s" % (row["where"], label, value, row["value"]))
-            if row["range"] != "-":
-                want = row["range"].split("..")
-                if low is None or len(want) != 2 or not (same_number(low, want[0]) and same_number(high, want[1])):
-                    faults.append("%s: %s's range is %s .. %s, not %s" % (row["where"], label, low, high, row["range"]))
-            if row["units"] != "-" and (units or "") != row["units"]:
-                faults.append("%s: %s's units are %r, not %r" % (row["where"], label, units, row["units"]))
+        if row_faults(row, cache[row["param"]]):
+            late.append(row)
+    # Readouts the instrument's monitors publish in their first seconds (the
+    # temperature, the time stamps) are read again until they come or the time is up.
+    deadline = time.monotonic() + 20
+    while late and time.monotonic() < deadline:
+        board.pump(0.5)
+        fresh = {}
+        for row in late:
+            if row["param"] not in fresh:
+                fresh[row["param"]] = shown(row["param"])
+        late = [row for row in late if row_faults(row, fresh[row["param"]])]
+    for row in late:
+        faults += row_faults(row, shown(row["param"]))
     board.close()
 except BoardPtyError as error:
     board.kill()

@@ -128,6 +128,25 @@ TEST(DbfgenDefinition, AKeptStampHoldsOnlyWhileTheStoredLayoutStays) {
     }
 }
 
+// Users' instruments hold values saved under the earlier definition: the current
+// one keeps its stamp, and the stored layout the stamp stands for.
+TEST(DbfgenDefinition, InstrumentSourceKeepsTheEarlierDefinitionsStoredValues) {
+    const std::string current = readFile(DBDEF_SOURCE);
+    std::string earlier = readFile(EARLIER_DBDEF_SOURCE);
+    std::vector<uint8_t> now, before;
+    std::string error;
+    ASSERT_TRUE(dbfCompile(current, DBDEF_SOURCE, now, error)) << error;
+    ASSERT_TRUE(dbfCompile(earlier, EARLIER_DBDEF_SOURCE, before, error)) << error;
+    EXPECT_EQ(DbfReader(now).u32(24), DbfReader(before).u32(24));
+
+    const size_t at = current.find("\ndatabase ") + 1;
+    const std::string line = current.substr(at, current.find('\n', at) - at);
+    ASSERT_NE(line.find(" layout="), std::string::npos) << line;
+    const size_t was = earlier.find("\ndatabase ") + 1;
+    earlier.replace(was, earlier.find('\n', was) - was, line);
+    EXPECT_TRUE(dbfCompile(earlier, EARLIER_DBDEF_SOURCE, before, error)) << error;
+}
+
 TEST(DbfgenDefinition, InstrumentSourceHoldsTheWholeVocabulary) {
     std::vector<uint8_t> dbf;
     std::string error;
