@@ -11,11 +11,11 @@ rtboard=$1 firmware=$2 startup=$3 tmp=$4
 systemTestWork paramdb-power-off
 
 # gpibMgr_address: persistent only, 1 from the factory, 0 to 30.
-# measMgr_statisticWeighting: a set-up value no constraint writes, 0 from the factory.
+# measMgr_statisticWeighting: a set-up value no constraint writes, 100 from the factory (2 to 1000).
 persistent=0x158054
 setup=0x0079C054
 persistentIs() { grep -q "^       value $1 range 0 .. 30 units" "$out"; }
-setupIs() { grep -q "^       value $1 range -2147483648 .. 2147483647 units" "$out"; }
+setupIs() { grep -q "^       value $1 range 2 .. 1000 units" "$out"; }
 
 # Starts rtboard reading its shell input from a pipe (file descriptor 3). A
 # background start ignores SIGINT; the board is started with it at its default,
@@ -114,7 +114,7 @@ exec 3>&-
 read_run after-kill
 grep -q "TmgrTaskInit: Last powerup failed, going to default setup" "$out" ||
   fail "the killed start did not count as a failed power-up"
-setupIs 0 || fail "the set-up value is not the factory one after the failed start"
+setupIs 100 || fail "the set-up value is not the factory one after the failed start"
 persistentIs 9 || fail "the persistent value did not survive the factory set-up"
 
 # The run above ended with its input. SIGTERM stops the board in an orderly way.
@@ -135,7 +135,7 @@ no_failed_powerup "SIGTERM"
 read_run after-no-shell
 no_failed_powerup "the end of a --no-shell run"
 persistentIs 9 || fail "the persistent value is lost after the orderly stops"
-setupIs 0 || fail "the set-up value changed over the orderly stops"
+setupIs 100 || fail "the set-up value changed over the orderly stops"
 
 # Ctrl-C (SIGINT) 2 s after the start stops the board as "exit" and SIGTERM do: status
 # 0, and the next start has both values and finds the start complete.
