@@ -74,7 +74,7 @@ INPUT
   wait_for "^\(-> \)\?batch$1complete$"   # the call-back's line, not the echo of the line naming it
   echo "dbmsShowParam $persistent" >&3
   echo "dbmsShowParam $setup" >&3
-  wait_for "^       value $2 range -2147483648 .. 2147483647 units"
+  wait_for "^       value $2 range 2 .. 1000 units"
   persistentIs "$1" || fail "the persistent value did not commit"
 }
 # A whole run whose shell input ends after reading both committed values.
