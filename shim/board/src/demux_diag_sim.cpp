@@ -361,6 +361,14 @@ bool diagIgnoresFrames(int k)
     return (demuxWordRead(k & 3, kDiagReg.word) & demuxField("ACQINTIGN").mask()) != 0;
 }
 
+void diagFrameLatched(int k)
+{
+    Run& r = diag().run[k & 3];
+    // A forced run still going keeps the counter; a finished one hands it back.
+    if (!r.running)
+        r.started = false;
+}
+
 uint16_t diagDmaWord(int k, uint32_t byteAddress, uint16_t w)
 {
     const Faults& f = diag().faults[k & 3];
