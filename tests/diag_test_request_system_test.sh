@@ -15,8 +15,10 @@ sessionRun mode 'w::DIAg:STATE EXECute' 'q:*OPC?'
 # Diagnostic mode stops the display executor (and the acquisition's) first.
 waitFor 'taskNameToId "aDsyExecutor"' "value = -1" "diagnostic mode was not entered"
 
+# The boot's power-up sequence ran the manager already.
+shellNumber calDiagManagerRuns
+runs=$number
 # One run: the request, then its end (the manager counts it).
-runs=0
 testRequest() {
   runs=$((runs + 1))
   sessionRun "request$runs" 'w::TEST "51"'

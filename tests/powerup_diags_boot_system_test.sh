@@ -62,6 +62,8 @@ grep -q "^ F ==> " "$out" && fail "a test is listed as failed"
 waitFor "$puStatus" "$pass" "diag_puStatus is not DIAGpass after the passed tests"
 failuresAre 0 0 0 0 0
 acquisitionsRun
+# Every calibration bank of the factory board was valid at start-up.
+answerMatches "calConStatus" "value = 0 = 0x0" || fail "the factory board started with invalid banks: $answer"
 # Only switch 0x80 (or factory mode) has a passed power-up logged.
 eventLogHas "$successEntry" && fail "a user-mode power-up without switch 0x80 wrote its event-log entry"
 endBoard
