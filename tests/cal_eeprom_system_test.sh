@@ -48,15 +48,14 @@ noTaskStopped "after the EEPROM commands"
 endBoard
 grep -q "Assertion failed" "$out" && fail "an assertion failed"
 
-# A new data root's EEPROM held 2048 bytes of 0xFF; the start-up wrote the two
-# service banks' images (346 bytes) and left the rest; the register at 2047 is no
-# cell.
+# A new board's EEPROM holds the two service banks' images the factory wrote (346
+# bytes) and the blank cells behind them; the register at 2047 is no cell.
 [ -f "$image" ] || fail "no EEPROM image under the data root"
 [ "$(stat -c %s "$image")" = 2048 ] || fail "the EEPROM image is not 2048 bytes"
 [ "$(tail -c +347 "$image" | od -An -v -tx1 | tr -s ' \n' '\n' | grep -v '^$' | sort -u)" = "ff" ] ||
   fail "the EEPROM behind the service banks is not all 0xFF"
 [ "$(head -c 346 "$image" | od -An -v -tx1 | tr -s ' \n' '\n' | grep -v '^$' | sort -u)" != "ff" ] ||
-  fail "the start-up wrote no service banks"
+  fail "the EEPROM holds no service banks"
 
 # The EEPROM silent from start-up.
 out=$work/silent.out

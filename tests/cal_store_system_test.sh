@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The calibration-constant store on the booted instrument, checked by a reader of
-# the file layout of its own (cal_store_check.py): the boot writes every file
-# bank (data, tag, checksum) with its statistics and the service banks' EEPROM
-# image; a channel bank of the earlier layout ("ccbank0.dat") is taken over; a
+# the file layout of its own (cal_store_check.py): the boot of a board whose
+# EEPROM was never programmed writes every file bank (data, tag, checksum) with
+# its statistics and the service banks' EEPROM image; a channel bank of the earlier layout ("ccbank0.dat") is taken over; a
 # set from the shell clips and logs; saved constants (a per-mode interleave
 # phase among them) read back after a restart, while a bank whose file had a
 # byte flipped comes back at factory with its bit in calConStatus. With the
@@ -18,11 +18,15 @@ valueOf() { grep -oE 'value = -?[0-9]+' <<<"$1" | head -n 1 | grep -oE -- '-?[0-
 check="python3 $(dirname "$0")/cal_store_check.py"
 boot=$work/data/c_vxboot
 
+# A board whose EEPROM never left the blank state (all cells 0xFF) and a blank
+# disk: no factory calibration to start from.
+mkdir -p "$work/data"
+head -c 2048 /dev/zero | tr '\0' '\377' >"$work/data/eeprom.img"
 sessionBoot
 ask 'calConStatus'
-# A new data root: every bank was reset to factory and saved; then the power-up
-# phase calibration's interpolator calibration passed and saved bank 16 (bank id 5)
-# again, which marks it valid.
+# Every bank was reset to factory and saved; then the power-up phase calibration's
+# interpolator calibration passed and saved bank 16 (bank id 5) again, which marks
+# it valid.
 grep -q "value = 196607 = 0x2ffff" <<<"$answer" || fail "calConStatus after the first boot: $answer"
 calcons=$(find "$work/data" -ipath "*/c_vxboot/calcons" -type d | head -n 1)
 [ -n "$calcons" ] || fail "the boot made no bank directory"
@@ -79,8 +83,11 @@ sessionRun mode 'w::DIAg:STATE EXECute' 'q:*OPC?'
 waitFor 'taskNameToId "aDsyExecutor"' "value = -1" "diagnostic mode was not entered"
 entries521() { ask "cvxErrorLogPrintAll"; grep -cE " T Pu=[0-9]+ T=-?[0-9]+ TestId=521\$" <<<"$answer"; }
 before=$(entries521)
+# The boot's power-up sequence ran the manager already.
+shellNumber calDiagManagerRuns
+runs=$((number + 1))
 sessionRun request 'w::TEST "521"'
-waitFor "calDiagManagerRuns" "value = 1 " "the test request did not run"
+waitFor "calDiagManagerRuns" "value = $runs " "the test request did not run"
 waitFor "rtlCalDiagRequest" "value = 0 " "the test request did not end"
 sessionRun results 'q::TEST:RESults:VERBose?' 'q::TEST:RESults?'
 grep -q '^= :TEST:RESULTS:VERBOSE ".*1: Factory calibration values invalid\."' "$work/results.out" ||

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The diagnostics' result tree and their event-log entries on a booted board,
 # driven through PyVISA on the GPIB port and from the shell: after boot the
-# subsystem level lists the five subsystems, none run yet but Acquisition, whose
-# power-up phase calibration passed; an entry written for a
+# subsystem level lists the five subsystems, each passed: the boot's power-up
+# sequence ran every user-mode test and the phase calibration; an entry written for a
 # failed test 311 lists from the shell and reads back over the port with the
 # test's name and the board's temperature, also after a restart; clearing the log
 # from the shell asks first.
@@ -41,14 +41,15 @@ PY
 
 sessionBoot
 
-# ---- the subsystem level of the tree: names as shipped, areas below, nothing run
-# but the boot's power-up phase calibration (351, Acquisition), which passed
+# ---- the subsystem level of the tree: names as shipped, areas below, and "Pass"
+# for each: every subsystem holds user-mode power-up tests, which the factory board
+# passed at boot ("Pass" outranks the factory-only tests never run, "****")
 sessionRun level w:':HEADer OFF' w:':DIAg:LEVEL AREA' q:'*OPC?' w:':DIAg:LEVEL SUBSYS' q:'*OPC?' \
   q:':DIAg:NUMITEMS?' q:':DIAg:ITEM? 0' q:':DIAg:ITEM? 1' q:':DIAg:ITEM? 2' q:':DIAg:ITEM? 3' q:':DIAg:ITEM? 4'
 [ "$(sessionAnswer level 3)" = 5 ] || { cat "$work/level.out"; fail "the subsystem level does not hold 5 items"; }
 k=4
-for item in '"Processor","****",0,3' '"Display","****",0,1' '"Acquisition","Pass",0,7' \
-  '"Trigger","****",0,7' '"Misc","****",0,4'; do
+for item in '"Processor","Pass",0,3' '"Display","Pass",0,1' '"Acquisition","Pass",0,7' \
+  '"Trigger","Pass",0,7' '"Misc","Pass",0,4'; do
   [ "$(sessionAnswer level $k)" = "$item" ] ||
     { cat "$work/level.out"; fail "item $((k - 4)) is not $item"; }
   k=$((k + 1))

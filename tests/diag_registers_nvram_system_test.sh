@@ -27,7 +27,9 @@ python3 -c "import sys; sys.exit(abs(float('$keptScale') - 0.2) > 1e-9)" ||
 sessionRun mode 'w::DIAg:STATE EXECute' 'q:*OPC?'
 waitFor 'taskNameToId "aDsyExecutor"' "value = -1" "diagnostic mode was not entered"
 
-runs=0
+# The boot's power-up sequence ran the manager already.
+shellNumber calDiagManagerRuns
+runs=$number
 runKey() {
   runs=$((runs + 1))
   sessionRun "request$runs" "w::TEST \"$1\""

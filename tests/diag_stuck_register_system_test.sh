@@ -17,7 +17,9 @@ waitFor 'taskNameToId "aDsyExecutor"' "value = -1" "diagnostic mode was not ente
 
 # runKey KEY: one test request for KEY, its verbose result in $verbose and its
 # result id in $resultId.
-runs=0
+# The boot's power-up sequence ran the manager already.
+shellNumber calDiagManagerRuns
+runs=$number
 runKey() {
   runs=$((runs + 1))
   sessionRun "request$runs" "w::TEST \"$1\""

@@ -15,15 +15,19 @@ sessionRun mode 'w::DIAg:STATE EXECute' 'q:*OPC?'
 # Diagnostic mode stops the display executor (and the acquisition's) first.
 waitFor 'taskNameToId "aDsyExecutor"' "value = -1" "diagnostic mode was not entered"
 
+# The boot's power-up sequence ran the manager already.
+shellNumber calDiagManagerRuns
+runs=$number
+requests=0
 # One run: the request, then its end (the manager counts it).
-runs=0
 testRequest() {
   runs=$((runs + 1))
-  sessionRun "request$runs" 'w::TEST "51"'
-  waitFor "calDiagManagerRuns" "value = $runs " "test request $runs did not run"
-  waitFor "rtlCalDiagRequest" "value = 0 " "test request $runs did not end"
+  requests=$((requests + 1))
+  sessionRun "request$requests" 'w::TEST "51"'
+  waitFor "calDiagManagerRuns" "value = $runs " "test request $requests did not run"
+  waitFor "rtlCalDiagRequest" "value = 0 " "test request $requests did not end"
 }
-results() { sessionRun "results$runs" 'q::TEST:RESults:VERBose?' 'q::TEST:RESults?'; }
+results() { sessionRun "results$requests" 'q::TEST:RESults:VERBose?' 'q::TEST:RESults?'; }
 
 testRequest
 results

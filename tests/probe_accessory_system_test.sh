@@ -24,6 +24,9 @@ gain=0x0053405C gainReq=0x0066405C   # signalPathMgr_gain, signalPathMgr_gainReq
 out=$work/board.out
 startBoard
 waitFor tmgrPowerupComplete "^value = 1 " "the power-up transaction did not complete"
+# The power-up tests have the acquisition hardware to themselves until the start-up
+# script ends.
+waitFor topScriptComplete "^value = 1 " "the start-up script did not complete"
 
 # shown PARAMETER CHANNEL: the value dbmsShowParam shows for the channel's element.
 shown() {

@@ -329,13 +329,12 @@ try:
     board.send("1")
     text = board.expect_any(PROMPTS, timeout=300)
     msg, rid = result_of(text)
-    failed = re.search(r"POWERUP DIAGNOSTICS RESULTS: (\d+) \(of \d+\) tests FAILED", text)
-    check(msg.startswith("POWERUP COMPLETED, ") and failed, "the user power-up did not complete:\n" + text)
-    count = int(failed.group(1))
-    check((rid == "Pass") == (count == 0) and (count == 0 or re.fullmatch(r"\d{3}", rid)),
-          "the power-up's result id %s does not fit its %d failures" % (rid, count))
-    check("#LOOPS:  1    LOG FILE: <none>   ERROR LOG: %d\n" % (1 + count) in text,
-          "the power-up menu does not show one loop and an entry per failure:\n" + text)
+    # The factory board passes every user-mode test: no failure, no new entry.
+    check("POWERUP DIAGNOSTICS RESULTS:  ALL TESTS PASSED" in text, "the user power-up did not pass:\n" + text)
+    check((msg, rid) == ("POWERUP COMPLETED, NO FAILURES", "Pass"),
+          "the user power-up's result: %s, %s" % (msg, rid))
+    check("#LOOPS:  1    LOG FILE: <none>   ERROR LOG: 1\n" in text,
+          "the power-up menu does not show one loop and the event log unchanged:\n" + text)
     type_line("q")
     board.send("q")
     board.expect("\n-> ")

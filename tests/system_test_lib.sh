@@ -117,6 +117,14 @@ waitUntil() {
   done
 }
 
+# shellNumber LINE: asks LINE and sets $number to the decimal value of its answer
+# ("value = N = 0x..."), else fails.
+shellNumber() {
+  ask "$1"
+  number=$(grep -oE 'value = -?[0-9]+' <<<"$answer" | head -n 1 | grep -oE -- '-?[0-9]+$')
+  [ -n "$number" ] || fail "no value in the answer to: $1"
+}
+
 # answerMatches LINE REGEX: asks LINE; its answer matches the extended REGEX.
 answerMatches() {
   ask "$1"

@@ -52,11 +52,14 @@ INPUT
   waitUntil "\"tmgr\" did not complete the batch setting $1 and $4" clientBatchesComplete
 }
 # diag_mode (0x00CB00F0) ON with diag_calDiagRequest (0x00C8C0F0) DIAGtestRequest:
-# both executors stop, then the diagnostics manager starts and runs the request once.
+# both executors stop, then the diagnostics manager starts and runs the request once
+# (the boot's power-up sequence ran it already).
+shellNumber calDiagManagerRuns
+runs=$((number + 1))
 sendSet2 0x00CB00F0 -1 vOn 0x00C8C0F0 -1 vReq
 waitFor 'taskNameToId "aAcqExecutor"' "value = -1" "the acquisition executor still runs in diagnostic mode"
 waitFor 'taskNameToId "aDsyExecutor"' "value = -1" "the display executor still runs in diagnostic mode"
-waitFor "calDiagManagerRuns" "value = 1 " "the diagnostic request did not run"
+waitFor "calDiagManagerRuns" "value = $runs " "the diagnostic request did not run"
 answerMatches "calDiagManagerActive" "value = 1 " || fail "the diagnostics manager did not start"
 answerMatches "calDiagLastRequest" "value = 2 " || fail "the run did not take the test request"
 
@@ -81,7 +84,7 @@ sendSet 0x00C8C0F0 -1 4 vReq
 waitPrinted "UtilNetMgr: diagRequest is made, but utilDiagMode=False" "a request outside diagnostic mode was not refused"
 sendSet 0x00CB00F0 -1 4 vOn
 waitFor 'taskNameToId "aDsyExecutor"' "value = -1" "the net manager did not go on after the refused request"
-answerMatches "calDiagManagerRuns" "value = 1 " || fail "the manager ran more than once"
+answerMatches "calDiagManagerRuns" "value = $runs " || fail "the manager ran more than once"
 
 endBoard
 grep -q "Assertion failed" "$out" && fail "an assertion failed"

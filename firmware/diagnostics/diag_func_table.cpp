@@ -4,8 +4,13 @@
 #include <cstring>
 
 #include "diagnostics/reg_diags.h"
+#include "platform/hw/device_table_attenuator.h"
+#include "platform/hw/device_table_gtl.h"
+#include "platform/hw/rax_access.h"
+#include "platform/hw/rax_deferral.h"
 #include "platform/sys_log.h"
 #include "shellSym.h"
+#include "taskLib.h"
 
 CalDiagEntry CalDiagFuncTable[kCalDiagEntries] = {};
 
@@ -55,6 +60,33 @@ int32_t acqProcThermistor(TestParams_s*, char* result)
 {
     std::snprintf(result, kCalDiagResultBytes, "Not Implemented");
     return kFail;
+}
+
+int32_t twoGHz50OhmOvldConf(TestParams_s* params, char* result)
+{
+    constexpr int32_t kCouplingOff = 0;
+    constexpr int32_t kAllFlags = 15;
+    constexpr int kSettleTicks = 5;
+    const RaxRegister* coupling = attenuatorRegister(ATTENUATOR_Coupling);
+    int32_t saved[4];
+    RaxDeferredList list = nullptr;
+    for (int ch = 3; ch >= 0; --ch) {
+        saved[ch] = raxRead(coupling, 0, ch);
+        raxWrite(coupling, 0, ch, kCouplingOff, &list);
+    }
+    raxConsumeDeferredList(&list);
+    taskDelay(kSettleTicks);
+    const int32_t status = raxRead(gtlRegister(GTL_OVLDIS), 0, 0);
+    for (int ch = 3; ch >= 0; --ch)
+        raxWrite(coupling, 0, ch, saved[ch], &list);
+    raxConsumeDeferredList(&list);
+    const bool ok = status == kAllFlags;
+    if (!ok || (params != nullptr && params->verbose != 0))
+        std::snprintf(result, kCalDiagResultBytes, "50 ohm Overload %s; status = 0x%x", ok ? "OK" : "stuck",
+                      static_cast<unsigned>(status));
+    else
+        result[0] = '\0';
+    return ok ? kPass : kFail;
 }
 
 bool calDiagSetEntry(int32_t index, CalDiagFunc function)
@@ -121,6 +153,7 @@ const bool kOwnEntriesSet = [] {
         calDiagSetEntry(11 + k, registers[k]);
     calDiagSetEntry(37, dspForcedBus);
     calDiagSetEntry(38, acqProcThermistor);
+    calDiagSetEntry(39, twoGHz50OhmOvldConf);
     return true;
 }();
 }  // namespace

@@ -61,3 +61,6 @@ int32_t testMiscStub_Pass(TestParams_s* params, char* result);
 int32_t testMiscStub_Fail(TestParams_s* params, char* result);
 int32_t dspForcedBus(TestParams_s* params, char* result);
 int32_t acqProcThermistor(TestParams_s* params, char* result);
+// 50-ohm overload detection: with every channel's coupling off, the trigger logic
+// must show all four overload detections disabled; the couplings come back after.
+int32_t twoGHz50OhmOvldConf(TestParams_s* params, char* result);

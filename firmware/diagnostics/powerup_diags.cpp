@@ -18,9 +18,8 @@
 std::atomic<bool> calDiagSetting_firstDownmapOccured{false};
 std::atomic<int32_t> map_puMode{0};
 std::atomic<int32_t> map_puCount{0};
-// Off unless forced: several power-up tests are not on this board yet, and an
-// empty entry fails.
-int32_t enablePowerupDiags = 0;
+// The power-up tests run at every boot unless an engineer clears this.
+int32_t enablePowerupDiags = 1;
 int32_t puPhaseCalDebug = 0;
 int32_t CalDiagPowerUpDiagsEnabled = 1;
 int32_t puLoopOn = 0;

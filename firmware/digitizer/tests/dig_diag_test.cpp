@@ -31,9 +31,11 @@
 #include "platform/hw/device_table_pll.h"
 #include "platform/hw/device_table_preamp.h"
 #include "platform/hw/rax_access.h"
+#include "platform/hw/rax_deferral.h"
 #include "platform/hw/rax_init.h"
 #include "platform/hw/system_stability.h"
 #include "platform/time_tag.h"
+#include "register_faults_sim.h"
 #include "serial_ports.h"
 #include "vxsim.h"
 
@@ -212,8 +214,40 @@ TEST_F(DigDiag, TableEntriesRunEveryDemuxAndStopAtTheFirstFailure)
     EXPECT_EQ('P', run([](TestParams_s* p, char* t) { return calDiagRun(65, p, t, kCalDiagResultBytes); }));
     EXPECT_STREQ("digAtoDPropDelayDiag will not be implemented - stubbed out", result);
     EXPECT_EQ("digAtoDPropDelayDiag will not be implemented - stubbed out\n", console) << "and says so";
+}
+
+TEST_F(DigDiag, FiftyOhmOverloadTestSeesEveryDetectionOffAndRestoresTheCouplings)
+{
+    const RaxRegister* coupling = attenuatorRegister(ATTENUATOR_Coupling);
+    const RaxRegister* termination = attenuatorRegister(ATTENUATOR_Termination);
+    const RaxRegister* ovldis = gtlRegister(GTL_OVLDIS);
+    auto setChannel = [&](int ch, int32_t couple, int32_t term) {
+        RaxDeferredList list = nullptr;
+        raxWrite(coupling, 0, ch, couple, &list);
+        raxWrite(termination, 0, ch, term, &list);
+        raxConsumeDeferredList(&list);
+    };
+    // Channel 2 DC at 50 ohm watches for overloads; the others, at 1 MOhm, do not.
+    for (int ch = 0; ch < 4; ++ch)
+        setChannel(ch, 2, ch == 1 ? 1 : 0);
+    ASSERT_EQ(0xD, raxRead(ovldis, 0, 0));
+    EXPECT_EQ('P', run([](TestParams_s* p, char* t) { return calDiagRun(39, p, t, kCalDiagResultBytes); }));
+    EXPECT_STREQ("", result);
+    for (int ch = 0; ch < 4; ++ch)
+        EXPECT_EQ(2, raxRead(coupling, 0, ch)) << "channel " << ch + 1 << " coupling back";
+    EXPECT_EQ(0xD, raxRead(ovldis, 0, 0)) << "channel 2 watched again";
+    // The debug flag gives the text of a pass as well.
+    params.verbose = 1;
+    EXPECT_EQ('P', run([](TestParams_s* p, char* t) { return calDiagRun(39, p, t, kCalDiagResultBytes); }));
+    EXPECT_STREQ("50 ohm Overload OK; status = 0xf", result);
+    params.verbose = 0;
+    // A detection that cannot be switched off.
+    ASSERT_EQ(0, boardRegisterSetStuckBit("GTL", "OVLDIS", 0, 0, 2, 0));
     EXPECT_EQ('F', run([](TestParams_s* p, char* t) { return calDiagRun(39, p, t, kCalDiagResultBytes); }));
-    EXPECT_STREQ("no test at index 39", result);
+    EXPECT_STREQ("50 ohm Overload stuck; status = 0xb", result);
+    boardRegisterFaultsReset();
+    for (int ch = 0; ch < 4; ++ch)
+        setChannel(ch, 2, 0);
 }
 
 TEST_F(DigDiag, ClockBoostWritesOnlyAChange)

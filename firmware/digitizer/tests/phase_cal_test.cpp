@@ -335,6 +335,21 @@ TEST_F(PhaseCal, HiddenDemuxPhasesAreAlignedAndVerified)
     expectRestored(autoTrig);
 }
 
+TEST_F(PhaseCal, AForcedAcquisitionBeforeLeavesTheAddressCounterToTheStep)
+{
+    // A diagnostic's forced ramp acquisition on every demux, its register then back
+    // at its initial word: the step frames latch the counter the trigger position
+    // is read from.
+    for (int k = 1; k <= 4; ++k) {
+        for (int32_t w : {0x12D0, 0x12D8, 0x12D0, 0x12F0, 0x12D0, 0})
+            raxWrite(demuxRegister(DEMUX_DIAGREG), k, 0, w, nullptr);
+    }
+    std::string out;
+    EXPECT_EQ(0, run(&out)) << out;
+    EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
+    EXPECT_LT(spread(), 0.5) << out;
+}
+
 TEST_F(PhaseCal, ATriggerThatNeverComesGivesUpAfterFiveAttempts)
 {
     const int32_t autoTrig = raxRead(gtlRegister(GTL_AUTOTRIGEN), 0, 0);

@@ -22,7 +22,9 @@
 // repeats exactly: every load of the address counter's low half (AGLSB) during the
 // run advances it by a poll's worth of clocks (1024 unless set) and reads the samples
 // written so far; a run whose counter was never read fills its whole gate (to the end
-// of AGSTOP's block) when it stops, as a run left for a millisecond does.
+// of AGSTOP's block) when it stops, as a run left for a millisecond does. The
+// counter reads the stopped run's count until a frame of the trigger logic latches
+// its address there.
 //
 // A/D input (ECL). Each demux's input level follows its channel's coarse offset DAC
 // (the co-processor's analog control voltage 1 + channel): code = DAC x 255 / 4095,

@@ -850,6 +850,7 @@ Latch latchFor(uint32_t start, uint32_t bytes, const FramePlan& plan)
 
 void latchTrigger(Side& s, int k, const Latch& l, DemuxFrameKind kind)
 {
+    acqboard::diagFrameLatched(k);
     acqboard::demuxFieldSet(k, kAgMsb, l.address >> 16);
     acqboard::demuxFieldSet(k, kAgLsb, l.address & 0xFFFF);
     acqboard::demuxFieldSet(k, kDcntr, l.decimationCount[0], 0);

@@ -164,6 +164,9 @@ void setDemuxStatusBits(int demux, uint32_t set, uint32_t clear);
 // DIAGREG's ACQINTIGN is IGNORE: the demux takes no part in the trigger logic's
 // frames (their memory and status), as during a forced acquisition.
 bool diagIgnoresFrames(int demux);
+// A frame of the trigger logic latched demux k's address counter: a forced
+// acquisition before it no longer answers the counter's loads.
+void diagFrameLatched(int demux);
 int acqChannelOf(int demux);
 
 // The trigger nibble (trigger_test_mode_sim.cpp), with the lock held: demux k

@@ -114,10 +114,39 @@ void writeByte(int k, uint32_t byteAddress, uint8_t value)
     acqboard::dspMemWrite(k, even, w);
 }
 
-// The code the source gives at the run's present clock.
-uint8_t sourceCode(int k, Run& r)
+// What a run's clocks read of the registers: none of them changes while the lock
+// is held, so one reading serves a whole advance.
+struct Setup {
+    int source = Ecl;
+    int mode = SubSample;
+    uint32_t decimation = 1;
+    uint32_t gateStart = 0, gateEnd = 0;
+    uint8_t processorCode = 0;   // uP: the high byte of the last word stored to DSPPD
+    uint8_t inputCode = 0;       // ECL: the channel's level
+};
+
+Setup setupOf(int k)
 {
-    switch (static_cast<int>(field(k, kDataSrc))) {
+    Setup u;
+    u.source = static_cast<int>(field(k, kDataSrc));
+    u.mode = static_cast<int>(field(k, kDeciMode));
+    u.decimation = decimation(k);
+    u.gateStart = gateStartByte(k);
+    u.gateEnd = gateEndByte(k);
+    if (u.source == Processor)
+        u.processorCode = static_cast<uint8_t>(acqboard::dspLatchedWord(k, 0x11) >> 8);
+    if (u.source == Ecl) {
+        const int dac = acqprocSimDacValue(1 + acqboard::acqChannelOf(k));
+        const int v = dac < 0 ? 2047 : std::clamp(dac, 0, 4095);
+        u.inputCode = static_cast<uint8_t>(std::lround(v * 255.0 / 4095.0));
+    }
+    return u;
+}
+
+// The code the source gives at the run's present clock.
+uint8_t sourceCode(const Setup& u, Run& r)
+{
+    switch (u.source) {
     case IntRamp:
         return static_cast<uint8_t>(r.clocks & 0xFF);
     case PsuRamp: {
@@ -137,12 +166,9 @@ uint8_t sourceCode(int k, Run& r)
         return static_cast<uint8_t>(r.lfsr & 0xFF);
     }
     case Processor:
-        return static_cast<uint8_t>(acqboard::dspLatchedWord(k, 0x11) >> 8);
-    default: {
-        const int dac = acqprocSimDacValue(1 + acqboard::acqChannelOf(k));
-        const int v = dac < 0 ? 2047 : std::clamp(dac, 0, 4095);
-        return static_cast<uint8_t>(std::lround(v * 255.0 / 4095.0));
-    }
+        return u.processorCode;
+    default:
+        return u.inputCode;
     }
 }
 
@@ -157,19 +183,19 @@ uint8_t pipeCode(const Faults& f, int pipe, uint8_t code)
     return code;
 }
 
-bool roomFor(int k, const Run& r, uint32_t bytes)
+bool roomFor(const Setup& u, const Run& r, uint32_t bytes)
 {
-    return gateStartByte(k) + r.samples + bytes <= gateEndByte(k) && r.samples < kMostFilledSamples;
+    return u.gateStart + r.samples + bytes <= u.gateEnd && r.samples < kMostFilledSamples;
 }
 
 // One sample clock: the decimator takes the code and writes what completes a group.
-void clockOnce(int k, Run& r)
+void clockOnce(int k, const Setup& u, Run& r)
 {
-    const uint8_t code = sourceCode(k, r);
+    const uint8_t code = sourceCode(u, r);
     std::copy(r.recent + 1, r.recent + kBregElements, r.recent);
     r.recent[kBregElements - 1] = code;
-    const uint32_t d = decimation(k);
-    const int mode = static_cast<int>(field(k, kDeciMode));
+    const uint32_t d = u.decimation;
+    const int mode = u.mode;
     const int s = static_cast<int8_t>(code ^ 0x80);
     if (r.groupClocks == 0) {
         r.groupMin = r.groupMax = s;
@@ -183,20 +209,20 @@ void clockOnce(int k, Run& r)
     if (++r.groupClocks < d)
         return;
     r.groupClocks = 0;
-    const uint32_t at = gateStartByte(k) + r.samples;
+    const uint32_t at = u.gateStart + r.samples;
     if (mode == Peak) {
-        if (roomFor(k, r, 2)) {
+        if (roomFor(u, r, 2)) {
             writeByte(k, at, static_cast<uint8_t>(r.groupMin));
             writeByte(k, at + 1, static_cast<uint8_t>(r.groupMax));
             r.samples += 2;
         }
     } else if (mode == HiRes) {
-        if (roomFor(k, r, 2)) {
+        if (roomFor(u, r, 2)) {
             writeByte(k, at, static_cast<uint8_t>(r.groupSum >> 8));
             writeByte(k, at + 1, static_cast<uint8_t>(r.groupSum));
             r.samples += 2;
         }
-    } else if (roomFor(k, r, 1)) {
+    } else if (roomFor(u, r, 1)) {
         writeByte(k, at, static_cast<uint8_t>(r.groupLast ^ 0x80));
         r.samples += 1;
     }
@@ -204,9 +230,10 @@ void clockOnce(int k, Run& r)
 
 void advance(int k, Run& r, uint64_t clocks)
 {
-    const uint32_t need = field(k, kDeciMode) == SubSample ? 1 : 2;
-    for (uint64_t n = 0; n < clocks && roomFor(k, r, need); ++n)
-        clockOnce(k, r);
+    const Setup u = setupOf(k);
+    const uint32_t need = u.mode == SubSample ? 1 : 2;
+    for (uint64_t n = 0; n < clocks && roomFor(u, r, need); ++n)
+        clockOnce(k, u, r);
 }
 
 // Samples counted by the address counter: words in hi-res, else bytes.
@@ -359,6 +386,14 @@ uint32_t diagRegisterRead(int k, uint32_t word, uint32_t value)
 bool diagIgnoresFrames(int k)
 {
     return (demuxWordRead(k & 3, kDiagReg.word) & demuxField("ACQINTIGN").mask()) != 0;
+}
+
+void diagFrameLatched(int k)
+{
+    Run& r = diag().run[k & 3];
+    // A forced run still going keeps the counter; a finished one hands it back.
+    if (!r.running)
+        r.started = false;
 }
 
 uint16_t diagDmaWord(int k, uint32_t byteAddress, uint16_t w)

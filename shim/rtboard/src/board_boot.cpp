@@ -29,6 +29,8 @@ namespace {
 constexpr int kBootDiskBlockSize = 512;
 constexpr int kBootDiskBlocks = 2 * 1024 * 1024;
 constexpr int kBootDiskBlocksPerTrack = 32;
+// Where the calibration-constant store keeps its bank files.
+constexpr const char* kFactoryBankFolder = "C:\\vxBoot\\calCons";
 
 bool takeValue(int argc, char** argv, int& k, const std::string& arg, const std::string& name,
                std::string& value, std::string& error)
@@ -43,6 +45,20 @@ bool takeValue(int argc, char** argv, int& k, const std::string& arg, const std:
     }
     value = argv[++k];
     return true;
+}
+
+// A file of the factory's into the boot disk's folder `folder` (made when missing).
+bool copyFactoryFile(const fs::path& from, const std::string& folder, std::string& error)
+{
+    std::ifstream in(from, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string target = folder + "\\" + from.filename().string();
+    FILE* out = in ? vxfsFopen(target.c_str(), "wb") : nullptr;
+    bool ok = out != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    ok = (out == nullptr || std::fclose(out) == 0) && ok;
+    if (!ok)
+        error = "cannot copy " + from.string() + " to " + target;
+    return ok;
 }
 
 bool copyOne(const fs::path& from, std::string& error)
@@ -154,8 +170,20 @@ bool rtboardPrepareBoard(const RtboardOptions& options, std::string& error)
     }
     vxfsSetDataRoot(options.dataRoot);
     boardsimSetNvramFile(options.dataRoot + "/nvram.img");
+    // A new board leaves the factory calibrated: its EEPROM holds the service banks
+    // the production station stored (the start-up directory's factory/eeprom.img).
+    const fs::path factory = options.startupDir.empty() ? fs::path() : fs::path(options.startupDir) / "factory";
+    const fs::path eeprom = fs::path(options.dataRoot) / "eeprom.img";
+    const bool newBoard = !factory.empty() && !fs::exists(eeprom, ec) && fs::exists(factory / "eeprom.img", ec);
+    if (newBoard) {
+        fs::copy_file(factory / "eeprom.img", eeprom, ec);
+        if (ec) {
+            error = "cannot copy the factory EEPROM image: " + ec.message();
+            return false;
+        }
+    }
     // The board's serial EEPROM keeps its cells across restarts as the NVRAM does.
-    acqboardIicEepromSetImageFile(options.dataRoot + "/eeprom.img");
+    acqboardIicEepromSetImageFile(eeprom.string());
     if (const char* silent = std::getenv("MVL_EEPROM_SILENT"); silent && std::strcmp(silent, "1") == 0)
         acqboardIicEepromSetSilent(true);
     // The processor board's DIP switches as set before power-on (the power-up tests'
@@ -193,6 +221,17 @@ bool rtboardPrepareBoard(const RtboardOptions& options, std::string& error)
     if (!vxfsExists(kMaskFolder) && vxfsMkdir(kMaskFolder) != 0) {
         error = std::string("cannot make ") + kMaskFolder;
         return false;
+    }
+    // Its disk holds the calibration banks the factory saved against those service
+    // banks.
+    if (newBoard && fs::is_directory(factory / "calCons", ec) && !vxfsExists(kFactoryBankFolder)) {
+        if (vxfsMkdir(kFactoryBankFolder) != 0) {
+            error = std::string("cannot make ") + kFactoryBankFolder;
+            return false;
+        }
+        for (const fs::directory_entry& entry : fs::directory_iterator(factory / "calCons", ec))
+            if (entry.is_regular_file(ec) && !copyFactoryFile(entry.path(), kFactoryBankFolder, error))
+                return false;
     }
     // The board boots from this disk: relative file names resolve onto it.
     ioDefPathSet(kBootDiskName);

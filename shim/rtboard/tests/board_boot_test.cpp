@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "acqboard.h"
 #include "boardsim.h"
 #include "sysLib.h"
 #include "vxfs.h"
@@ -139,6 +140,54 @@ TEST(RtboardBoot, BootDiskCarriesTheStartupFilesAndKeepsItsOwn)
     o.startupDir = (base / "missing").string();
     EXPECT_FALSE(rtboardPrepareBoard(o, error));
     EXPECT_NE(std::string::npos, error.find("start-up directory"));
+    boardsimSetNvramFile("");
+    fs::remove_all(base);
+}
+
+TEST(RtboardBoot, ANewBoardLeavesTheFactoryCalibratedAndKeepsItsOwnAfterwards)
+{
+    const char* tmp = std::getenv("MVL_TEST_TMP");
+    fs::path base = fs::path(tmp ? tmp : "/tmp") / ("rtboard_factory_" + std::to_string(getpid()));
+    fs::remove_all(base);
+    fs::create_directories(base / "startup" / "factory" / "calCons");
+    const std::string image(2048, '\x5A');
+    std::ofstream(base / "startup" / "factory" / "eeprom.img", std::ios::binary) << image;
+    std::ofstream(base / "startup" / "factory" / "calCons" / "9") << "bank 9";
+    std::ofstream(base / "startup" / "factory" / "calCons" / "9.stat") << "stats 9";
+    auto hostFile = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+
+    RtboardOptions o;
+    o.dataRoot = (base / "root").string();
+    o.startupDir = (base / "startup").string();
+    std::string error;
+    ASSERT_TRUE(rtboardPrepareBoard(o, error)) << error;
+    EXPECT_EQ(image, hostFile(base / "root" / "eeprom.img"));
+    EXPECT_EQ("bank 9", bootFile("calCons/9"));
+    EXPECT_EQ("stats 9", bootFile("calCons/9.stat"));
+    auto boot = vxfsListDir("C:/vxBoot");
+    EXPECT_EQ(0, std::count(boot.begin(), boot.end(), "factory")) << "the factory folder is no start-up file";
+
+    // The board's own calibration since: the next power-up keeps it.
+    std::ofstream(base / "root" / "eeprom.img", std::ios::binary) << std::string(2048, '\x11');
+    writeBootFile("calCons/9", "recalibrated");
+    vxfsResetDevices();
+    ASSERT_TRUE(rtboardPrepareBoard(o, error)) << error;
+    EXPECT_EQ(std::string(2048, '\x11'), hostFile(base / "root" / "eeprom.img"));
+    EXPECT_EQ("recalibrated", bootFile("calCons/9"));
+
+    // A board that has an EEPROM image but lost its disk gets no factory banks: they
+    // belong to the factory's service banks, not to the board's own.
+    vxfsResetDevices();
+    o.dataRoot = (base / "kept").string();
+    fs::create_directories(base / "kept");
+    std::ofstream(base / "kept" / "eeprom.img", std::ios::binary) << std::string(2048, '\x22');
+    ASSERT_TRUE(rtboardPrepareBoard(o, error)) << error;
+    EXPECT_FALSE(vxfsExists("C:/vxBoot/calCons/9"));
+    EXPECT_EQ(std::string(2048, '\x22'), hostFile(base / "kept" / "eeprom.img"));
+    acqboardIicEepromSetImageFile("");
     boardsimSetNvramFile("");
     fs::remove_all(base);
 }
