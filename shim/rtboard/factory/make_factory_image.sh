@@ -14,7 +14,9 @@ ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0} MVL_DIP_SWITCHES=0 MVL_EEPROM_SILEN
   >"$log" 2>&1 </dev/null || { cat "$log"; exit 1; }
 # The commit wrote both service banks and read them back.
 grep -q "^factoryCommit = .*: value = 0 = 0x0$" "$log" || { cat "$log"; echo "the service banks were not committed"; exit 1; }
-saved=$(awk '/^-> cc_saveBank / { bank = 1; next } bank && /^value = 0 = 0x0$/ { n++ } { bank = 0 } END { print n + 0 }' "$log")
+# Another task's line may come between a command and its value.
+saved=$(awk '/^-> cc_saveBank / { bank = 1; next } /^-> / { bank = 0 } bank && /^value = / { if ($0 == "value = 0 = 0x0") n++; bank = 0 }
+  END { print n + 0 }' "$log")
 [ "$saved" -eq 8 ] || { cat "$log"; echo "$saved of the 8 compensation banks saved"; exit 1; }
 banks=$(find "$scratch/data" -ipath "*/c_vxboot/calcons" -type d | head -n 1)
 [ -n "$banks" ] || { cat "$log"; echo "no bank folder"; exit 1; }
