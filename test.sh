@@ -20,9 +20,10 @@ case "${MVL_PLAIN:-all}" in
     mvl_phase "plain suite" mvl_suite "$MVL_BUILD_DIR" 600 -L unsanitized ;;
   system)
     mvl_phase "plain build" mvl_build "$MVL_BUILD_DIR" -DMVL_ONLY_UNSANITIZED=OFF
-    # The system tests spend much of their time waiting on the board and the PC
-    # programs: twice as many at once as there are processors.
-    MVL_TEST_JOBS=${MVL_TEST_JOBS:-$(($(nproc) * 2))} \
+    # The system tests spend much of their time waiting on the board (each boot's
+    # power-up tests, some 13 s of settling waits) and the PC programs: four times
+    # as many at once as there are processors.
+    MVL_TEST_JOBS=${MVL_TEST_JOBS:-$(($(nproc) * 4))} \
       mvl_phase "plain suite" mvl_suite "$MVL_BUILD_DIR" 600 -L '^(system|unsanitized)$'
     asan_suite_options=(-LE '^system$') ;;
   *) echo "MVL_PLAIN: unknown choice '$MVL_PLAIN' (all, unsanitized or system)" >&2; exit 2 ;;
