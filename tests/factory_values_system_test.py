@@ -181,24 +181,10 @@ try:
             fail("the probe monitor did not finish the boot's channel tables")
         board.pump(0.2)
     cache = {}
-    late = []
     for row in rows:
         if row["param"] not in cache:
             cache[row["param"]] = shown(row["param"])
-        if row_faults(row, cache[row["param"]]):
-            late.append(row)
-    # Readouts the instrument's monitors publish in their first seconds (the
-    # temperature, the time stamps) are read again until they come or the time is up.
-    deadline = time.monotonic() + 20
-    while late and time.monotonic() < deadline:
-        board.pump(0.5)
-        fresh = {}
-        for row in late:
-            if row["param"] not in fresh:
-                fresh[row["param"]] = shown(row["param"])
-        late = [row for row in late if row_faults(row, fresh[row["param"]])]
-    for row in late:
-        faults += row_faults(row, shown(row["param"]))
+        faults += row_faults(row, cache[row["param"]])
     board.close()
 except BoardPtyError as error:
     board.kill()

@@ -6,12 +6,14 @@
 # the trigger mode Normal then waits for a trigger ("Trig?"); after a stop the
 # line shows the acquisition count and no trigger state. Each text is read from a
 # capture of the line and matched against the candidates drawn by PIL in the
-# line's own font; the board's trigger status is read alongside.
+# line's own font; the board's trigger status is read alongside. The settings go in
+# over the GPIB port, as a remote user sends them.
 # Usage: mainapp_status_line_trigger_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR BUILD_REGISTRY MVLSCOPE FRONTPANEL WINTOOL DBDEF
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4 registry=$5 scope=$6 panel=$7 wintool=$8 dbdef=$9
 . "$(dirname "$0")/system_test_lib.sh"
 . "$(dirname "$0")/pc_system_lib.sh"
+. "$(dirname "$0")/gpib_session_lib.sh"
 systemTestWork mainapp_status_line_trigger
 pcSystemSetup "$registry"
 unset MVL_COM_TCP
@@ -21,15 +23,6 @@ font=/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf
 
 enumId() { awk -v n="$1" '$1 == "enum" && $2 == n { print $3; exit }' "$dbdef"; }
 paramId() { awk -v n="$1" '$1 == "param" && $2 == n { print $3; exit }' "$dbdef"; }
-# setEnum PARAM ENUM: the enumerator set through the board's client queue, as a
-# control of the instrument sets it.
-setEnum() {
-  local p e
-  p=$(paramId "$1") e=$(enumId "$2")
-  [ -n "$p" ] && [ -n "$e" ] || fail "no identifier for $1 or $2"
-  printf '%s\n' "v = calloc 1, 4" "flag = $e" "memcpy v, &flag, 4" >&3
-  sendSet "$p" -1 4 v
-}
 # boardHolds PARAM ENUM: dbmsShowParam shows that enumerator.
 boardHolds() {
   local e
@@ -42,10 +35,11 @@ boardHolds() {
 pcXvfb
 pcFrontPanel "$panel"
 out=$work/board.out
+gpibPort
 startBoard
 waitFor "topScriptComplete" "^value = 1 " "the start-up script did not complete"
 waitFor "tmgrPowerupComplete" "^value = 1 " "the power-up transaction did not complete"
-openClientQueue
+sessionWaitAnswers "the GPIB port does not answer"
 pcStartScopeMain "$scope"
 
 # The status line: the view's child of 524 x 14 at the view's top-left corner.
@@ -122,17 +116,17 @@ boardHolds trigMgr_uiLineStatus TRIGtriggered || fail "the line's trigger word i
 lineShows "Run | none"
 
 # Nothing on the auxiliary input: the auto trigger makes the acquisitions.
-setEnum trigMgr_mainEdgeSource AUXtrigSrc
+sessionRun source w:':TRIGger:A:EDGE:SOUrce AUXiliary' q:'*OPC?'
 waitUntil "the trigger status is not auto with the auxiliary source" boardHolds trigMgr_status TRIGauto
 lineShows "Run | Auto"
 
 # Normal mode: no auto trigger, the acquisition waits for one.
-setEnum trigMgr_UImode TRIGnormal
+sessionRun mode w:':TRIGger:A:MODe NORMal' q:'*OPC?'
 waitUntil "the trigger status is not ready in normal mode" boardHolds trigMgr_status TRIGready
 lineShows "Run | Trig?"
 
 # Stopped: the count and no trigger state.
-setEnum acqMgr_runStop ACQstop
+sessionRun stop w:':ACQuire:STATE STOP' q:'*OPC?'
 waitUntil "the trigger status is not saved after the stop" boardHolds trigMgr_status TRIGsave
 boardHolds trigMgr_uiLineStatus TRIGnone || fail "the line's trigger word is not none after the stop: $answer"
 lineShows "Stopped | count"

@@ -47,21 +47,8 @@ bool takeValue(int argc, char** argv, int& k, const std::string& arg, const std:
     return true;
 }
 
-// A file of the factory's into the boot disk's folder `folder` (made when missing).
-bool copyFactoryFile(const fs::path& from, const std::string& folder, std::string& error)
-{
-    std::ifstream in(from, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::string target = folder + "\\" + from.filename().string();
-    FILE* out = in ? vxfsFopen(target.c_str(), "wb") : nullptr;
-    bool ok = out != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    ok = (out == nullptr || std::fclose(out) == 0) && ok;
-    if (!ok)
-        error = "cannot copy " + from.string() + " to " + target;
-    return ok;
-}
-
-bool copyOne(const fs::path& from, std::string& error)
+// A host file into the boot disk's folder `folder`.
+bool copyOne(const fs::path& from, const std::string& folder, std::string& error)
 {
     std::ifstream in(from, std::ios::binary);
     if (!in) {
@@ -69,7 +56,7 @@ bool copyOne(const fs::path& from, std::string& error)
         return false;
     }
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::string target = std::string(kBootDiskName) + "\\" + from.filename().string();
+    std::string target = folder + "\\" + from.filename().string();
     FILE* out = vxfsFopen(target.c_str(), "wb");
     if (!out) {
         error = "cannot write " + target;
@@ -154,7 +141,7 @@ bool rtboardCopyStartupFiles(const std::string& dir, std::string& error)
     for (const fs::directory_entry& entry : it) {
         if (!entry.is_regular_file(ec))
             continue;
-        if (!copyOne(entry.path(), error))
+        if (!copyOne(entry.path(), kBootDiskName, error))
             return false;
     }
     return true;
@@ -230,7 +217,7 @@ bool rtboardPrepareBoard(const RtboardOptions& options, std::string& error)
             return false;
         }
         for (const fs::directory_entry& entry : fs::directory_iterator(factory / "calCons", ec))
-            if (entry.is_regular_file(ec) && !copyFactoryFile(entry.path(), kFactoryBankFolder, error))
+            if (entry.is_regular_file(ec) && !copyOne(entry.path(), kFactoryBankFolder, error))
                 return false;
     }
     // The board boots from this disk: relative file names resolve onto it.
