@@ -28,6 +28,7 @@ done
 frame_class="{BEA99CC0-E5E3-11d3-AA7E-009027B36348}"
 pc_pids=()
 runtime=""
+own_frame=""
 
 # The processes of PROGRAM (a host path) that run with this runtime folder.
 runtime_pids() {
@@ -47,6 +48,7 @@ pc_stop() {
   for p in $(runtime_pids "$build/pc/ScopeServices/app/Ostrivel"); do kill -TERM "$p" 2>/dev/null; done
   ownKill TERM "${pc_pids[@]}"
   for p in "${pc_pids[@]}"; do wait "$p" 2>/dev/null; done
+  [ -z "$own_frame" ] || rm -f "$own_frame"
   runtime=""
 }
 
@@ -63,8 +65,13 @@ if [ "$pc" = 1 ]; then
   fi
   # The PC's drive C: is the instrument's disk "C:".
   export MVL_DRIVES="${MVL_DRIVES:-C=$data_root/c}"
-  # The board's display feeds the PC's video port through this shared frame.
-  export MVL_VIDEO_SOURCE="${MVL_VIDEO_SOURCE:-mvlscope-video-$(id -u)}"
+  # The board's display feeds the PC's video port through this shared frame: one
+  # of this run's own, removed at the end, so that the PC never shows a frame left
+  # by an earlier run or written by a board still running from one.
+  if [ -z "${MVL_VIDEO_SOURCE:-}" ]; then
+    export MVL_VIDEO_SOURCE="mvlscope-video-$(id -u)-$$"
+    own_frame=/dev/shm/$MVL_VIDEO_SOURCE
+  fi
   mapfile -t servers <"$build/registry_servers.args"
   "$build/tools/regsvr/regsvr" --registry "$MVL_REGISTRY_DIR" "${servers[@]}" ||
     echo "run.sh: some servers could not be registered" >&2

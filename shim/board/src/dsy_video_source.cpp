@@ -131,6 +131,14 @@ int dsySimPublishVideo(const char* name)
     if (name && *name) {
         if (!win32::video::validName(name))
             return -1;
+        {
+            // The writer before lets go of its frame first: it may be the same one,
+            // whose lock would refuse the new writer.
+            std::lock_guard<std::mutex> lk(p.m);
+            delete p.writer;   // the publisher holds p.m while it writes
+            p.writer = nullptr;
+            ++p.opened;
+        }
         writer = new win32::video::FrameWriter;
         std::string why;
         if (!writer->open(name, why)) {

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -135,6 +136,8 @@ FrameWriter::~FrameWriter()
 {
     if (base_ != nullptr)
         ::munmap(base_, kTotal);
+    if (fd_ >= 0)
+        ::close(fd_);   // releases the lock
 }
 
 bool FrameWriter::open(const std::string& name, std::string& why)
@@ -148,6 +151,12 @@ bool FrameWriter::open(const std::string& name, std::string& why)
         why = std::string("cannot open: ") + std::strerror(errno);
         return false;
     }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        why = errno == EWOULDBLOCK ? std::string("is being written by another display")
+                                   : std::string("cannot be locked: ") + std::strerror(errno);
+        ::close(fd);
+        return false;
+    }
     struct stat st{};
     bool fresh = ::fstat(fd, &st) == 0 && static_cast<std::size_t>(st.st_size) != kTotal;
     if (fresh && ::ftruncate(fd, static_cast<off_t>(kTotal)) != 0) {
@@ -156,12 +165,13 @@ bool FrameWriter::open(const std::string& name, std::string& why)
         return false;
     }
     void* m = ::mmap(nullptr, kTotal, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    ::close(fd);
     if (m == MAP_FAILED) {
         why = std::string("cannot map: ") + std::strerror(errno);
+        ::close(fd);
         return false;
     }
     base_ = static_cast<std::uint8_t*>(m);
+    fd_ = fd;
     if (fresh || !headerProblem(base_, kTotal).empty()) {  // a frame of another kind: made anew
         std::memset(base_, 0, kHeaderBytes);
         std::memcpy(base_, "MVLV", 4);

@@ -35,7 +35,9 @@ void pattern(std::uint32_t field, std::uint8_t* rgb);
 std::uint32_t patternStep(std::uint32_t field);
 
 // Writes frames into a shared frame, creating it (mode 0600) or taking over one of
-// the right size.
+// the right size. One writer a frame: the writer holds an exclusive lock on the
+// object while it is open, and a second one is refused, so that a board left
+// running from before can never mix its pictures into another board's frames.
 class FrameWriter {
 public:
     FrameWriter() = default;
@@ -49,6 +51,7 @@ public:
 
 private:
     std::uint8_t* base_ = nullptr;
+    int fd_ = -1;   // holds the writer's lock
 };
 
 // Reads a shared frame, checking its header at every read.

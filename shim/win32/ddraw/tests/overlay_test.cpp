@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <sys/mman.h>
 #include <thread>
@@ -412,6 +413,35 @@ TEST_F(Overlay, SharedFrameShowsCroppedPrescaledAndEachNewCounter)
     EXPECT_TRUE(waitFor([&] {
         return differences(shown(), 203, [&](int x, int y) { return videoAt(two, 203, x, y); }, first) == 0;
     })) << "first at " << first;
+}
+
+// A board still running from before must not write into another board's frame:
+// while one writer holds the frame a second is refused, and the port shows the
+// first writer's picture only; once the first is gone the frame is free again.
+TEST_F(Overlay, ASharedFrameTakesOneWriterAtATime)
+{
+    Field one = picture(0);
+    Field two = picture(1);
+    auto first = std::make_unique<win32::video::FrameWriter>();
+    std::string why;
+    ASSERT_TRUE(first->open(frameName_, why)) << why;
+    first->write(rgbOf(one).data());
+    {
+        win32::video::FrameWriter second;
+        EXPECT_FALSE(second.open(frameName_, why));
+        EXPECT_NE(why.find("another display"), std::string::npos) << why;
+    }
+    ::setenv("MVL_VIDEO_SOURCE", frameName_.c_str(), 1);
+    ASSERT_EQ(calls_.start(view_), DD_OK) << calls_.failedStep;
+    std::string at;
+    EXPECT_EQ(differences(shown(), 405, [&](int x, int y) { return videoAt(one, 405, x, y); }, at), 0) << "first at " << at;
+    first.reset();
+    win32::video::FrameWriter next;
+    ASSERT_TRUE(next.open(frameName_, why)) << why;
+    next.write(rgbOf(two).data());
+    EXPECT_TRUE(waitFor([&] {
+        return differences(shown(), 405, [&](int x, int y) { return videoAt(two, 405, x, y); }, at) == 0;
+    })) << "first at " << at;
 }
 
 TEST_F(Overlay, BadSharedFramesGiveThePatternWithALogLine)
