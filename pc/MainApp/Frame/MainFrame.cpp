@@ -72,6 +72,11 @@ long boundValue(const char* name, long fallback)
     return p && p->GetValue(v, -1) == 0 ? v : fallback;
 }
 
+// The whole file name the instrument holds (its setting keeps 127 characters): the
+// instrument puts its image folder in front of a bare name, and a shorter cut
+// would lose the name's end and its extension.
+constexpr int kHardcopyNameChars = 127;
+
 CString boundText(const char* name, int limit)
 {
     CString text;
@@ -425,6 +430,18 @@ void CMainFrame::OnRequest(UINT code, CString* text)
 
 void CMainFrame::Hardcopy()
 {
+    // The change notices of the program's own print or copy can come after it has
+    // ended: the ready display that answered its start then looks like a request
+    // of the instrument's. A request is one only while the instrument still waits
+    // on it (the toggle reads ready); another one would print or write a file
+    // nobody asked for.
+    if (CParamBase* toggle = bound("hardcopyMgr_toggle")) {
+        long v = 0;
+        if (toggle->SyncGetValue(v, -1) == 0 && v != ENUM_HARDCOPYready && v != ENUM_HARDCOPYmaskReady) {
+            g_watchers.hardcopyBusy = false;
+            return;
+        }
+    }
     CMarbleckView* view = activeView(this);
     if (boundValue("hardcopyMgr_path", ENUM_HARDCOPYfile) == ENUM_HARDCOPYprinter) {
         if (view) {
@@ -437,7 +454,7 @@ void CMainFrame::Hardcopy()
         const CString format = view ? view->exportFormatText : CString("BMP");
         const int kind = format == "BMP" ? 0 : format == "JPG" ? 1 : 6;
         const char* extension = kind == 0 ? ".bmp" : kind == 1 ? ".jpg" : ".png";
-        const CString name = MakeExportFileName(boundText("hardcopyMgr_filename", 25), extension, std::time(nullptr),
+        const CString name = MakeExportFileName(boundText("hardcopyMgr_filename", kHardcopyNameChars), extension, std::time(nullptr),
                                                 [](const CString& n) {
                                                     return GetFileAttributesA(placeInFolder(n, dataFolders()))
                                                         != INVALID_FILE_ATTRIBUTES;
@@ -463,7 +480,7 @@ void CMainFrame::ExportToFile()
     }
     const std::vector<CString> folders = dataFolders();
     const CString name =
-        MakeExportFileName(boundText("hardcopyMgr_filename", 25), extension, std::time(nullptr),
+        MakeExportFileName(boundText("hardcopyMgr_filename", kHardcopyNameChars), extension, std::time(nullptr),
                            [&folders](const CString& n) {
                                return GetFileAttributesA(placeInFolder(n, folders)) != INVALID_FILE_ATTRIBUTES;
                            });
