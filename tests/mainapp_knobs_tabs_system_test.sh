@@ -12,8 +12,10 @@
 # - Vert, then a click on the "Chan 2" tab: :SELect:CONTROl? answers CH2;
 # - Horiz: the sample interval display reads 1 / the sample rate the GPIB port
 #   reports, at the factory time base and at 4 us/div set over the port;
-# - Vert, Horiz, Trig: the first capture once the program is idle after each
-#   change shows the new window (its panel background), not an empty area.
+# - Vert, Horiz, Trig: while each window loads, the docked area goes on showing
+#   the window it replaces (an empty area in no two captures in a row), and the
+#   first capture once the program is idle shows the new window (its panel
+#   background).
 # Usage: mainapp_knobs_tabs_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR BUILD_REGISTRY MVLSCOPE FRONTPANEL WINTOOL DBDEF
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4 registry=$5 scope=$6 panel=$7 wintool=$8 dbdef=$9
@@ -52,10 +54,29 @@ stripRect() {
 }
 stripShows() { [ -n "$(stripRect "$1")" ]; }
 # openStrip BUTTON PROGID: the strip button opens the panel; returns once the
-# program is idle after it.
+# program is idle after it. When a panel was docked before, the screen is
+# captured over and over until the new one is listed: the docked area shows a
+# panel (the old one, then the new one) in each capture, or an empty area in one
+# capture at most (the moment of the swap), never in two in a row.
 openStrip() {
+  local empty=0 n=0 was=${strip:-}
   pressButton "$1"
-  waitUntil "button $1 never opened $2" stripShows "$2"
+  until stripShows "$2"; do
+    if [ -n "$was" ]; then
+      pcCapture "$work/change.ppm"
+      if python3 -c "import sys; sys.exit(0 if float('$(/usr/bin/python3 "$screenTool" share "$work/change.ppm" $was "$background")') > 0.3 else 1)"; then
+        empty=0
+      else
+        empty=$((empty + 1))
+        cp "$work/change.ppm" "$work/empty-$n.ppm"
+        [ "$empty" -lt 2 ] || fail "button $1: the docked area stayed empty over two captures while $2 loaded ($work/empty-$n.ppm)"
+      fi
+      n=$((n + 1))
+    else
+      pause 0.1
+    fi
+    [ "$n" -lt 400 ] || fail "button $1 never opened $2"
+  done
   pcSettle
   strip=$(stripRect "$2")
 }
