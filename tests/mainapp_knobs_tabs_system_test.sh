@@ -9,7 +9,9 @@
 #   8-division graticule, so 0.8 division at the channel's scale, read from the
 #   kernel shell) per 4 counts, the bars turning against the knob (a clockwise
 #   turn moves a bar down); the other cursor stays;
-# - Vert, then a click on the "Chan 2" tab: :SELect:CONTROl? answers CH2;
+# - Vert, then a click on the "Chan 2" tab: channel 2, off, is shown and not
+#   selected (:SELect:CONTROl? CH1, :SELect:CH2? 0); its Display toggle puts it
+#   on; then the "Chan 1" tab selects CH1 and the "Chan 2" tab CH2;
 # - Horiz: the sample interval display reads 1 / the sample rate the GPIB port
 #   reports, at the factory time base and at 4 us/div set over the port;
 # - Vert, Horiz, Trig: while each window loads, the docked area goes on showing
@@ -158,10 +160,24 @@ pcCapture "$work/vert.ppm"
 share=$(panelShare "$work/vert.ppm")
 python3 -c "import sys; sys.exit(0 if float('$share') > 0.3 else 1)" || fail "the first capture after Vert shows no panel ($share)"
 pcWaitWindow 251
+read -r a0 a1 ya <<<"$(/usr/bin/python3 "$screenTool" tabs "$work/vert.ppm" $(pcChildRect 251) | sed -n 2p)"
 read -r x0 x1 y <<<"$(/usr/bin/python3 "$screenTool" tabs "$work/vert.ppm" $(pcChildRect 251) | sed -n 3p)"
-[ -n "${y:-}" ] || fail "no second tab in the capture"
+[ -n "${y:-}" ] && [ -n "${ya:-}" ] || fail "no first and second tab in the capture"
+# Channel 2 is off at factory settings: its tab shows its settings and selects
+# nothing; its Display toggle puts it on and makes it the selected channel.
 pcClick $(( (x0 + x1) / 2 )) "$y"
 pcSettle
+[ "$(gpib ':SELect:CONTROl?')" = CH1 ] || fail "the tab of channel 2, which is off, selected $(gpib ':SELect:CONTROl?')"
+[ "$(gpib ':SELect:CH2?')" = 0 ] || fail "the tab of channel 2 put it on"
+read -r dl dt dr db <<<"$(pcChildRect 242)"
+[ -n "${db:-}" ] || { pcScopeWindows; fail "no Display toggle"; }
+pcClick $(( (dl + dr) / 2 )) $(( (dt + db) / 2 ))
+waitUntil "the Display toggle did not put channel 2 on" eval '[ "$(gpib ":SELect:CH2?")" = 1 ]'
+# With both on, each tab selects its channel.
+pcClick $(( (a0 + a1) / 2 )) "$ya"
+waitUntil "the Chan 1 tab did not select CH1 (:SELect:CONTROl? is $(gpib ':SELect:CONTROl?'))" \
+  eval '[ "$(gpib ":SELect:CONTROl?")" = CH1 ]'
+pcClick $(( (x0 + x1) / 2 )) "$y"
 waitUntil "the Chan 2 tab did not select CH2 (:SELect:CONTROl? is $(gpib ':SELect:CONTROl?'))" \
   eval '[ "$(gpib ":SELect:CONTROl?")" = CH2 ]'
 

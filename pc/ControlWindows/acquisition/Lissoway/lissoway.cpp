@@ -317,8 +317,9 @@ void CLissowayDlg::ShowTab(long tab)
     m_followingSelection = false;
 }
 
-// As the instrument selects a channel (a remote :SELect:CONTROl, say): the
-// channel is shown when it is off, then made the selected waveform.
+// A channel that is on becomes the selected waveform, as a remote :SELect:CONTROl
+// makes it; one that is off is only shown, so that the user can set it up before
+// its Display toggle puts it on the screen.
 void CLissowayDlg::SelectChannel(long channel)
 {
     static const long channels[] = {ENUM_WFMch1, ENUM_WFMch2, ENUM_WFMch3, ENUM_WFMch4};
@@ -328,8 +329,8 @@ void CLissowayDlg::SelectChannel(long channel)
         std::unique_ptr<CParamBase> selected(CreateParam("wfmMgr_lastSelectedWFM", m_ctrl.GetHostname(), 3));
         if (!state || !state->IsConnected() || !selected || !selected->IsConnected()) return;
         long shown = ENUM_OFF;
-        if (state->SyncGetValue(shown, channel) == 0 && shown != ENUM_ON) state->SyncSetValue(static_cast<long>(ENUM_ON), channel);
-        selected->SyncSetValue(channels[channel], -1);
+        if (state->SyncGetValue(shown, channel) == 0 && shown == ENUM_ON)
+            selected->SyncSetValue(channels[channel], -1);
         state->Disconnect();
         selected->Disconnect();
     } catch (...) {
