@@ -51,6 +51,17 @@ void CloseCursorWindow()
 void KnobIncrement(int widget, double steps, bool coarse)
 {
     record("KnobIncrement " + std::to_string(widget) + " " + num(steps) + " " + (coarse ? "1" : "0"));
+    // Widget 0 is the upper readout (MPK1), 1 the lower one (MPK2); each steps
+    // whatever its knob is assigned to.
+    CMarbleckView* view = programView();
+    if (!view) return;
+    CCvxMPK& knob = view->Knob(widget == 1 ? 2 : 1);
+    if (!knob.m_hWnd) return;
+    try {
+        knob.KnobIncrement(steps, coarse ? 1 : 0);
+    } catch (...) {
+        // A readout that refuses the call leaves the setting as it was.
+    }
 }
 void SetKnobActivity(long kind)
 {

@@ -1,7 +1,8 @@
 // Operations of the view's knob widgets, its cursor and zoom windows, the readout
 // manager and the external-application manager that the frame's knobs, keys and
 // commands call. Each call is kept in a log, in order, so that the callers can be
-// checked; the cursor and zoom windows close through the program's view.
+// checked; the cursor and zoom windows close and the knob readouts step through
+// the program's view.
 #pragma once
 
 #include <string>

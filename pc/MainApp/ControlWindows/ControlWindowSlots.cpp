@@ -244,12 +244,15 @@ int ControlWindowSlots::OpenBar(int slot, int32_t commandId, const char* progId)
     } else {
         dock = true;
     }
-    CloseTransientsVia(true, false);
-    panelops::ExtLeaveHalfScreen();
-
+    // The new bar and its control are made (taking no room yet) before the
+    // marked bars go: the window being replaced stays on the screen while the
+    // control loads, instead of an empty area.
     auto* bar = new CMyDialogBar;
     const UINT style = CBRS_GRIPPER | CBRS_ALIGN_BOTTOM | CBRS_BORDER_TOP | CBRS_FLYBY | CBRS_TOOLTIPS;
-    if (!bar->Create(m_frame, kBarTemplateId, style, kBarId, progId, controlId)) {
+    const BOOL made = bar->Create(m_frame, kBarTemplateId, style, kBarId, progId, controlId);
+    CloseTransientsVia(true, false);
+    panelops::ExtLeaveHalfScreen();
+    if (!made) {
         if (bar->m_hWnd)
             bar->DestroyWindow();
         delete bar;
@@ -279,6 +282,8 @@ int ControlWindowSlots::OpenBar(int slot, int32_t commandId, const char* progId)
             control->SetFocus();
     }
     m_frame->RecalcLayout();
+    // Drawn now, not after the start values the caller applies next.
+    bar->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     return 1;
 }
 

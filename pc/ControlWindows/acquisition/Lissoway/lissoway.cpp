@@ -71,6 +71,8 @@ protected:
 
 private:
     void ChangeChannel(long channel);
+    void SelectChannel(long channel);
+    void ShowTab(long tab);
     void FeatureCheck();
     void OpticalRule();
     void UnbindMissingInvert();
@@ -79,6 +81,8 @@ private:
 
     CLissowayCtrl& m_ctrl;
     long m_channel = 0;
+    // The panel itself is moving the tab to the instrument's selection.
+    bool m_followingSelection = false;
     bool m_optical = false;
     int m_channels = 4;
     CString m_featureHost;
@@ -220,7 +224,7 @@ void CLissowayDlg::InitPanel()
         m_opticalBinding->SetUpdateTarget(this);
     }
     UnbindMissingInvert();
-    PutWidgetLong(kTab, "CurrentTab", WidgetLong(kLastSelected, "EnumIndex", 0));
+    ShowTab(WidgetLong(kLastSelected, "EnumIndex", 0));
 
     GetNormalCFont(&m_normal);
     GetBoldCFont(&m_bold);
@@ -287,7 +291,7 @@ bool CLissowayDlg::TakeTab(MSG* pMsg)
 
 void CLissowayDlg::ShowSelectedChannel()
 {
-    PutWidgetLong(kTab, "CurrentTab", WidgetLong(kLastSelected, "EnumIndex", m_channel));
+    ShowTab(WidgetLong(kLastSelected, "EnumIndex", m_channel));
     CallWidget(kPosition, "AssignMPK");
     CallWidget(kScale, "AssignMPK");
 }
@@ -300,7 +304,38 @@ void CLissowayDlg::SuppressActivation(short suppress)
 void CLissowayDlg::OnTabChange(LONG tab)
 {
     if (!WidgetsBound()) return;
+    // A tab the user picks selects that channel on the instrument; the tab the
+    // panel moves to the instrument's own selection changes nothing there.
+    if (!m_followingSelection) SelectChannel(tab);
     ChangeChannel(tab);
+}
+
+void CLissowayDlg::ShowTab(long tab)
+{
+    m_followingSelection = true;
+    PutWidgetLong(kTab, "CurrentTab", tab);
+    m_followingSelection = false;
+}
+
+// A channel that is on becomes the selected waveform, as a remote :SELect:CONTROl
+// makes it; one that is off is only shown, so that the user can set it up before
+// its Display toggle puts it on the screen.
+void CLissowayDlg::SelectChannel(long channel)
+{
+    static const long channels[] = {ENUM_WFMch1, ENUM_WFMch2, ENUM_WFMch3, ENUM_WFMch4};
+    if (channel < 0 || channel >= m_channels) return;
+    try {
+        std::unique_ptr<CParamBase> state(CreateParam("wfmMgr_state", m_ctrl.GetHostname(), 3));
+        std::unique_ptr<CParamBase> selected(CreateParam("wfmMgr_lastSelectedWFM", m_ctrl.GetHostname(), 3));
+        if (!state || !state->IsConnected() || !selected || !selected->IsConnected()) return;
+        long shown = ENUM_OFF;
+        if (state->SyncGetValue(shown, channel) == 0 && shown == ENUM_ON)
+            selected->SyncSetValue(channels[channel], -1);
+        state->Disconnect();
+        selected->Disconnect();
+    } catch (...) {
+        // The instrument refused: the panel still shows the channel's settings.
+    }
 }
 
 void CLissowayDlg::ChangeChannel(long channel)
