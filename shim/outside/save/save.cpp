@@ -48,6 +48,8 @@ std::string onDiskSpelling(const std::string& folder)
         size_t to = folder.find('\\', from);
         std::string part = folder.substr(from, to == std::string::npos ? std::string::npos : to - from);
         if (!part.empty()) {
+            if (spelled.back() != '\\')
+                spelled += '\\';
             WIN32_FIND_DATAA fd;
             HANDLE f = part.find_first_of("*?") == std::string::npos ? FindFirstFileA((spelled + part).c_str(), &fd)
                                                                      : INVALID_HANDLE_VALUE;
@@ -55,7 +57,7 @@ std::string onDiskSpelling(const std::string& folder)
                 FindClose(f);
                 part = fd.cFileName;
             }
-            spelled += (spelled.back() == '\\' ? "" : "\\") + part;
+            spelled += part;
         }
         if (to == std::string::npos)
             break;
