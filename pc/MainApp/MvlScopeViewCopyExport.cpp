@@ -419,10 +419,18 @@ void CMarbleckView::OnFileExport()
     CString path;
     int fileType = 0;
     if (ExportOCW(this, path, fileType) != 1) return;
-    const CString source = copysupport::ReadText(kExportKey, "ExportSource", 64);
+    // The source through its reader: a key no set-up dialog wrote yet gets the
+    // default image source instead of an export that silently writes nothing.
+    CString source;
+    ReadExportSource(source);
     const bool fullScreen = readEnum("exportMgr_view", ENUM_HARDCOPYfullScreen) != ENUM_HARDCOPYgraticule;
     m_exportActive = true;
     const CString extension = extensionOf(path);
+    if (source != "Image" && source != "Waveform" && source != "Measurement") {
+        // As for copy: an unknown source is named, and the image is exported.
+        NotifyMessageEx(this, 2, 224, 1, "ExportSource");
+        source = "Image";
+    }
     if (source == "Image") {
         int type = 0;
         if (extension.CompareNoCase("jpg") == 0) type = 1;

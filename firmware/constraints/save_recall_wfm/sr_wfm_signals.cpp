@@ -58,20 +58,21 @@ const WfmFacade* preparedSet(const int32_t* dataPtr, int32_t slot)
 
 // args: notices; out write signal, first-write flag, done flag, the 23 reference
 // header arrays (RefWfmHeader order), trigger-time offset per waveform (12),
-// last source; in data handles per slot (26); force-set flag (done flag),
-// force-set flags per reference.
+// last source, reference states (4); in data handles per slot (26); force-set
+// flag (done flag), force-set flags per reference.
 int32_t saveRecallWfmWriteSignalRcvd(int32_t argCount, void** args)
 {
-    SYS_ASSERT(argCount == 33);
+    SYS_ASSERT(argCount == 34);
     uint32_t* writeSignal = static_cast<uint32_t*>(args[2]);
     uint32_t* firstWrite = static_cast<uint32_t*>(args[3]);
     uint32_t* done = static_cast<uint32_t*>(args[4]);
     const RefHeaderArgs header = RefHeaderArgs::fromArgs(args, 5);
     float* timeOffsets = static_cast<float*>(args[28]);
     uint32_t* lastSource = static_cast<uint32_t*>(args[29]);
-    const int32_t* dataPtr = static_cast<const int32_t*>(args[30]);
-    int32_t* forceDone = static_cast<int32_t*>(args[31]);
-    int32_t* forceRefs = static_cast<int32_t*>(args[32]);
+    uint32_t* refStates = static_cast<uint32_t*>(args[30]);
+    const int32_t* dataPtr = static_cast<const int32_t*>(args[31]);
+    int32_t* forceDone = static_cast<int32_t*>(args[32]);
+    int32_t* forceRefs = static_cast<int32_t*>(args[33]);
     if (*writeSignal != kDBMStrue)
         return 0;
 
@@ -144,6 +145,10 @@ int32_t saveRecallWfmWriteSignalRcvd(int32_t argCount, void** args)
             reportError(kErrMediaFull);
             return 1;
         }
+        // The reference now holds the waveform its file was written with, so it
+        // can be switched on.
+        if (r >= 0)
+            refStates[r] = kWFMdefined;
     }
     *forceDone = 1;
     *done = kDBMStrue;

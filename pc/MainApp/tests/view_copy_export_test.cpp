@@ -303,6 +303,25 @@ TEST_F(ViewCopyExport, ExportWritesTheImageTypeOfTheExtension)
     }
 }
 
+TEST_F(ViewCopyExport, AnExportWithoutAStoredSourceWritesTheImage)
+{
+    // No set-up dialog ran yet: the source's default is written and the image exported.
+    ASSERT_EQ(stringValue(kExportKey, "ExportSource"), "<no key>");
+    exportTo("first.png");
+    EXPECT_EQ(imageHeader(onDrive("first.png")).kind, "PNG") << calls();
+    EXPECT_EQ(stringValue(kExportKey, "ExportSource"), "Image");
+    EXPECT_FALSE(recorded("224")) << calls();
+
+    // A source no reader knows is named in message 224, and the image still written.
+    setValue(kExportKey, "ExportSource", "image");
+    outside::addScriptLine("NotifyMessageEx 1");
+    exportTo("second.png");
+    EXPECT_TRUE(recorded("ExportSource")) << calls();
+    const ImageHeader h = imageHeader(onDrive("second.png"));
+    EXPECT_EQ(h.kind, "PNG") << calls();
+    EXPECT_EQ(h.width, 640);
+}
+
 TEST_F(ViewCopyExport, TheInstrumentsAndTheFrontPanelsExportsWriteTheScreen)
 {
     // The instrument's export request: the named file, by kind and view.

@@ -22,6 +22,8 @@ constexpr int kTemplate = 400;
 constexpr int kFolderText = 401;
 constexpr int kFiles = 402;
 constexpr int kName = 403;
+constexpr int kFilesLabel = 405;
+constexpr int kNameLabel = 406;
 constexpr const char* kGroup = "save";
 
 struct Kind {
@@ -33,6 +35,36 @@ const Kind kSetups{"SetupPath", "C:\\MvlScope\\setups", ".set"};
 const Kind kWaveforms{"RefPath", "C:\\MvlScope\\waveforms", ".wfm"};
 const Kind kMasks{"UserMaskPath", "C:\\MvlScope\\Masks", ".msk"};
 const Kind kExports{"WaveformDataPath", "C:\\MvlScope\\data", ""};
+
+// The folder as the disk spells it: names match without regard to case, and the
+// user is shown (and files are looked for under) the names the disk holds.
+std::string onDiskSpelling(const std::string& folder)
+{
+    if (folder.size() < 3 || folder[1] != ':' || folder[2] != '\\')
+        return folder;
+    std::string spelled = folder.substr(0, 3);
+    size_t from = 3;
+    while (from < folder.size()) {
+        size_t to = folder.find('\\', from);
+        std::string part = folder.substr(from, to == std::string::npos ? std::string::npos : to - from);
+        if (!part.empty()) {
+            if (spelled.back() != '\\')
+                spelled += '\\';
+            WIN32_FIND_DATAA fd;
+            HANDLE f = part.find_first_of("*?") == std::string::npos ? FindFirstFileA((spelled + part).c_str(), &fd)
+                                                                     : INVALID_HANDLE_VALUE;
+            if (f != INVALID_HANDLE_VALUE) {
+                FindClose(f);
+                part = fd.cFileName;
+            }
+            spelled += part;
+        }
+        if (to == std::string::npos)
+            break;
+        from = to + 1;
+    }
+    return spelled;
+}
 
 std::string folderOf(const Kind& k)
 {
@@ -56,7 +88,7 @@ std::string folderOf(const Kind& k)
         if (at == std::string::npos)
             break;
     }
-    return folder;
+    return onDiskSpelling(folder);
 }
 
 bool endsWithNoCase(const std::string& s, const std::string& tail)
@@ -107,13 +139,31 @@ void listFiles(HWND dlg, const DialogState& st)
     WIN32_FIND_DATAA fd;
     std::string pattern = st.folder + "\\*" + st.kind->extension;
     HANDLE f = FindFirstFileA(pattern.c_str(), &fd);
-    if (f == INVALID_HANDLE_VALUE)
-        return;
-    do {
-        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(fd.cFileName));
-    } while (FindNextFileA(f, &fd));
-    FindClose(f);
+    int count = 0;
+    if (f != INVALID_HANDLE_VALUE) {
+        do {
+            if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+                SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(fd.cFileName));
+                ++count;
+            }
+        } while (FindNextFileA(f, &fd));
+        FindClose(f);
+    }
+    // An empty list says so rather than look like a broken one.
+    SetDlgItemTextA(dlg, kFilesLabel, count > 0 ? "Files:" : "No files");
+    EnableWindow(list, count > 0 && st.mode != Mode::Folder);
+}
+
+// Why a typed name cannot be taken, for the user; empty when it can.
+std::string nameProblem(const DialogState& st, const std::string& name)
+{
+    if (name.empty())
+        return "Type a file name.";
+    if (!plainName(name))
+        return "\"" + name + "\" is not a file name: it may not name a folder or hold any of \\ / : * ? \" < > |.";
+    if (st.mode == Mode::Open && !fileExists(fullPath(st.folder, name, *st.kind)))
+        return "There is no file \"" + name + "\" in " + st.folder + ".";
+    return "";
 }
 
 // The choice of the dialog or the script: a name made a full path; false when the
@@ -149,7 +199,7 @@ INT_PTR CALLBACK saveProc(HWND h, UINT m, WPARAM w, LPARAM l)
         listFiles(h, *st);
         if (st->mode == Mode::Folder) {
             ShowWindow(GetDlgItem(h, kName), SW_HIDE);
-            EnableWindow(GetDlgItem(h, kFiles), FALSE);
+            ShowWindow(GetDlgItem(h, kNameLabel), SW_HIDE);
         }
         SetFocus(GetDlgItem(h, st->mode == Mode::Folder ? IDOK : kName));
         addOpenDialog(kGroup, h);
@@ -169,10 +219,17 @@ INT_PTR CALLBACK saveProc(HWND h, UINT m, WPARAM w, LPARAM l)
         if (id == IDOK) {
             char buf[MAX_PATH] = "";
             GetDlgItemTextA(h, kName, buf, sizeof buf);
-            if (resolve(*st, buf))
+            if (resolve(*st, buf)) {
                 EndDialog(h, 1);
-            else
-                MessageBeep(MB_ICONEXCLAMATION);
+            } else {
+                BoxRequest box;
+                box.owner = h;
+                box.caption = st->caption;
+                box.text = nameProblem(*st, buf);
+                box.error = true;
+                showBox(box);
+                SetFocus(GetDlgItem(h, kName));
+            }
             return TRUE;
         }
         if (id == IDCANCEL) {
@@ -385,6 +442,18 @@ std::string saveAll(HWND owner, const std::string& folder, int count)
         }
     }
     savingAll = false;
+    if (saved.empty() && stop.empty()) {
+        // Nothing to save is said, not passed off as a save.
+        BoxRequest box;
+        box.owner = owner;
+        box.caption = "MvlScope";
+        box.text = "No reference waveform holds a waveform: no file was saved.";
+        Answer a;
+        bool boxScripted = scripted("SaveAllWaveformsError", a);
+        if (!boxScripted)
+            showBox(box);
+        record("SaveAllWaveformsError", {arg(-1L), arg(box.text)}, "shown", boxScripted);
+    }
     return "saved" + (saved.empty() ? std::string(" none") : saved) + stop;
 }
 

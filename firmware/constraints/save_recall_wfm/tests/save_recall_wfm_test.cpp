@@ -808,10 +808,14 @@ TEST_F(SaveRecallWfm, WriteSignalWritesThePreparedSet)
     EXPECT_EQ(value<uint32_t>(kReadDone), kTrue);
     EXPECT_TRUE(vxfsListDir("C:\\nofolder").empty());
 
+    ASSERT_EQ(value<uint32_t>(kDefined, 2), kUndefined);
     ASSERT_EQ(transaction(kSaveDest, kRef3), 0);
     ASSERT_EQ(transaction(kWriteIO, kTrue), 0);
     EXPECT_EQ(pointsOf(refPath(3)).size(), 4u);
     EXPECT_DOUBLE_EQ(value<double>(kVertScale, 2), 0.25);
+    // The written reference is defined, so it can be switched on; the others stay as they were.
+    EXPECT_EQ(value<uint32_t>(kDefined, 2), kIsDefined);
+    EXPECT_EQ(value<uint32_t>(kDefined, 0), kUndefined) << "the file destination defines no reference";
 
     // The remote device is the curve query's; asked for here it is refused.
     ASSERT_EQ(transaction(kIODevice, kGpib), 0);
