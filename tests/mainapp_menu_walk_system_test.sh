@@ -20,7 +20,7 @@
 # and the instrument answers *IDN? on its GPIB port.
 # Usage: mainapp_menu_walk_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR BUILD_REGISTRY MVLSCOPE FRONTPANEL WINTOOL SOURCE_DIR
 set -u
-rtboard=$1 firmware=$2 startup=$3 tmp=$4 registry=$5 scope=$6 panel=$7 source=$9
+rtboard=$1 firmware=$2 startup=$3 tmp=$4 registry=$5 scope=$6 panel=$7 wintool=$8 source=$9
 . "$(dirname "$0")/system_test_lib.sh"
 . "$(dirname "$0")/pc_system_lib.sh"
 systemTestWork mainapp_menu_walk
@@ -41,10 +41,10 @@ waitFor "tmgrPowerupComplete" "^value = 1 " "the power-up transaction did not co
 pcStartScopeMain "$scope"
 
 # The walk, through the test socket (one connection, many questions).
-/usr/bin/python3 - "$work/scope.sock" "$work/caps" "$source" >"$work/walk.out" 2>&1 <<'PY'
-import glob, os, re, socket, sys, time
+/usr/bin/python3 - "$work/scope.sock" "$work/caps" "$source" "$wintool" "$frameClass" >"$work/walk.out" 2>&1 <<'PY'
+import glob, os, re, socket, subprocess, sys, time
 
-path, caps, source = sys.argv[1], sys.argv[2], sys.argv[3]
+path, caps, source, wintool, frameClass = sys.argv[1:6]
 sock = socket.socket(socket.AF_UNIX)
 sock.connect(path)
 sock.settimeout(120)
@@ -116,7 +116,9 @@ def idle(ms=20000, tries=4):
 
 
 def centre(rect):
-    return (rect[0] + rect[2]) // 2, (rect[1] + rect[3]) // 2
+    # Of the part on the screen: a user clicks what is visible.
+    l, t, r, b = max(rect[0], 0), max(rect[1], 0), min(rect[2], 640), min(rect[3], 480)
+    return (l + r) // 2, (t + b) // 2
 
 
 def click(x, y):
@@ -202,13 +204,46 @@ def stillAnswers(what):
     return True
 
 
-# Entries that act at once or ask first, by command id.
-ACTS = {33267: "Autoset", 33425: "Recall Default Setup"}
+def tool(*args):
+    return subprocess.run([wintool] + list(args), capture_output=True, text=True).stdout.strip()
+
+
+# Entries that ask first and then act: confirmed (Yes).
+CONFIRM = {33267: "Autoset", 33425: "Recall Default Setup"}
+# Entries whose question is answered No (No closes it as Escape would).
 ASKS = {33396: "Shutdown (answered No)", 33338: "Secure Erase (answered No)"}
 SKIP = {57665: "Exit ends MvlScope at once, without a question"}
-# Entries that open a window of another program (help): nothing of MvlScope's.
-OUTSIDE = {33219: "help contents", 33331: "specifications document", 33332: "help topic",
-           33456: "help topic", 40186: "help topic"}
+# Entries that open a window of another program: the help viewer, the document viewer.
+HELP, DOCS = "MS_WINTOPIC_SECONDARY", "MvlDocView"
+OUTSIDE = {33219: HELP, 33331: DOCS, 33332: HELP, 33456: HELP, 40186: HELP, 1009: HELP}
+
+
+def outsideWindow(what, cls):
+    """The other program's window came; it is closed again."""
+    for _ in range(50):
+        if tool("state", cls) not in ("", "none"):
+            tool("close", cls, "30")
+            return True
+        time.sleep(0.1)
+    failures.append("%s opened no %s window" % (what, cls))
+    return False
+
+
+def confirm(before, what):
+    new = opened(before, windows())
+    yes = [n for n in new if n["cls"] == "Button" and n["text"].replace("&", "") == "Yes" and n["visible"]]
+    if not yes:
+        failures.append("%s asked no question to confirm" % what)
+        return
+    click(*centre(yes[0]["rect"]))
+    # The frame is disabled while the instrument works.
+    for _ in range(60):
+        idle()
+        frame = [w for w in windows().values() if w["cls"] == frameClass]
+        if frame and frame[0]["enabled"]:
+            return
+        time.sleep(1)
+    failures.append("%s: the main window stays disabled" % what)
 
 report = []
 greyed = []
@@ -243,8 +278,8 @@ for b in bar:
         closeNew(before, what)
         continue
     if b["id"] == 1009:
-        report.append("%s: help (%d windows)" % (what, len(new)))
-        closeNew(before, what)
+        if outsideWindow(what, HELP):
+            report.append("%s: the help viewer opened" % what)
         continue
     if not new:
         failures.append("%s is enabled and opened nothing" % what)
@@ -324,7 +359,20 @@ def walk(path):
         new = opened(before, after)
         label = item["text"].split("\t")[0]
         if item["id"] in OUTSIDE:
-            report.append("%s: %s" % (name, OUTSIDE[item["id"]]))
+            if outsideWindow(name, OUTSIDE[item["id"]]):
+                report.append("%s: opened %s of another program" % (name, OUTSIDE[item["id"]]))
+        elif item["id"] in CONFIRM:
+            confirm(before, name)
+            report.append("%s: confirmed, done" % name)
+            new = opened(before, windows())
+        elif item["id"] == 33272:
+            # Minimize: the instrument's window goes to the task bar; the user brings it back.
+            state = tool("state", frameClass)
+            if "iconic 1" not in state:
+                failures.append("%s left the window as it was: %s" % (name, state))
+            tool("restore", frameClass)
+            idle()
+            report.append("%s: minimised, restored from the task bar" % name)
         elif item["id"] in ASKS:
             if not [w for w in new if w["cls"] == "#32770"]:
                 failures.append("%s asked nothing" % name)
@@ -355,4 +403,97 @@ PY
 rc=$?
 cat "$work/walk.out"
 [ "$rc" = 0 ] || fail "the walk found entries that do not do what they say (captures in $work/caps)"
-grep -q "greyed: .*Set Time" "$work/walk.out" || fail "Set Time & Date is not greyed while its window is not installed"
+for entry in "Set &Time && Date..." "&GPIB Configuration..." "User &Preferences..." "Instrument &Diagnostics..." \
+  "&Instrument Setup..." "button 1003" "button 1005"; do
+  grep -F "greyed: " "$work/walk.out" | grep -qF "$entry" || fail "$entry is not greyed while its window is not installed"
+done
+
+# The instrument stops answering while MvlScope recalls the default set-up.
+ownKill STOP $pid
+/usr/bin/python3 - "$work/scope.sock" >"$work/lost.out" 2>&1 <<'PY'
+import re, socket, sys, time
+sock = socket.socket(socket.AF_UNIX)
+sock.connect(sys.argv[1])
+sock.settimeout(200)
+buf = b""
+def ask(cmd):
+    global buf
+    sock.sendall((cmd + "\n").encode())
+    multi = cmd in ("windows", "menu")
+    while True:
+        text = buf.decode(errors="replace")
+        end = (text.find("\nend\n") + 5 if "\nend\n" in text else -1) if multi else text.find("\n") + 1
+        if end > 0:
+            buf = text[end:].encode()
+            return text[:end]
+        buf += sock.recv(65536)
+def item(text, level=None):
+    for line in ask("menu").split("\n"):
+        m = re.match(r'^item (\d+) "(.*)" ([01]) ([01]) ([01]) (-?\d+) (-?\d+) (-?\d+) (-?\d+)$', line)
+        if m and m.group(2) == text:
+            l, t, r, b = (int(v) for v in m.groups()[5:])
+            return (l + r) // 2, (t + b) // 2
+    sys.exit("no menu item " + text)
+ask("click 0 %d %d" % item("&Utilities"))
+ask("idle 5000")
+ask("click 0 %d %d" % item("Recall &Default Setup"))
+start = time.time()
+# Its question comes once the confirmation preference is read (or given up on).
+yes = None
+while yes is None and time.time() - start < 60:
+    for line in ask("windows").split("\n"):
+        m = re.match(r'^\S+ Button "&?Yes" -?\d+ (-?\d+) (-?\d+) (-?\d+) (-?\d+) 1 1$', line)
+        if m:
+            l, t, r, b = (int(v) for v in m.groups())
+            yes = ((l + r) // 2, (t + b) // 2)
+    time.sleep(0.2)
+if yes is None:
+    sys.exit("no question after %.0f s" % (time.time() - start))
+print("question after %.1f s" % (time.time() - start))
+ask("click 0 %d %d" % yes)
+clicked = time.time()
+# The wait for the lost instrument ends: the program takes input again.
+while not ask("idle 5000").startswith("ok"):
+    if time.time() - clicked > 120:
+        sys.exit("MvlScope still busy %.0f s after the set-up began" % (time.time() - clicked))
+print("answering again %.1f s after the set-up began" % (time.time() - clicked))
+sys.exit(0 if time.time() - clicked < 90 else "the wait took %.0f s" % (time.time() - clicked))
+PY
+lost=$?
+ownKill CONT $pid
+cat "$work/lost.out"
+[ "$lost" = 0 ] || fail "MvlScope did not get over the lost instrument"
+
+# The window still takes input: a click opens a menu.
+pcSettle
+titles=$(pcAsk scope menu | awk '/^item 0 "&File"/ { print ($7 + $9) / 2, ($8 + $10) / 2; exit }')
+[ -n "$titles" ] || fail "no File menu on the menu bar: $(pcAsk scope menu)"
+pcAsk scope "click 0 $titles" >/dev/null
+pcSettle
+pcAsk scope menu | grep -q '^popup 0 ' || fail "a click on File opened no menu"
+pcAsk scope "key 27 down" >/dev/null
+pcAsk scope "key 27 up" >/dev/null
+# And the instrument answers on its GPIB port.
+idn=$(/usr/bin/python3 - "$MVL_GPIB_PORT" <<'PY'
+import socket, sys, time
+end = time.time() + 60
+while True:
+    try:
+        s = socket.create_connection(("127.0.0.1", int(sys.argv[1])), timeout=10)
+        s.sendall(b"*IDN?\n")
+        data = b""
+        while not data.endswith(b"\n"):
+            chunk = s.recv(4096)
+            if not chunk:
+                break
+            data += chunk
+        print(data.decode(errors="replace").strip())
+        break
+    except OSError:
+        if time.time() > end:
+            raise
+        time.sleep(1)
+PY
+)
+case "$idn" in MORVANTEL,*) ;; *) fail "*IDN? answered \"$idn\"" ;; esac
+echo "PASS: every menu entry and button does what it says or is greyed; the lost instrument did not hang MvlScope ($idn)"

@@ -588,6 +588,13 @@ UINT CMarbleckView::ViewWindowOf(UINT id) const
 
 bool CMarbleckView::UpdateWindowCommand(UINT id, CCmdUI* ui)
 {
+    if (id == 33331) {
+        // The specifications document opens only where one is installed beside the program.
+        CUIFeatures features;
+        const DWORD a = ::GetFileAttributesA(programFolder() + kSpecificationsFile);
+        ui->Enable(features.IsQrs5model() || (a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY)));
+        return true;
+    }
     UINT window = ViewWindowOf(id);
     if (!window) window = MaskWindowOf(id);
     if (!window) window = MeasWindowOf(id);
