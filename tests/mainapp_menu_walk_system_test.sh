@@ -215,17 +215,19 @@ ASKS = {33396: "Shutdown (answered No)", 33338: "Secure Erase (answered No)"}
 SKIP = {57665: "Exit ends MvlScope at once, without a question"}
 # Entries that open a window of another program: the help viewer, the document viewer.
 HELP, DOCS = "MS_WINTOPIC_SECONDARY", "MvlDocView"
-OUTSIDE = {33219: HELP, 33331: DOCS, 33332: HELP, 33456: HELP, 40186: HELP, 1009: HELP}
+# The specifications: a help topic on the small series, else the document.
+OUTSIDE = {33219: HELP, 33331: HELP + " " + DOCS, 33332: HELP, 33456: HELP, 40186: HELP, 1009: HELP}
 
 
-def outsideWindow(what, cls):
+def outsideWindow(what, classes):
     """The other program's window came; it is closed again."""
     for _ in range(50):
-        if tool("state", cls) not in ("", "none"):
-            tool("close", cls, "30")
-            return True
+        for cls in classes.split():
+            if tool("state", cls) not in ("", "none"):
+                tool("close", cls, "30")
+                return True
         time.sleep(0.1)
-    failures.append("%s opened no %s window" % (what, cls))
+    failures.append("%s opened no %s window" % (what, classes))
     return False
 
 
@@ -438,26 +440,28 @@ ask("click 0 %d %d" % item("&Utilities"))
 ask("idle 5000")
 ask("click 0 %d %d" % item("Recall &Default Setup"))
 start = time.time()
-# Its question comes once the confirmation preference is read (or given up on).
-yes = None
-while yes is None and time.time() - start < 60:
-    for line in ask("windows").split("\n"):
-        m = re.match(r'^\S+ Button "&?Yes" -?\d+ (-?\d+) (-?\d+) (-?\d+) (-?\d+) 1 1$', line)
-        if m:
-            l, t, r, b = (int(v) for v in m.groups())
-            yes = ((l + r) // 2, (t + b) // 2)
-    time.sleep(0.2)
-if yes is None:
-    sys.exit("no question after %.0f s" % (time.time() - start))
-print("question after %.1f s" % (time.time() - start))
-ask("click 0 %d %d" % yes)
-clicked = time.time()
-# The wait for the lost instrument ends: the program takes input again.
-while not ask("idle 5000").startswith("ok"):
-    if time.time() - clicked > 120:
-        sys.exit("MvlScope still busy %.0f s after the set-up began" % (time.time() - clicked))
-print("answering again %.1f s after the set-up began" % (time.time() - clicked))
-sys.exit(0 if time.time() - clicked < 90 else "the wait took %.0f s" % (time.time() - clicked))
+# The command first reads whether to ask: that read waits for the services, which
+# wait for the instrument, up to the limit of a call (20 s). Unread, it asks nothing
+# and goes on to recall the set-up, whose wait for the instrument ends after 40 s.
+# A question that does come is confirmed. Then the program takes input again.
+asked = False
+while True:
+    if time.time() - start > 120:
+        sys.exit("MvlScope still busy %.0f s after the set-up began" % (time.time() - start))
+    if ask("idle 1000").startswith("ok"):
+        yes = None
+        for line in ask("windows").split("\n"):
+            m = re.match(r'^\S+ Button "&?Yes" -?\d+ (-?\d+) (-?\d+) (-?\d+) (-?\d+) 1 1$', line)
+            if m:
+                l, t, r, b = (int(v) for v in m.groups())
+                yes = ((l + r) // 2, (t + b) // 2)
+        if yes is None:
+            break
+        print("question after %.1f s" % (time.time() - start))
+        asked = True
+        ask("click 0 %d %d" % yes)
+print("answering again %.1f s after the set-up began%s" % (time.time() - start, " (confirmed)" if asked else ""))
+sys.exit(0 if time.time() - start < 90 else "the wait took %.0f s" % (time.time() - start))
 PY
 lost=$?
 ownKill CONT $pid
