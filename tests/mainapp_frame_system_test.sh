@@ -92,13 +92,19 @@ for id in $(seq 1000 1010); do
   rects="$rects $id:${r// /,}"
 done
 [ -z "$(childRect 1011)" ] || fail "a twelfth button"
-/usr/bin/python3 - "$work/frame.ppm" "$sb" $rects <<'PY' || fail "the strip's captions are not where the buttons are"
+/usr/bin/python3 - "$work/frame.ppm" "$sb" "$work/windows.txt" $rects <<'PY' || fail "the strip's captions are not where the buttons are"
 import sys
 from PIL import Image
 img = Image.open(sys.argv[1]).convert("RGB")
 bottom = int(sys.argv[2])
+# A button whose control window is not installed is disabled: its caption grey.
+enabled = {}
+for line in open(sys.argv[3]):
+    f = line.split()
+    if len(f) >= 8 and f[-7].lstrip("-").isdigit():
+        enabled.setdefault(int(f[-7]), f[-1] == "1")
 rects = []
-for arg in sys.argv[3:]:
+for arg in sys.argv[4:]:
     ident, box = arg.split(":")
     l, t, r, b = (int(v) for v in box.split(","))
     rects.append((int(ident), l, t, r, b))
@@ -106,10 +112,11 @@ bad = []
 for ident, l, t, r, b in rects:
     if not (0 <= t and b <= bottom and l < r):
         bad.append("button %d at %s outside the strip" % (ident, (l, t, r, b)))
-    # The caption's black pixels, away from the rounded outline.
-    ink = sum(1 for x in range(l + 4, r - 4) for y in range(t + 4, b - 4) if img.getpixel((x, y)) == (0, 0, 0))
+    # The caption's pixels, away from the rounded outline: black, or grey while disabled.
+    text = (0, 0, 0) if enabled.get(ident, True) else (128, 128, 128)
+    ink = sum(1 for x in range(l + 4, r - 4) for y in range(t + 4, b - 4) if img.getpixel((x, y)) == text)
     if ink < 6:
-        bad.append("button %d shows no caption (%d text pixels)" % (ident, ink))
+        bad.append("button %d shows no caption in %s (%d text pixels)" % (ident, text, ink))
 rects.sort(key=lambda e: e[1])
 for (a, al, at, ar, ab), (c, cl, ct, cr, cb) in zip(rects, rects[1:]):
     if cl < ar:

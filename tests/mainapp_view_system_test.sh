@@ -150,10 +150,22 @@ text() { ask "isdbGetParam $1, $2, $2, 0"; awk '/^  / { t = substr($0, 3) } END 
 popups() { scopeWindows | awk '$2 == "#32768" && $(NF-1) == 1 { print $(NF-5), $(NF-4), $(NF-3), $(NF-2) }'; }
 lastPopup() { popups | sort -n | tail -n 1; }
 # popupRow "L T R B" ITEM: the y of the pop-up's item of that number (0 the first, -1 the last).
+# The items as the program lists them (greyed ones too: a panel not installed greys
+# its entry, which stays where it is).
 popupRow() {
-  local l t r b
-  read -r l t r b <<<"$1"
-  pcInkRow $((l + 18)) $((r - 4 < l + 90 ? r - 4 : l + 90)) $((t + 2)) $((b - 1)) "$2"
+  # The screen as it is now, for the checks of the marks (popup.ppm).
+  pcCapture "$work/popup.ppm"
+  pcAsk scope menu | /usr/bin/python3 -c '
+import re, sys
+l, t, r, b = (int(v) for v in sys.argv[1].split())
+rows = []
+for line in sys.stdin:
+    m = re.match(r"^item \d+ \"(.*)\" [01] [01] [01] (-?\d+) (-?\d+) (-?\d+) (-?\d+)$", line.rstrip("\n"))
+    if m:
+        il, it, ir, ib = (int(v) for v in m.groups()[1:])
+        if il >= l and ir <= r and it >= t and ib <= b:
+            rows.append((it + ib) // 2)
+print(rows[int(sys.argv[2])] if rows else "")' "$1" "$2"
 }
 # openMenu X: the menu bar's title at x opened, its pop-up's rectangle printed.
 openMenu() {

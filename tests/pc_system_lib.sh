@@ -249,7 +249,7 @@ while True:
 s.settimeout(0.5)
 s.sendall((cmd + "\n").encode())
 buf = b""
-multi = cmd == "windows"
+multi = cmd in ("windows", "menu")
 end = time.time() + 60
 while True:
     try:

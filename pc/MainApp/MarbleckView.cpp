@@ -551,6 +551,9 @@ BOOL CALLBACK restoreHelpWindow(HWND window, LPARAM)
 
 BOOL CMarbleckView::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo)
 {
+    if (code == CN_UPDATE_COMMAND_UI && extra && !handlerInfo &&
+        (UpdateStripButton(id, static_cast<CCmdUI*>(extra)) || UpdateWindowCommand(id, static_cast<CCmdUI*>(extra))))
+        return TRUE;
     if (code == CN_COMMAND) {
         const bool run = handlerInfo == nullptr;
         if (ViewCommand(id, false) || MaskCommand(id, false) || MeasCommand(id, false) || TrigCommand(id, false) ||
@@ -566,6 +569,52 @@ BOOL CMarbleckView::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO*
         }
     }
     return CView::OnCmdMsg(id, code, extra, handlerInfo);
+}
+
+UINT CMarbleckView::ViewWindowOf(UINT id) const
+{
+    if (const auto* open = viewcmd::Find<OpenRow>(kViewOpens, id)) return open->opens;
+    switch (id) {
+    case 40151:
+    case 33256:
+    case 33255:
+        return id;
+    case 32891:
+        return CUIModelSpecificFeatures::TestFeature(kAdvancedMathFeature) ? 32891 : 1130;
+    default:
+        return 0;
+    }
+}
+
+bool CMarbleckView::UpdateWindowCommand(UINT id, CCmdUI* ui)
+{
+    if (id == 33331) {
+        // The specifications document opens only where one is installed beside the program.
+        CUIFeatures features;
+        const DWORD a = ::GetFileAttributesA(programFolder() + kSpecificationsFile);
+        ui->Enable(features.IsQrs5model() || (a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY)));
+        return true;
+    }
+    UINT window = ViewWindowOf(id);
+    if (!window) window = MaskWindowOf(id);
+    if (!window) window = MeasWindowOf(id);
+    if (!window) window = TrigWindowOf(id);
+    if (!window) window = ZoomWindowOf(id);
+    if (!window) return false;
+    // A panel not installed yet opens nothing: its item stays greyed until it is.
+    ui->Enable(actionList.IsAvailable(actionList.FindByCommand(static_cast<int32_t>(window))) ? TRUE : FALSE);
+    return true;
+}
+
+bool CMarbleckView::UpdateStripButton(UINT id, CCmdUI* ui)
+{
+    // Only the strip's buttons (the menu carries no such ids); Help always answers,
+    // and Cursors still switches the cursors when its window cannot open.
+    if (ui->m_pMenu || id < 1000 || id > 1010 || id == 1009 || id == 1004) return false;
+    UINT button = id;
+    if (id == 1006 && CUIModelSpecificFeatures::TestFeature(kAdvancedMathFeature)) button = 1036;
+    ui->Enable(actionList.IsAvailable(actionList.FindByButton(static_cast<int32_t>(button))) ? TRUE : FALSE);
+    return true;
 }
 
 void CMarbleckView::OpenControlWindow(UINT command)

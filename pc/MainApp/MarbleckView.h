@@ -242,6 +242,16 @@ private:
     bool TrigCommand(UINT id, bool run);
     bool ZoomCommand(UINT id, bool run);
     bool CopyExportCommand(UINT id, bool run);
+    // The control-window command a menu command opens (0: it opens none), group by group.
+    UINT ViewWindowOf(UINT id) const;
+    UINT MaskWindowOf(UINT id) const;
+    UINT MeasWindowOf(UINT id) const;
+    UINT TrigWindowOf(UINT id) const;
+    UINT ZoomWindowOf(UINT id) const;
+    // A command whose control window is not installed is greyed; true when id opens one.
+    bool UpdateWindowCommand(UINT id, CCmdUI* ui);
+    // A strip button whose control window is not installed is disabled.
+    bool UpdateStripButton(UINT id, CCmdUI* ui);
     void RefreshCopyMarks();
     void RefreshExportMarks();
     void CopyImageToClipboard();

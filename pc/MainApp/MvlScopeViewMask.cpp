@@ -46,6 +46,12 @@ bool CMarbleckView::MaskCommand(UINT id, bool run)
     return true;
 }
 
+UINT CMarbleckView::MaskWindowOf(UINT id) const
+{
+    if (const auto* open = viewcmd::Find<viewcmd::OpenRow>(kMaskOpens, id)) return open->opens;
+    return id == kMaskEdit[0] || id == kMaskEdit[1] ? id : 0;
+}
+
 void CMarbleckView::UpdateMaskEditIndicator()
 {
     viewcmd::Param indicator("extAppMgr_UIctrlWin");

@@ -110,6 +110,12 @@ bool CMarbleckView::MeasCommand(UINT id, bool run)
     return true;
 }
 
+UINT CMarbleckView::MeasWindowOf(UINT id) const
+{
+    if (const auto* open = viewcmd::Find<OpenRow>(kMeasOpens, id)) return open->opens;
+    return id == 32878 || id == 32870 ? id : 0;
+}
+
 int CMarbleckView::FindFreeMeasurementSlot()
 {
     for (long slot = 1; slot <= 8; ++slot) {

@@ -54,3 +54,9 @@ bool CMarbleckView::TrigCommand(UINT id, bool run)
     }
     return true;
 }
+
+UINT CMarbleckView::TrigWindowOf(UINT id) const
+{
+    if (const auto* open = viewcmd::Find<viewcmd::OpenRow>(kTrigOpens, id)) return open->opens;
+    return viewcmd::Find<viewcmd::WriteOpenRow>(kSetups, id) ? id : 0;
+}

@@ -33,6 +33,12 @@ bool CMarbleckView::ZoomCommand(UINT id, bool run)
     return true;
 }
 
+UINT CMarbleckView::ZoomWindowOf(UINT id) const
+{
+    const auto* open = viewcmd::Find<viewcmd::OpenRow>(kZoomOpens, id);
+    return open ? open->opens : 0;
+}
+
 void CMarbleckView::OnUpdateGraticuleSplit(CCmdUI* ui)
 {
     long split = -1;

@@ -14,6 +14,12 @@ BOOL OpenByButton(UINT button)
     return list && list->OpenByButton(static_cast<int32_t>(button)) ? TRUE : FALSE;
 }
 
+BOOL ButtonWindowInstalled(UINT button)
+{
+    ActionItemList* list = ActionItemList::Current();
+    return list && list->IsAvailable(list->FindByButton(static_cast<int32_t>(button))) ? TRUE : FALSE;
+}
+
 BOOL OpenByProgId(const char* progId, int applyStart)
 {
     ActionItemList* list = ActionItemList::Current();

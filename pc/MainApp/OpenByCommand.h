@@ -8,6 +8,8 @@
 BOOL OpenByCommand(UINT command);
 // The control window of a strip button.
 BOOL OpenByButton(UINT button);
+// Whether the strip button's control window is installed (its ProgID registered).
+BOOL ButtonWindowInstalled(UINT button);
 // The control window of a ProgID, its start values applied when applyStart is set.
 BOOL OpenByProgId(const char* progId, int applyStart);
 // Runs the menu add-on of a command (32914 to 33214).

@@ -80,6 +80,12 @@ LwWinActItem* ActionItemList::FindStripItem(int32_t command) const
     return nullptr;
 }
 
+bool ActionItemList::IsAvailable(int index) const
+{
+    const ActionItem* item = At(index);
+    return item && item->Available();
+}
+
 int ActionItemList::OpenByButton(int32_t button)
 {
     const int index = FindByButton(button);

@@ -24,6 +24,9 @@ public:
     // The window item's ProgID and strip button ("" and 0 for other kinds).
     virtual const char* ProgId() const { return ""; }
     virtual int32_t ButtonId() const { return 0; }
+    // Whether Execute can do what the item is for: a table item only once the
+    // control its ProgID names is registered.
+    virtual bool Available() const { return true; }
 
     int32_t commandId = 0;
     // Table items: the placement (1 or 2); 0 for plain command items.
@@ -45,6 +48,9 @@ public:
     int FindByProgId(const char* progId) const;
     int FindByButton(int32_t button) const;
     LwWinActItem* FindStripItem(int32_t command) const;
+
+    // False for a missing item and for one whose control is not registered.
+    bool IsAvailable(int index) const;
 
     int OpenByButton(int32_t button);
     int OpenByCommand(int32_t command);

@@ -1,5 +1,10 @@
 #include "WinActItems.h"
 
+#include <string>
+
+#include "base/text.h"
+#include "com/objbase.h"
+
 #include "ControlHosts.h"
 #include "ControlWindowSlots.h"
 #include "FrameCommands.h"
@@ -16,6 +21,14 @@ void WinActItem::Init(const char* progIdText, int32_t command, int32_t button)
     progId = progIdText ? progIdText : "";
     commandId = command;
     buttonId = button;
+}
+
+bool WinActItem::ControlRegistered() const
+{
+    if (progId.IsEmpty()) return false;
+    CLSID clsid;
+    const std::u16string name = win32::widen(progId.GetString());
+    return SUCCEEDED(CLSIDFromProgID(name.c_str(), &clsid));
 }
 
 void WinActItem::Close()

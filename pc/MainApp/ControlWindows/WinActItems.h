@@ -18,6 +18,8 @@ public:
     virtual CWnd* GetWindow() { return &hostWindow; }
     // Writes the start values that are not -1; notify: then WindowStatusNotify(5).
     virtual void ApplyStartValues(bool notify) = 0;
+    // The control of the ProgID is registered (a panel still to come is not).
+    bool ControlRegistered() const;
 
     BOOL shown = FALSE;
     BOOL created = FALSE;
@@ -33,6 +35,7 @@ public:
 class LwWinActItem : public WinActItem {
 public:
     LwWinActItem() { kind = 1; }
+    bool Available() const override { return ControlRegistered(); }
     int Open() override;
     void Position() override;
     int Execute(bool applyStart) override;
@@ -42,6 +45,7 @@ public:
 class LwRtWinActItem : public WinActItem {
 public:
     LwRtWinActItem() { kind = 2; }
+    bool Available() const override { return ControlRegistered(); }
     int Open() override;
     void Position() override;
     int Execute(bool applyStart) override;

@@ -410,6 +410,12 @@ void OnBarCommand(CMainFrame& frame, int button, short state)
         }
         if (cursors)
             cursors->SetValue(static_cast<long>(ENUM_ON), -1);
+        if (!ButtonWindowInstalled(1004)) {
+            // The cursors are on; their control window is still to come.
+            if (CMarbleckView* view = cmdView(frame))
+                view->StatusLine().ShowMessage("Cursors on: the Cursor Controls window is not installed", 4);
+            return;
+        }
         OpenByButton(1004);
         return;
     }

@@ -668,13 +668,20 @@ TEST_F(ViewCommands, SpecificationsAreATopicOnSmallSeriesModelsAndADocumentElsew
     EXPECT_NE(calls("WinHelp")[0].find(", 1, 394100)"), std::string::npos);
     EXPECT_TRUE(calls("ShellExecute").empty());
     Model::Use("Bvq5105", kSmallSeries | 32);
-    command(33331);
-    EXPECT_EQ(calls("WinHelp").size(), 1u);
-    const auto shell = calls("ShellExecute");
-    ASSERT_EQ(shell.size(), 1u);
     char program[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, program, sizeof program);
     const std::string folder = std::filesystem::path(program).parent_path().string();
+    // Without a document beside the program the entry is greyed and opens nothing.
+    const std::filesystem::path document = std::filesystem::path(folder) / "Specifications.pdf";
+    std::filesystem::remove(document);
+    command(33331);
+    EXPECT_TRUE(calls("ShellExecute").empty());
+    { std::ofstream(document) << "%PDF-1.4\n"; }
+    command(33331);
+    std::filesystem::remove(document);
+    EXPECT_EQ(calls("WinHelp").size(), 1u);
+    const auto shell = calls("ShellExecute");
+    ASSERT_EQ(shell.size(), 1u);
     // Opened maximised (3) with "open", the document beside the program.
     EXPECT_NE(shell[0].find("\"open\", \"" + folder + "/Specifications.pdf\", null, null, 3)"), std::string::npos)
         << shell[0];
@@ -871,3 +878,62 @@ TEST(ViewWaveforms, NamesAndLabelsGoBothWays)
 }
 
 }  // namespace
+
+TEST_F(ViewCommands, EntriesOfAControlWindowNotRegisteredAreGreyedAndOpenNothingUntilItIs)
+{
+    auto enabled = [this](UINT id) {
+        win32::mfc::TestCmdUI ui;
+        ui.m_nID = id;
+        view_->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui, nullptr);
+        return ui.enabled;
+    };
+    // A ProgID without its class: the control is not installed.
+    auto unregister = [](const std::string& progId, std::string& clsid) {
+        const std::string key = "SOFTWARE\\Classes\\" + progId + "\\CLSID";
+        HKEY k = nullptr;
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
+        char text[128] = {};
+        DWORD size = sizeof text - 1, type = 0;
+        RegQueryValueExA(k, "", nullptr, &type, reinterpret_cast<BYTE*>(text), &size);
+        RegCloseKey(k);
+        clsid = text;
+        return RegDeleteKeyA(HKEY_LOCAL_MACHINE, key.c_str()) == ERROR_SUCCESS;
+    };
+    auto reregister = [](const std::string& progId, const std::string& clsid) {
+        HKEY k = nullptr;
+        const std::string key = "SOFTWARE\\Classes\\" + progId + "\\CLSID";
+        ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr),
+                  ERROR_SUCCESS);
+        RegSetValueExA(k, "", 0, REG_SZ, reinterpret_cast<const BYTE*>(clsid.c_str()),
+                       static_cast<DWORD>(clsid.size() + 1));
+        RegCloseKey(k);
+    };
+    // Set Time & Date, Display Setup and Cursor Position (which also switches the cursors on).
+    struct Case {
+        UINT command;
+        const char* progId;
+    } cases[] = {{33339, "SKELLOW.SkellowCtrl.1"}, {33220, "CADRISOL.CadrisolCtrl.1"}, {33256, "THOSKEL.ThoskelCtrl.1"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        EXPECT_TRUE(enabled(c.command));
+        std::string clsid;
+        ASSERT_TRUE(unregister(c.progId, clsid));
+        EXPECT_FALSE(enabled(c.command));
+        command(c.command);
+        EXPECT_EQ(openWindows(), std::vector<std::string>{});
+        // Registered again, the entry takes itself up at its next update.
+        reregister(c.progId, clsid);
+        EXPECT_TRUE(enabled(c.command));
+        command(c.command);
+        EXPECT_EQ(openWindows(), std::vector<std::string>{c.progId});
+        closeAll();
+    }
+    // The strip's Disp button follows its window; Help always answers.
+    EXPECT_TRUE(enabled(1003));
+    std::string clsid;
+    ASSERT_TRUE(unregister("CADRISOL.CadrisolCtrl.1", clsid));
+    EXPECT_FALSE(enabled(1003));
+    EXPECT_TRUE(enabled(1009));
+    reregister("CADRISOL.CadrisolCtrl.1", clsid);
+    EXPECT_TRUE(enabled(1003));
+}

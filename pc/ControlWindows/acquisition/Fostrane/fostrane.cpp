@@ -70,7 +70,7 @@ EVENT_CUSTOM_ID("CloseControl", 1, FireCloseControl, VTS_NONE)
 END_EVENT_MAP()
 
 IMPLEMENT_DYNCREATE(CFostraneCtrl, COleControl)
-IMPLEMENT_OLECREATE_EX(CFostraneCtrl, "FOSTRANE.BandWCtrl", 0x3889932d, 0x5e4d, 0x4d75, 0xa5, 0xdc, 0x61, 0xf8, 0xf1, 0xd1, 0x90, 0x32)
+IMPLEMENT_OLECREATE_EX(CFostraneCtrl, "BandWOcx.BandWCtrl", 0x3889932d, 0x5e4d, 0x4d75, 0xa5, 0xdc, 0x61, 0xf8, 0xf1, 0xd1, 0x90, 0x32)
 
 BOOL CFostraneCtrl::CFostraneCtrlFactory::UpdateRegistry(BOOL bRegister)
 {

@@ -118,7 +118,11 @@ protected:
             oldFont = pdc->SelectObject(&created);
         }
         CRect text = b;
+        // A disabled button shows it: its caption greyed, as a greyed menu item's.
+        const bool disabled = m_hWnd && !::IsWindowEnabled(m_hWnd);
+        const COLORREF oldColour = disabled ? pdc->SetTextColor(RGB(128, 128, 128)) : 0;
         pdc->DrawText(caption, caption.GetLength(), &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        if (disabled) pdc->SetTextColor(oldColour);
         if (oldFont) pdc->SelectObject(oldFont);
         pdc->SetBkMode(oldMode);
     }
@@ -180,6 +184,12 @@ protected:
     }
     // Help requests stop here rather than reach the container.
     LRESULT OnHelp(WPARAM, LPARAM) { return TRUE; }
+    // The caption's colour follows the enabled state.
+    LRESULT OnEnableChanged(WPARAM, LPARAM)
+    {
+        InvalidateControl();
+        return 0;
+    }
 
     // The nearest window up the parent chain that is not a child window.
     HWND parentOwner() const
@@ -209,6 +219,7 @@ BEGIN_MESSAGE_MAP(CLunvarrowCtrl, COleControl)
     ON_WM_LBUTTONDOWN()
     ON_WM_LBUTTONUP()
     ON_MESSAGE(WM_HELP, OnHelp)
+    ON_MESSAGE(WM_ENABLE, OnEnableChanged)
 END_MESSAGE_MAP()
 
 BEGIN_DISPATCH_MAP(CLunvarrowCtrl, COleControl)

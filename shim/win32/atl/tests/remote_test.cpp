@@ -83,6 +83,7 @@ protected:
         setenv("MVL_WIN32_RUNTIME", (folder_ + "/rt").c_str(), 1);
         unsetenv("MVL_COM_TCP");
         unsetenv("MVL_COM_ACTIVATION_TIMEOUT");
+        unsetenv("MVL_COM_CALL_TIMEOUT");
         ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
     }
     void TearDown() override
@@ -745,6 +746,33 @@ TEST_F(RemoteComTest, SlowCallLosesNothingAndTheClientStaysResponsive)
     EXPECT_GE(posted, 5);
     LONG pid = 0;
     EXPECT_EQ(server->get_Pid(&pid), S_OK);
+}
+
+TEST_F(RemoteComTest, AnUnansweredCallEndsAtTheLimitAndTheServerIsUsedAgainOnceItAnswers)
+{
+    setenv("MVL_COM_CALL_TIMEOUT", "1", 1);
+    CComPtr<IRemoteTest> server = create();
+    ASSERT_TRUE(server);
+    // The server keeps the call 3 s: the client gives up after 1 s.
+    auto start = Clock::now();
+    EXPECT_EQ(server->Sleep(3000), RPC_E_TIMEOUT);
+    EXPECT_GE(msSince(start), 950);
+    EXPECT_LT(msSince(start), 2000);
+    // While the late reply is owed, calls fail at once instead of queueing behind it.
+    auto again = Clock::now();
+    LONG pid = 0;
+    EXPECT_EQ(server->get_Pid(&pid), RPC_E_TIMEOUT);
+    EXPECT_LT(msSince(again), 200);
+    // The late reply is dropped and the connection lives on: calls work again.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            pid = 0;
+            return server->get_Pid(&pid) == S_OK;
+        },
+        6000));
+    EXPECT_GE(msSince(start), 2900);
+    EXPECT_GT(pid, 0);
+    EXPECT_EQ(server->Sleep(100), S_OK);
 }
 
 TEST_F(RemoteComTest, RemoteActivationIsOffUnlessConfigured)

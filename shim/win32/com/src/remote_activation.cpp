@@ -129,6 +129,15 @@ thread_local std::map<std::string, std::weak_ptr<Connection>> connections;
 
 }  // namespace
 
+DWORD callReplyLimit()
+{
+    std::string v = setting("MVL_COM_CALL_TIMEOUT", "20");
+    char* end = nullptr;
+    double s = std::strtod(v.c_str(), &end);
+    if (end == v.c_str() || s < 0) s = 20.0;
+    return s > 4000000.0 ? 0 : static_cast<DWORD>(s * 1000.0);
+}
+
 IUnknown* registeredClassObject(const CLSID& clsid)
 {
     std::lock_guard lk(regLock);
@@ -200,6 +209,7 @@ HRESULT localClassObject(const CLSID& clsid, const IID& riid, void** ppv)
         int fd = classServerSocket(clsid, hr);
         if (fd < 0) return hr;
         conn = std::make_shared<Connection>(fd, GetCurrentThreadId(), "server of " + guidText(clsid));
+        conn->limitReplies(callReplyLimit());
         conn->start();
         connections[path] = conn;
     }
@@ -252,6 +262,7 @@ HRESULT remoteInstance(const CLSID& clsid, const std::string& host, const IID& r
     int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     auto conn = std::make_shared<Connection>(fd, GetCurrentThreadId(), host + ":" + std::to_string(port));
+    conn->limitReplies(callReplyLimit());
     conn->start();
     Writer w;
     w.guid(clsid);

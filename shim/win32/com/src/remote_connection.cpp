@@ -116,7 +116,7 @@ void takeErrorInfo(Reader& r)
 // Runs the thread's messages while a call waits, as the filter allows: one a
 // round, each the filter's to judge (a click run inside a call may close the
 // window whose handler made it). False when the filter cancels the call.
-bool pumpWhileWaiting(DWORD started, DWORD callType, Reply& reply)
+bool pumpWhileWaiting(DWORD started, DWORD callType, Reply& reply, DWORD wait)
 {
     HANDLE ev = repliedEvent();
     MSG msg;
@@ -125,7 +125,7 @@ bool pumpWhileWaiting(DWORD started, DWORD callType, Reply& reply)
     const bool pending = PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
     if (reply.done) return true;
     if (!pending) {
-        MsgWaitForMultipleObjects(1, &ev, FALSE, INFINITE, QS_ALLINPUT);
+        MsgWaitForMultipleObjects(1, &ev, FALSE, wait, QS_ALLINPUT);
         return true;
     }
     // The quit stays for the loop that waits for it, once the call is back.
@@ -137,7 +137,7 @@ bool pumpWhileWaiting(DWORD started, DWORD callType, Reply& reply)
     }
     if (!run) {
         // Left in the queue; the peer's frames and sent messages still run.
-        if (!reply.done) MsgWaitForMultipleObjects(1, &ev, FALSE, 50, 0);
+        if (!reply.done) MsgWaitForMultipleObjects(1, &ev, FALSE, std::min<DWORD>(50, wait), 0);
         return true;
     }
     if (reply.done) return true;
@@ -286,7 +286,15 @@ void Connection::handle(const std::string& frame)
     switch (kind) {
     case FrameReply: {
         auto it = pending_.find(id);
-        if (it == pending_.end()) throw BadFrame("reply to no call");
+        if (it == pending_.end()) {
+            // The late answer of a call given up on: the peer answers again. What the
+            // reply lends is not taken (nobody reads it), so those references stay the peer's.
+            if (overdue_.erase(id) != 0) {
+                if (overdue_.empty()) comLog(peer_ + " answers again");
+                return;
+            }
+            throw BadFrame("reply to no call");
+        }
         Reply* rep = it->second;
         pending_.erase(it);
         rep->hr = static_cast<HRESULT>(r.u32());
@@ -370,6 +378,8 @@ HRESULT Connection::call(uint32_t object, Op op, const std::string& args, std::s
     auto self = shared_from_this();
     for (;;) {
         if (dead_) return RPC_E_DISCONNECTED;
+        // A peer still busy with a call given up on would keep this one waiting too.
+        if (!overdue_.empty()) return RPC_E_TIMEOUT;
         Reply reply;
         uint32_t id = nextCall_++;
         pending_[id] = &reply;
@@ -378,13 +388,31 @@ HRESULT Connection::call(uint32_t object, Op op, const std::string& args, std::s
         body.u8(op);
         body.out += args;
         sendFrame(FrameCall, id, body.out);
+        const DWORD sent = GetTickCount();
         DWORD callType = callState.waitingOn.empty() ? CALLTYPE_TOPLEVEL : CALLTYPE_NESTED;
         callState.waitingOn.push_back(this);
         callState.waitingFor.push_back(&reply);
         bool cancelled = false;
-        while (!reply.done && !cancelled) cancelled = !pumpWhileWaiting(started, callType, reply);
+        bool late = false;
+        while (!reply.done && !cancelled && !late) {
+            DWORD wait = INFINITE;
+            if (replyLimit_ != 0) {
+                const DWORD waited = GetTickCount() - sent;
+                late = waited >= replyLimit_;
+                wait = late ? 0 : replyLimit_ - waited;
+            }
+            if (!late) cancelled = !pumpWhileWaiting(started, callType, reply, wait);
+        }
         callState.waitingOn.pop_back();
         callState.waitingFor.pop_back();
+        if (late && !reply.done) {
+            // The thread goes on; the reply, when it comes, is dropped.
+            pending_.erase(id);
+            overdue_.insert(id);
+            comLog("no answer from " + peer_ + " in " + std::to_string(replyLimit_ / 1000.0).substr(0, 4) +
+                   " s: its calls fail until it answers");
+            return RPC_E_TIMEOUT;
+        }
         if (cancelled) {
             // The reply, when it comes, finds no call.
             pending_.erase(id);

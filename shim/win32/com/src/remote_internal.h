@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,7 +52,11 @@ public:
     void start();
     // The call's reply payload (after the HRESULT) in out; RPC_E_DISCONNECTED once the
     // peer is gone. Pumps the thread's messages and serves incoming calls meanwhile.
+    // With a reply limit, a reply not in within it gives RPC_E_TIMEOUT, and so does
+    // every call while the peer still owes a reply that came too late.
     HRESULT call(uint32_t object, Op op, const std::string& args, std::string& out);
+    // Bounds the wait for each reply (ms; 0: none). A client's connection to a server.
+    void limitReplies(DWORD ms) { replyLimit_ = ms; }
     void sendRelease(uint32_t object, uint32_t count);
 
     // While one lives, the peer's releases are kept back: a reply may name an object
@@ -97,6 +102,9 @@ private:
     std::mutex writeLock_;
     uint32_t nextCall_ = 1;
     std::map<uint32_t, Reply*> pending_;
+    DWORD replyLimit_ = 0;
+    // Calls given up on whose replies the peer has not sent yet.
+    std::set<uint32_t> overdue_;
     struct Lent {
         IUnknown* p;
         uint32_t refs;
@@ -123,6 +131,9 @@ bool canCross(const IID& iid);
 int classServerSocket(const CLSID& clsid, HRESULT& hr);
 // Connects to the class's registered server (starting it when allowed and needed).
 HRESULT localClassObject(const CLSID& clsid, const IID& riid, void** ppv);
+// The limit of a client's wait for a server's reply (MVL_COM_CALL_TIMEOUT s, default
+// 20; 0 none), in ms.
+DWORD callReplyLimit();
 // An object of the class made by the activation listener of host (MVL_COM_TCP).
 HRESULT remoteInstance(const CLSID& clsid, const std::string& host, const IID& riid, void** ppv);
 // The class object a process registered, for calls from other processes.

@@ -10,6 +10,8 @@
 // check the two-pixel-thick stroke (-3,0) (-1,2) (3,-2). The text begins after the
 // mark column; the last 16 columns hold a pop-up's arrow.
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cctype>
 #include <map>
 
@@ -274,6 +276,7 @@ struct PopupView {
     RECT screen{0, 0, 0, 0};
     int hot = -1;
     HWND wnd = nullptr;
+    size_t level = 0;  // 0 the outermost
 };
 
 std::mutex viewsMutex;
@@ -393,6 +396,7 @@ public:
         SendMessageA(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(sub), MAKELONG(index, 0));
         auto v = std::make_shared<PopupView>();
         v->menu = sub;
+        v->level = levels.size();
         v->items = itemsOf(sub);
         v->rects = layOutPopup(v->items, v->size);
         int sw = GetSystemMetrics(SM_CXSCREEN);
@@ -737,6 +741,56 @@ public:
                 hot = it->second;
         }
         drawBar(dc, itemsOf(menu), width, height, hot);
+    }
+
+    std::string describe(const std::vector<HWND>& windows) override
+    {
+        std::string out;
+        auto items = [&out](const std::vector<Item>& list, const std::vector<RECT>& rects, POINT origin) {
+            for (size_t k = 0; k < list.size() && k < rects.size(); ++k) {
+                const Item& i = list[k];
+                if (i.flags & MF_SEPARATOR)
+                    continue;
+                const RECT& r = rects[k];
+                char line[400];
+                std::snprintf(line, sizeof line, "item %u \"%s\" %d %d %d %d %d %d %d\n", i.id,
+                              (i.flags & MF_BITMAP) ? "" : i.text.c_str(), greyed(i) ? 0 : 1,
+                              (i.flags & MF_POPUP) ? 1 : 0, (i.flags & MF_CHECKED) ? 1 : 0,
+                              static_cast<int>(origin.x + r.left), static_cast<int>(origin.y + r.top),
+                              static_cast<int>(origin.x + r.right), static_cast<int>(origin.y + r.bottom));
+                out += line;
+            }
+        };
+        for (HWND h : windows) {
+            HMENU menu = windowMenu(h);
+            RECT screen;
+            if (!menu || !menuBarRect(h, screen))
+                continue;
+            int height = 0;
+            auto list = itemsOf(menu);
+            auto rects = layOutBar(list, screen.right - screen.left, height);
+            char line[64];
+            std::snprintf(line, sizeof line, "bar %llx\n",
+                          static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(h)));
+            out += line;
+            items(list, rects, POINT{screen.left, screen.top});
+        }
+        // The open pop-ups, outermost first.
+        std::vector<std::shared_ptr<PopupView>> open;
+        {
+            std::lock_guard lock(viewsMutex);
+            for (auto& [h, v] : views)
+                open.push_back(v);
+        }
+        std::sort(open.begin(), open.end(), [](const auto& a, const auto& b) { return a->level < b->level; });
+        for (const auto& v : open) {
+            char line[64];
+            std::snprintf(line, sizeof line, "popup %zu %llx\n", v->level,
+                          static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(v->wnd)));
+            out += line;
+            items(v->items, v->rects, POINT{v->screen.left, v->screen.top});
+        }
+        return out;
     }
 
     void trackBar(HWND hWnd, HMENU menu, POINT screen, bool mouse, UINT ch) override

@@ -6,6 +6,8 @@
 //   presses                      how many button and key events reached the window layer
 //   save screen|HWND PATH        a PNG of the screen (as the display shows it, overlay
 //                                included) or of a window's own pixels
+//   menu                         the menu bars and open pop-ups: "bar HWND" or "popup LEVEL HWND", then a
+//                                line per item: item ID "text" enabled popup checked l t r b (screen)
 //   enables HWND                 the window's enabling record: every change of its enabled
 //                                state since its first "enables" (which starts the record),
 //                                "<CLOCK_MONOTONIC ns> 0|1" a line, then "end"
@@ -39,6 +41,7 @@
 #include "kernel/thread.h"
 #include "user/display_sink.h"
 #include "user/geometry.h"
+#include "user/menu_host.h"
 #include "user/message.h"
 #include "user/paint.h"
 #include "user/window.h"
@@ -349,6 +352,11 @@ std::string testCommand(const std::string& line)
         e.down = dir == "down";
         deliverInput(e);
         return "ok";
+    }
+    if (cmd == "menu") {
+        // The menu bars of the program's windows and its open pop-ups.
+        MenuHost* host = installedMenuHost();
+        return (host ? host->describe(localTopLevels()) : std::string()) + "end";
     }
     if (cmd == "presses")
         return std::to_string(pressesHandled());

@@ -91,6 +91,11 @@ void setMenuHost(MenuHost* host)
     menuHost = host;
 }
 
+MenuHost* installedMenuHost()
+{
+    return menuHost.load();
+}
+
 bool attachMenu(HWND hWnd, HMENU menu)
 {
     auto w = findLocal(hWnd);

@@ -7,7 +7,7 @@ using namespace vbench;
 
 auto* const environment = ::testing::AddGlobalTestEnvironment(new WidgetEnvironment("fostrane"));
 
-const SettingPanel kPanel{"FOSTRANE.BandWCtrl", 212, 210, 214, 211, "signalPathMgr_UIbandwidth",
+const SettingPanel kPanel{"BandWOcx.BandWCtrl", 212, 210, 214, 211, "signalPathMgr_UIbandwidth",
                           nullptr, true, 393307};
 
 class FostraneTest : public PanelTest {};
@@ -34,5 +34,5 @@ TEST_F(FostraneTest, MembersAndRegistration)
                   {"SuppressDisplayCtrlsActivation"});
     EXPECT_EQ(panel.text("Text"), "CFostraneCtrl");
     panel.closeAsHost();
-    expectRegistration("FOSTRANE.BandWCtrl", "Fostrane Control", true, true);
+    expectRegistration("BandWOcx.BandWCtrl", "Fostrane Control", true, true);
 }

@@ -278,3 +278,27 @@ TEST_F(LunvarrowTest, HelpRequestsStopAtTheButton)
     info.cbSize = sizeof info;
     EXPECT_EQ(::SendMessageA(widget->m_hWnd, WM_HELP, 0, reinterpret_cast<LPARAM>(&info)), TRUE);
 }
+
+TEST_F(LunvarrowTest, ADisabledButtonGreysItsCaptionAndTakesItsColourBackWhenEnabled)
+{
+    create();
+    putText(DISPID_CAPTION, "Disp");
+    auto count = [this](COLORREF colour) {
+        auto c = draw();
+        int n = 0;
+        for (int y = 10 + kH / 4; y < 10 + kH - kH / 4; ++y)
+            for (int x = 10 + 20; x < 10 + kW - 20; ++x)
+                n += c->at(x, y) == colour;
+        return n;
+    };
+    const COLORREF grey = RGB(128, 128, 128);
+    const int black = count(kBlack);
+    ASSERT_GT(black, 20);
+    EXPECT_EQ(count(grey), 0);
+    ::EnableWindow(widget->m_hWnd, FALSE);
+    EXPECT_EQ(count(kBlack), 0);
+    EXPECT_EQ(count(grey), black);
+    ::EnableWindow(widget->m_hWnd, TRUE);
+    EXPECT_EQ(count(kBlack), black);
+    EXPECT_EQ(count(grey), 0);
+}

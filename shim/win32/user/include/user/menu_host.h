@@ -4,6 +4,9 @@
 // lays the bar out, draws it and runs the menu loop, and installs itself when it loads.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "user/window.h"
 
 #define WM_NCMOUSEMOVE 0x00A0
@@ -32,9 +35,14 @@ public:
     // point of the bar (mouse true), or from the keyboard with an access character
     // (0: the bar's first item, no pop-up open).
     virtual void trackBar(HWND hWnd, HMENU menu, POINT screen, bool mouse, UINT ch) = 0;
+    // For the test socket: the bars of these windows and every pop-up on screen,
+    // a line each with their items (id, text, state, screen rectangle).
+    virtual std::string describe(const std::vector<HWND>& windows) = 0;
 };
 
 void setMenuHost(MenuHost* host);
+// The installed menus module, or null.
+MenuHost* installedMenuHost();
 
 // A top-level window made with a menu (CreateWindowEx's hMenu) shows it from the start.
 // The menu of a top-level window (null detaches); false for a child window or no
