@@ -128,14 +128,19 @@ protected:
         }
         return c;
     }
-    // Whether the icon id shows at its place on face f (capture coordinates: +10), inside the clip.
-    bool iconShows(const Capture& c, const CRect& f, int id)
+    // Whether the icon id shows at its place on face f (capture coordinates: +10), inside the clip;
+    // the pictures leave their ground to the face, so the icon alone is drawn on the face colour.
+    bool iconShows(const Capture& c, const CRect& f, int id, COLORREF face)
     {
         HMODULE module = LoadLibraryA(MODULE_PATH);
         HICON h = LoadIconA(module, MAKEINTRESOURCEA(id));
         EXPECT_NE(h, nullptr) << id;
         if (!h) return false;
         Capture alone(32, 32);
+        HBRUSH ground = CreateSolidBrush(face);
+        RECT all{0, 0, 32, 32};
+        FillRect(alone.dc, &all, ground);
+        DeleteObject(ground);
         DrawIcon(alone.dc, 0, 0, h);
         DestroyIcon(h);
         const int ix = 10 + f.left + (f.Width() - 32) / 2, iy = 10 + f.top + (f.Height() - 32) / 2 - 1;
@@ -182,9 +187,9 @@ TEST_F(IvrandorTest, ThePictureTableGivesTheIconsReleasedAndPressed)
     for (const Row& r : rows) {
         SCOPED_TRACE(r.row);
         put(kImage, r.row);
-        EXPECT_TRUE(iconShows(*draw(), f, r.icon));
+        EXPECT_TRUE(iconShows(*draw(), f, r.icon, kBlueUp));
         down(f.CenterPoint());
-        EXPECT_TRUE(iconShows(*draw(), f, r.icon + 1)) << "pressed";
+        EXPECT_TRUE(iconShows(*draw(), f, r.icon + 1, kWhite)) << "pressed";
         up(f.CenterPoint());
     }
     // No picture: the clipped inside of the face is face colour only; mode 1 keeps the caption above.

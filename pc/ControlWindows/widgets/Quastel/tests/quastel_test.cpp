@@ -4,6 +4,7 @@
 // not come up, and older persisted bags.
 #include "enum_widget_host.h"
 
+#include <fstream>
 #include <functional>
 
 #include "controls/dialog.h"
@@ -189,6 +190,55 @@ TEST_F(QuastelTest, RenderModesSizeTheButtonAndPlaceIconAndLabel)
             for (int x = std::max(ix, static_cast<int>(s.left) + 1); x < std::min(ix + 32, static_cast<int>(s.right) - 1); ++x)
                 differ += q->at(x, y) != alone.at(x, y);
         EXPECT_EQ(differ, 0);
+    });
+}
+
+// The committed picture of an enumerator, read as plain text beside the build
+// (not through the resource compiler): rows of RGB values.
+std::vector<std::vector<COLORREF>> referencePicture()
+{
+    std::ifstream in(REFERENCE_PICTURE);
+    std::string magic;
+    int w = 0, h = 0, most = 0;
+    in >> magic >> w >> h >> most;
+    std::vector<std::vector<COLORREF>> rows(static_cast<size_t>(h), std::vector<COLORREF>(static_cast<size_t>(w)));
+    for (auto& row : rows)
+        for (auto& p : row) {
+            int r = 0, g = 0, b = 0;
+            in >> r >> g >> b;
+            p = RGB(r, g, b);
+        }
+    EXPECT_EQ(magic, "P3");
+    EXPECT_TRUE(in) << REFERENCE_PICTURE;
+    return rows;
+}
+
+TEST_F(QuastelTest, TheEnumeratorsIconIsItsCommittedPicture)
+{
+    // GRATframe's button, pressed (the parameter holds it): the pressed picture of
+    // "Frame", drawn centred and clipped to the face, pixel for pixel.
+    row();
+    const auto picture = referencePicture();
+    ASSERT_EQ(picture.size(), 32u);
+    ASSERT_EQ(picture[0].size(), 32u);
+    on(0, [&] {
+        put({"RenderMode", 1L});
+        const CRect b = standardButton(kWidth);
+        auto p = draw(kWidth, kHeight);
+        const int ix = b.left + (b.Width() - 32) / 2, iy = b.top + (b.Height() - 32) / 2;
+        int compared = 0, ink = 0, differ = 0;
+        for (int y = std::max(iy, static_cast<int>(b.top) + 2); y < std::min(iy + 32, static_cast<int>(b.bottom) - 4); ++y)
+            for (int x = std::max(ix, static_cast<int>(b.left) + 1); x < std::min(ix + 32, static_cast<int>(b.right) - 1); ++x) {
+                const COLORREF want = picture[static_cast<size_t>(y - iy)][static_cast<size_t>(x - ix)];
+                differ += p->at(x, y) != want;
+                ink += want == kBlack;
+                ++compared;
+            }
+        EXPECT_GT(compared, 300);
+        EXPECT_GT(ink, 20) << "the word's pixels lie inside the clip";
+        EXPECT_EQ(differ, 0);
+        // The pressed face around the picture.
+        EXPECT_EQ(p->at(b.left + 3, b.top + 3), kWhite);
     });
 }
 

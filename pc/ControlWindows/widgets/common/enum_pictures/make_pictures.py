@@ -15,6 +15,7 @@ isdb_enum_rows.inc) and run this again, then commit what it changed:
 
     python3 make_pictures.py [BUILD_DIR]          # default: the checkout's build/
     python3 make_pictures.py --check [BUILD_DIR]  # only compare (the build's test)
+    python3 make_pictures.py --ppm IN.png OUT.ppm  # one picture as text (a widget test's reference)
 """
 import os
 import re
@@ -146,6 +147,14 @@ def read_png(path):
 
 
 def main(argv):
+    if argv[:1] == ["--ppm"]:
+        # A picture as plain-text PPM, the reference a widget test reads without a PNG library.
+        rows = read_png(argv[1])
+        with open(argv[2], "w") as out:
+            out.write("P3\n%d %d\n255\n" % (len(rows[0]), len(rows)))
+            for row in rows:
+                out.write(" ".join("%d %d %d" % p for p in row) + "\n")
+        return 0
     check = "--check" in argv
     args = [a for a in argv if a != "--check"]
     build = args[0] if args else os.path.join(ROOT, "build")
