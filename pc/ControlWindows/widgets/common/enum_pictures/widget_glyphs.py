@@ -238,8 +238,8 @@ def layout(text, room=SIZE, height=17):
     the 7-row font with a word cut, else the capitals cut where they must."""
     words = text.split()
 
-    def best(spec, candidates):
-        font, rows, pitch, up = spec
+    def best(style, candidates):
+        font, rows, pitch, up = style
         found = None
         for lines in candidates:
             lines = [l.upper() for l in lines] if up else lines
@@ -248,16 +248,16 @@ def layout(text, room=SIZE, height=17):
             w = max(width(font, l) for l in lines)
             if w <= room and (found is None or w < found[0]):
                 found = (w, lines)
-        return (spec, found[1]) if found else None
+        return (style, found[1]) if found else None
 
     steps = [(_BIG, lambda: _splits(words, 1)), (_NARROW, lambda: _splits(words, 1)),
              (_BIG, lambda: _splits(words, 2)), (_NARROW, lambda: _splits(words, 2))]
     steps += [(_SMALL, (lambda n: lambda: _splits(words, n))(n)) for n in (1, 2, 3)]
     steps += [(_NARROW, lambda: _hyphenated(words))]
-    for spec, candidates in steps:
+    for style, candidates in steps:
         if not words:
             break
-        r = best(spec, candidates() if len(words) >= 1 else [])
+        r = best(style, candidates() if len(words) >= 1 else [])
         if r:
             return r
     # Too long for any of those: the capitals cut anywhere, three lines at most.
