@@ -62,22 +62,20 @@ until scopeWindows | grep -q ' 200 180 440 300 1 '; do
 done
 pcAsk scope "idle 20000" >/dev/null
 pcCapture "$work/splash.ppm"
-# The placeholder picture: a grey card, a dark border, its number "1" in 23-pixel
-# cells from (85, 2) of the picture; outside it the empty screen.
-probes=$(/usr/bin/python3 - <<'PY'
-ox, oy = 200, 180
-edge, ground, ink = "64,64,64", "192,192,192", "0,0,0"
-cell, left, top = 23, 85, 2
-glyph = [2, 6, 2, 2, 7]          # the digit's rows, 3 bits each, high bit left
-out = ["%d,%d=%s" % (ox, oy, edge), "%d,%d=%s" % (ox + 239, oy + 119, edge), "%d,%d=%s" % (ox + 5, oy + 60, ground)]
-for row, bits in enumerate(glyph):
-    for col in range(3):
-        x, y = ox + left + col * cell + cell // 2, oy + top + row * cell + cell // 2
-        out.append("%d,%d=%s" % (x, y, ink if bits & (4 >> col) else ground))
-print(" ".join(out))
+# The splash picture as its file holds it, every pixel (the file read with PIL).
+/usr/bin/python3 - "$work/splash.ppm" "$(dirname "$0")/../shim/outside/splash/pictures/splash.png" <<'PY' ||
+import sys
+from PIL import Image
+screen, want = Image.open(sys.argv[1]).convert("RGB"), Image.open(sys.argv[2]).convert("RGB")
+assert want.size == (240, 120), want.size
+bad = [(x, y) for y in range(120) for x in range(240) if screen.getpixel((200 + x, 180 + y)) != want.getpixel((x, y))]
+if bad:
+    x, y = bad[0]
+    print("%d pixels differ, the first at %d,%d: %s, not %s"
+          % (len(bad), x, y, screen.getpixel((200 + x, 180 + y)), want.getpixel((x, y))))
+    sys.exit(1)
 PY
-)
-pcProbes "$work/splash.ppm" $probes || fail "the splash picture is not on the screen"
+  fail "the splash picture is not on the screen"
 pcProbes "$work/splash.ppm" "199,179=0,0,0" "440,300=0,0,0" || fail "the screen around the splash is not empty"
 
 out=$work/board.out

@@ -15,7 +15,7 @@
 namespace {
 
 // The controls are not loaded: an ActiveX item is a box naming its control.
-bool placeholder(HWND dlg, const char*, const char* text, UINT id, DWORD style, DWORD exStyle, const RECT& r,
+bool namedBox(HWND dlg, const char*, const char* text, UINT id, DWORD style, DWORD exStyle, const RECT& r,
                  const BYTE*, size_t, HWND* created)
 {
     *created = CreateWindowExA(exStyle, "STATIC", text, (style & (WS_VISIBLE | WS_CHILD)) | WS_BORDER | SS_CENTER,
@@ -28,7 +28,7 @@ bool placeholder(HWND dlg, const char*, const char* text, UINT id, DWORD style, 
 
 int main(int argc, char** argv)
 {
-    win32::setActiveXItemMaker(&placeholder, nullptr);
+    win32::setActiveXItemMaker(&namedBox, nullptr);
     if (argc != 4) {
         std::fprintf(stderr, "usage: rescomp --render FILE.rsrc DIALOG_ID OUT.png\n");
         return 2;

@@ -146,60 +146,6 @@ bool readPng(const std::string& path, win32::bitmapformat::Picture& out, std::st
     return true;
 }
 
-// A stand-in picture for one not drawn yet: a grey card with a border and the
-// resource's number in large digits, so the screen shows which one is missing.
-// An animation's frames differ by a bar along the bottom that grows frame by frame.
-win32::bitmapformat::Picture placeholder(unsigned number, std::uint32_t width, std::uint32_t height,
-                                         std::uint32_t frames)
-{
-    // 3 x 5 digit glyphs, one row a byte, the high of the three bits on the left.
-    static const std::uint8_t kDigits[10][5] = {
-        {7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 1, 7, 4, 7}, {7, 1, 7, 1, 7}, {5, 5, 7, 1, 1},
-        {7, 4, 7, 1, 7}, {7, 4, 7, 5, 7}, {7, 1, 1, 1, 1}, {7, 5, 7, 5, 7}, {7, 5, 7, 1, 7},
-    };
-    constexpr std::uint32_t kGround = 0xFFC0C0C0u, kEdge = 0xFF404040u, kInk = 0xFF000000u, kBar = 0xFF2060C0u;
-    std::string digits = std::to_string(number);
-    win32::bitmapformat::Picture p;
-    p.width = width * frames;
-    p.height = height;
-    p.pixels.assign(static_cast<size_t>(p.width) * height, kGround);
-    auto put = [&](std::uint32_t frame, std::int64_t x, std::int64_t y, std::uint32_t v) {
-        if (x < 0 || y < 0 || x >= width || y >= height) return;
-        p.pixels[static_cast<size_t>(y) * p.width + frame * width + static_cast<std::uint32_t>(x)] = v;
-    };
-    // Each digit 3 cells wide with a cell's gap; the largest cell that fits inside the border.
-    std::int64_t columns = 4 * static_cast<std::int64_t>(digits.size()) - 1;
-    std::int64_t room = width > 4 ? width - 4 : 1, roomY = height > 4 ? height - 4 : 1;
-    std::int64_t cell = std::max<std::int64_t>(1, std::min(room / columns, roomY / 5));
-    std::int64_t left = (static_cast<std::int64_t>(width) - columns * cell) / 2;
-    std::int64_t top = (static_cast<std::int64_t>(height) - 5 * cell) / 2;
-    for (std::uint32_t f = 0; f < frames; ++f) {
-        for (std::uint32_t x = 0; x < width; ++x) {
-            put(f, x, 0, kEdge);
-            put(f, x, height - 1, kEdge);
-        }
-        for (std::uint32_t y = 0; y < height; ++y) {
-            put(f, 0, y, kEdge);
-            put(f, width - 1, y, kEdge);
-        }
-        for (size_t d = 0; d < digits.size(); ++d)
-            for (int row = 0; row < 5; ++row)
-                for (int col = 0; col < 3; ++col)
-                    if (kDigits[digits[d] - '0'][row] & (4 >> col))
-                        for (std::int64_t dy = 0; dy < cell; ++dy)
-                            for (std::int64_t dx = 0; dx < cell; ++dx)
-                                put(f, left + (4 * static_cast<std::int64_t>(d) + col) * cell + dx, top + row * cell + dy,
-                                    kInk);
-        if (frames > 1) {
-            std::uint32_t bar = std::max<std::uint32_t>(1, height / 10);
-            std::uint32_t length = (width > 2 ? width - 2 : 1) * (f + 1) / frames;
-            for (std::uint32_t y = 0; y < bar; ++y)
-                for (std::uint32_t x = 0; x < length; ++x) put(f, 1 + x, static_cast<std::int64_t>(height) - 2 - y, kBar);
-        }
-    }
-    return p;
-}
-
 // A menu being read: the levels open (the top one first) and the lines of their pop-ups.
 struct MenuBuild {
     unsigned id = 0;
@@ -676,20 +622,12 @@ bool compileFile(State& st, const std::string& path)
         std::string value;
         long frames = 0;
         long keyColour = -1;
-        long size[2] = {0, 0};
-        bool stand = false;
         std::vector<std::string> pf = splitFields(rest);
+        // A picture is a file: a stand-in card would show a number where the user looks for a picture.
         if ((section == "bitmap" || section == "icon" || section == "animation") && !pf.empty()
-            && pf[0] == "placeholder") {
-            bool animation = section == "animation";
-            stand = pf.size() == (animation ? 4u : 3u);
-            for (int k = 0; stand && k < 2; ++k)
-                stand = parseNumber(pf[static_cast<size_t>(1 + k)], size[k]) && size[k] >= 1 && size[k] <= 1024;
-            if (stand && animation) stand = parseNumber(pf[3], frames) && frames >= 1 && frames <= 64;
-            if (!stand)
-                return fail(n, animation ? "expected 'id = placeholder, width, height, frames' (1 to 1024, 1 to 64 frames)"
-                                         : "expected 'id = placeholder, width, height' (1 to 1024)");
-        } else if (section == "icon") {
+            && pf[0] == "placeholder")
+            return fail(n, "placeholder pictures are not allowed: give a PNG file (id = \"picture.png\")");
+        if (section == "icon") {
             std::vector<std::string> f = splitFields(rest);
             if (f.empty() || f.size() > 2 || !unquote(f[0], value)
                 || (f.size() == 2 && (!parseNumber(f[1], keyColour) || keyColour < 0 || keyColour > 0xFFFFFF)))
@@ -732,14 +670,9 @@ bool compileFile(State& st, const std::string& path)
             std::string file = (dir / value).string();
             win32::bitmapformat::Picture picture;
             std::string why;
-            if (stand) {
-                picture = placeholder(r.id, static_cast<std::uint32_t>(size[0]), static_cast<std::uint32_t>(size[1]),
-                                      static_cast<std::uint32_t>(std::max(frames, 1L)));
-            } else {
-                if (!std::filesystem::exists(file)) return fail(n, "PNG file not found: " + value);
-                if (!readPng(file, picture, why)) return fail(n, "cannot read the PNG file " + value + ": " + why);
-                st.out.inputs.push_back(file);
-            }
+            if (!std::filesystem::exists(file)) return fail(n, "PNG file not found: " + value);
+            if (!readPng(file, picture, why)) return fail(n, "cannot read the PNG file " + value + ": " + why);
+            st.out.inputs.push_back(file);
             if (section == "bitmap") {
                 r.type = "#2";
                 r.data = win32::bitmapformat::write(picture);

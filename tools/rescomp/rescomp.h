@@ -13,8 +13,8 @@
 //   [bitmap]           1 = "file.png" (RGBA pixels, bitmap_format.h)
 //   [icon]             1 = "file.png" [, 0xFF00FF] (mask: alpha, or that colour left out)
 //   [animation]        122 = "strip.png", 8 (frames side by side: u16 count, then the picture)
-//                      any of the three may be 'id = placeholder, width, height' (animation:
-//                      ', frames' more): a grey card showing the id, for a picture not drawn yet
+//                      every picture is a file: 'id = placeholder, ...' is refused (the
+//                      picture scripts, make_pictures.py, draw the PNGs)
 //   [menu 128]         popup = "&File" [, grayed | checked] ... end; item = 101, "&Open" [, flags];
 //                      separator (menu_format.h)
 //   [accelerators 128] key = "O" or VK_F1 or 0x41, 101 [, VIRTKEY | SHIFT | CONTROL | ALT]

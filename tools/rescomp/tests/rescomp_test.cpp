@@ -124,8 +124,6 @@ TEST_F(RescompTest, FaultsNameTheFileAndLine)
         {"axnot", "[dialog 5]\ncontrol = 9, edit, \"\", 0, 0, 9, 9\nproperty = 9, \"Count\", 3\n", "axnot.rsrc:3",
          "control 9 is no activex item of this dialog"},
         {"font", "[dialog 5]\nfont = Mvl, 10\n", "font.rsrc:2", "expected 'font = \"face\", points'"},
-        {"stand", "[animation]\n122 = placeholder, 8, 8\n", "stand.rsrc:2", "expected 'id = placeholder, width, height, frames'"},
-        {"standsize", "[bitmap]\n\n4 = placeholder, 0, 8\n", "standsize.rsrc:3", "expected 'id = placeholder, width, height'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -202,83 +200,46 @@ TEST_F(RescompTest, DialogTemplatesReadBackWithTheirControls)
     EXPECT_FALSE(win32::dialogformat::read(other.data(), other.size(), t));
 }
 
-// The box around a picture's pixels of one colour, in a frame of it: false if none.
-struct Box {
-    std::uint32_t left = ~0u, top = ~0u, right = 0, bottom = 0;  // right and bottom inclusive
-};
-bool inkBox(const win32::bitmapformat::Picture& p, std::uint32_t x0, std::uint32_t w, std::uint32_t colour, Box& b)
+// A picture stand-in is refused wherever a picture goes, naming the line, and nothing
+// is written; a file that only bears the word in its name is a picture like any other.
+TEST_F(RescompTest, PlaceholderPicturesAreRefused)
 {
-    bool any = false;
-    for (std::uint32_t y = 0; y < p.height; ++y)
-        for (std::uint32_t x = 0; x < w; ++x)
-            if (p.pixels[y * p.width + x0 + x] == colour) {
-                any = true;
-                b.left = std::min(b.left, x);
-                b.right = std::max(b.right, x);
-                b.top = std::min(b.top, y);
-                b.bottom = std::max(b.bottom, y);
-            }
-    return any;
-}
-
-TEST_F(RescompTest, PlaceholderPicturesShowTheirNumber)
-{
-    std::string rsrc = write("stand.rsrc",
-                             "[bitmap]\n7 = placeholder, 40, 30\n71 = placeholder, 40, 30\n1 = placeholder, 40, 30\n"
-                             "[icon]\n12 = placeholder, 16, 16\n"
-                             "[animation]\n122 = placeholder, 32, 20, 3\n");
+    const char* const message = ": error: placeholder pictures are not allowed: give a PNG file";
+    const struct {
+        const char* name;
+        const char* text;
+        int line;
+    } cases[] = {
+        {"standbitmap", "[bitmap]\n1 = placeholder, 16, 15\n", 2},
+        {"standicon", "[strings]\n1 = \"x\"\n[icon]\n\n201 = placeholder, 32, 32\n", 5},
+        {"standstrip", "[animation]\n122 = placeholder, 32, 20, 3\n", 2},
+        {"standbare", "[bitmap]\n7 = placeholder\n", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string rsrc = write(std::string(c.name) + ".rsrc", c.text);
+        std::string out = dir_ + "/" + c.name + ".cpp";
+        Outcome r = rescomp(rsrc + " -o " + out);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.output.find(rsrc + ":" + std::to_string(c.line) + message), std::string::npos) << r.output;
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+    // A 4 x 3 opaque red PNG.
+    static const char kRed[] =
+        "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x04\x00\x00\x00\x03\x08\x06"
+        "\x00\x00\x00\xb4\xf4\xae\xc6\x00\x00\x00\x12\x49\x44\x41\x54\x78\x9c\x63\xf8\xcf\xc0\xf0\x1f\x19\x33"
+        "\x10\x14\x00\x00\x61\xed\x17\xe9\x91\x6c\x13\x04\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82";
+    std::ofstream(dir_ + "/placeholder.png", std::ios::binary).write(kRed, sizeof kRed - 1);
+    std::string named = write("named.rsrc", "[bitmap]\n1 = \"placeholder.png\"\n");
     rescomp::Result r;
     std::string error;
-    ASSERT_TRUE(rescomp::compile(rsrc, r, error)) << error;
-    EXPECT_EQ(r.inputs.size(), 1u);  // only the .rsrc itself: no picture file is read
-    ASSERT_EQ(r.resources.size(), 5u);
-    constexpr std::uint32_t kInk = 0xFF000000u;
-    win32::bitmapformat::Picture seven, seventyOne, one;
-    ASSERT_TRUE(win32::bitmapformat::read(r.resources[0].data.data(), r.resources[0].data.size(), seven));
-    ASSERT_TRUE(win32::bitmapformat::read(r.resources[1].data.data(), r.resources[1].data.size(), seventyOne));
-    ASSERT_TRUE(win32::bitmapformat::read(r.resources[2].data.data(), r.resources[2].data.size(), one));
-    EXPECT_EQ(r.resources[0].type, "#2");
-    EXPECT_EQ(seven.width, 40u);
-    EXPECT_EQ(seven.height, 30u);
-    // Every number draws its own digits, centred, a digit 3 cells wide and 5 high.
-    EXPECT_NE(seven.pixels, one.pixels);
-    Box b7, b71;
-    ASSERT_TRUE(inkBox(seven, 0, 40, kInk, b7));
-    ASSERT_TRUE(inkBox(seventyOne, 0, 40, kInk, b71));
-    std::uint32_t cell = (b71.bottom - b71.top + 1) / 5;
-    EXPECT_GE(cell, 4u);  // as large as the card allows: 7 columns of 5 in 36 pixels
-    EXPECT_EQ(b71.right - b71.left + 1, 7 * cell);
-    EXPECT_LE(std::abs(int(b71.left) - int(40 - 1 - b71.right)), 1);
-    EXPECT_LE(std::abs(int(b71.top) - int(30 - 1 - b71.bottom)), 1);
-    EXPECT_EQ(b7.bottom - b7.top + 1, 5 * ((b7.bottom - b7.top + 1) / 5));
-    EXPECT_EQ(seven.pixels[0], 0xFF404040u);  // the border
-    // An icon's card is opaque: the whole square is drawn.
-    win32::bitmapformat::Picture icon;
-    ASSERT_TRUE(win32::bitmapformat::read(r.resources[3].data.data(), r.resources[3].data.size(), icon));
-    EXPECT_EQ(r.resources[3].type, "#14");
-    EXPECT_EQ(icon.width, 16u);
-    for (std::uint32_t v : icon.pixels) EXPECT_EQ(v >> 24, 0xFFu);
-    // The animation: frames side by side, each with the number, no two alike.
-    const rescomp::Resource& a = r.resources[4];
-    EXPECT_EQ(a.type, "ANIMATION");
-    ASSERT_GT(a.data.size(), 2u);
-    EXPECT_EQ((a.data[0] << 8) | a.data[1], 3);
-    win32::bitmapformat::Picture strip;
-    ASSERT_TRUE(win32::bitmapformat::read(a.data.data() + 2, a.data.size() - 2, strip));
-    EXPECT_EQ(strip.width, 96u);
-    EXPECT_EQ(strip.height, 20u);
-    std::vector<std::vector<std::uint32_t>> frames(3);
-    for (std::uint32_t f = 0; f < 3; ++f) {
-        Box digits;
-        ASSERT_TRUE(inkBox(strip, f * 32, 32, kInk, digits)) << f;
-        EXPECT_EQ((digits.right - digits.left + 1) * 5, (digits.bottom - digits.top + 1) * 11) << f;  // three digits
-        for (std::uint32_t y = 0; y < 20; ++y)
-            frames[f].insert(frames[f].end(), strip.pixels.begin() + y * 96 + f * 32,
-                             strip.pixels.begin() + y * 96 + f * 32 + 32);
-    }
-    EXPECT_NE(frames[0], frames[1]);
-    EXPECT_NE(frames[1], frames[2]);
-    EXPECT_NE(frames[0], frames[2]);
+    ASSERT_TRUE(rescomp::compile(named, r, error)) << error;
+    ASSERT_EQ(r.resources.size(), 1u);
+    win32::bitmapformat::Picture p;
+    ASSERT_TRUE(win32::bitmapformat::read(r.resources[0].data.data(), r.resources[0].data.size(), p));
+    EXPECT_EQ(p.width, 4u);
+    EXPECT_EQ(p.height, 3u);
+    EXPECT_EQ(p.pixels[11], 0xFFFF0000u);
 }
 
 // Width and height from a PNG file's header.

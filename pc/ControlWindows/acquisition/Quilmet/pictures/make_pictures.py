@@ -6,13 +6,16 @@ A-to-B sequence page's timing diagrams (227 x 115). A diagram shows the signal
 with its A event, for a B trigger the B events after it (B by time: after the
 delay time, bracketed; B by events: the nth event counted), and the acquired
 record as a box: around the trigger with the delay off, moved right by the
-horizontal delay with it on. Run it again after changing a colour."""
+horizontal delay with it on. And the panel's tool-box bitmap (toolbox.png, 16 x 15):
+a rising edge crossing the trigger level, marked. Run it again after changing a
+colour."""
 import os
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "..", "..", "tools", "pictures"))
 from png_writer import png  # noqa: E402
+from pixel_art import panel_tile  # noqa: E402
 
 GROUND = (0, 0, 0)
 GRID = (64, 64, 64)
@@ -140,7 +143,21 @@ def diagram(b_mode, delay_on):
     return c.px
 
 
+# The tool-box tile's glyph: the colours of pixel_art.PALETTE ('.' the window's field).
+TOOLBOX = [
+    "......YYYYYY",
+    "......Y.....",
+    "OOOOOOYOOOOO",
+    "......Y.....",
+    "YYYYYYY.....",
+    "............",
+    "......W.....",
+    ".....WWW....",
+]
+
+
 def main():
+    png(os.path.join(HERE, "toolbox.png"), panel_tile(TOOLBOX))
     png(os.path.join(HERE, "edge_rising.png"), slope(True))
     png(os.path.join(HERE, "edge_falling.png"), slope(False))
     for name, mode, delay in [("a_only", "a", False), ("a_only_delay", "a", True),

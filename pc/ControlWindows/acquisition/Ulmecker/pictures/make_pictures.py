@@ -9,13 +9,16 @@ into this folder, on the page's background:
     both, with one dimension arrow: their place in the record.
 The arrows' stems run down out of the bottom edge where the page's connector
 lines go on to the displays (x 42 and 86 here, the anchors 253 and 252 of the
-page at its usual scale). Run it again after changing the artwork."""
+page at its usual scale). And the panel's tool-box bitmap (toolbox.png, 16 x 15): a
+pulse train over the time axis's double arrow. Run it again after changing the
+artwork."""
 import os
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "..", "..", "tools", "pictures"))
 from png_writer import png  # noqa: E402
+from pixel_art import panel_tile  # noqa: E402
 W, H = 150, 80
 BACKGROUND = (39, 78, 117)
 TRACE = (255, 255, 0)
@@ -128,6 +131,19 @@ def position():
     return c.px
 
 
+# The tool-box tile's glyph: the colours of pixel_art.PALETTE ('.' the window's field).
+TOOLBOX = [
+    "..YYY...YYY.",
+    "..Y.Y...Y.Y.",
+    "YYY.YYYYY.YY",
+    "............",
+    ".G........G.",
+    "GGGGGGGGGGGG",
+    ".G........G.",
+]
+
+
 if __name__ == "__main__":
+    png(os.path.join(HERE, "toolbox.png"), panel_tile(TOOLBOX))
     png(os.path.join(HERE, "delay.png"), delay())
     png(os.path.join(HERE, "position.png"), position())

@@ -24,6 +24,7 @@
 #include "ostrivel.h"
 #include "outside/core.h"
 #include "param_base.h"
+#include "png_file.h"
 #include "ui_style.h"
 
 namespace {
@@ -775,10 +776,10 @@ TEST_F(TroviskTest, Pixels)
         const int y = (box.top + box.bottom) / 2;
         EXPECT_EQ(p.at(box.left + 14, y), GetCvxEditFocusColor());
         EXPECT_EQ(GetCvxEditFocusColor(), RGB(255, 255, 255));
-        int inked = 0;
-        for (int yy = box.top; yy < box.bottom; ++yy)
-            for (int x = box.left - 1; x < box.left + 13; ++x) inked += p.at(x, yy) != back;
-        EXPECT_GT(inked, 50) << "the 14 by 20 key pad icon";
+        const PngFile pad(PICTURES_DIR "/key_pad.png");
+        ASSERT_EQ(pad.width, 14);
+        ASSERT_EQ(pad.height, 20);
+        EXPECT_EQ(pad.differences(p, box.left - 1, box.top + (box.Height() - 20) / 2), 0) << "the key pad icon";
         for (int yy = box.top; yy < box.bottom; ++yy) EXPECT_EQ(p.at(box.left + 13, yy), back) << "the gap, row " << yy;
         EXPECT_EQ(p.at(kW / 2, 1), GetCvxFocusColor());
         EXPECT_EQ(p.at(3, kH / 2), GetCvxFocusColor());

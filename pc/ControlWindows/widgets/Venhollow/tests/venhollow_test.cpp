@@ -20,6 +20,7 @@
 #include "kernel/module.h"
 #include "outside/core.h"
 #include "param_base.h"
+#include "png_file.h"
 #include "ui_style.h"
 
 namespace {
@@ -640,7 +641,10 @@ TEST_F(VenhollowTest, AStringOpensTheKeyboardAndAnArmedBoxMakesRoomForItsIcon)
         const int left = e.box.left + 20, y = e.box.top + e.box.Height() / 2;
         EXPECT_EQ(p.at(left + 3, y), GetCvxEditFocusColor());
         EXPECT_EQ(p.at(left - 1, y), GetCvxBackgroundColor());
-        EXPECT_NE(p.at(left - 2, y), GetCvxBackgroundColor()) << "the icon";
+        const PngFile keyboard(PICTURES_DIR "/keyboard.png");
+        ASSERT_EQ(keyboard.width, 20);
+        ASSERT_EQ(keyboard.height, 14);
+        EXPECT_EQ(keyboard.differences(p, left - 1 - 20, e.box.top + (e.box.Height() - 14) / 2), 0) << "the keyboard icon";
         RECT r;
         GetWindowRect(edit(), &r);
         MapWindowPoints(nullptr, ctrl(), reinterpret_cast<POINT*>(&r), 2);
@@ -748,17 +752,19 @@ TEST_F(VenhollowTest, NormalSizePixels)
         const int left = e.box.left + 14;   // armed: room for the key pad icon
         EXPECT_EQ(p.at(left + 5, midY), RGB(255, 255, 255));
         EXPECT_EQ(p.at(left - 1, midY), GetCvxBackgroundColor());
-        EXPECT_NE(p.at(left - 2, midY), GetCvxBackgroundColor()) << "the key pad icon";
+        const PngFile pad(PICTURES_DIR "/key_pad.png");
+        ASSERT_EQ(pad.width, 14);
+        ASSERT_EQ(pad.height, 20);
+        EXPECT_EQ(pad.differences(p, left - 1 - 14, e.box.top + (e.box.Height() - 20) / 2), 0) << "the key pad icon";
         EXPECT_EQ(p.at(e.focus.left, midY), RGB(116, 195, 242));
         EXPECT_EQ(p.at(e.focus.CenterPoint().x, e.focus.top), RGB(116, 195, 242));
         EXPECT_EQ(p.at(e.focus.right + 1, midY), RGB(85, 255, 24)) << "connector";
-        // the 12 by 12 knob icon on both squares
-        for (const CRect* square : {&e.upper, &e.lower}) {
-            int inked = 0;
-            for (int y = square->top; y < square->top + 12; ++y)
-                for (int x = square->left; x < square->left + 12; ++x) inked += p.at(x, y) != GetCvxBackgroundColor();
-            EXPECT_GT(inked, 100) << (square == &e.upper ? "upper" : "lower");
-        }
+        // the 12 by 12 knob icon at the top left of both squares
+        const PngFile knob(PICTURES_DIR "/knob.png");
+        ASSERT_EQ(knob.width, 12);
+        ASSERT_EQ(knob.height, 12);
+        for (const CRect* square : {&e.upper, &e.lower})
+            EXPECT_EQ(knob.differences(p, square->left, square->top), 0) << (square == &e.upper ? "upper" : "lower");
     }
     // a pressed arrow looks sunken and its triangle moves by one pixel
     CRect released, inside = e.inc;

@@ -1,0 +1,27 @@
+#!/usr/bin/env python3
+"""Writes the reference waveform files panel's tool-box bitmap (bitmap 1,
+16 x 15, 24-bit PNG) into this folder: a small control window showing a file
+page with its folded corner holding a reference trace. Run it again after
+changing the artwork."""
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "..", "..", "tools", "pictures"))
+from pixel_art import panel_tile, png  # noqa: E402
+
+# Characters: the colours of pixel_art.PALETTE ('.' the window's field).
+GLYPH = [
+    "..WWWWWW....",
+    "..W....WW...",
+    "..W....WWW..",
+    "..W......W..",
+    "..W.WW...W..",
+    "..WW..W..W..",
+    "..W....WWW..",
+    "..W......W..",
+    "..WWWWWWWW..",
+]
+
+if __name__ == "__main__":
+    png(os.path.join(HERE, "toolbox.png"), panel_tile(GLYPH))
