@@ -74,6 +74,7 @@ def main(workdir):
         # control, one offset (the client origin) for all; the group box's around the button's.
         dlg = [w for w in fx.windows() if w["text"] == "Layout"][0]
         rows = [l.split() for l in fx.ask("templates", multi=True)[:-1]]
+        check(all(len(r) == 7 for r in rows), "a child without its template rectangle: %s" % rows)
         tmpl = {int(r[2]): [int(v) for v in r[3:7]] for r in rows}
         check(sorted(tmpl) == [130, 131, 132, 133, 134, 135], "template controls %s" % sorted(tmpl))
         check(all(r[1] == dlg["hwnd"] for r in rows), "template parents %s" % [r[1] for r in rows])

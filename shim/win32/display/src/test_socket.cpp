@@ -20,9 +20,10 @@
 //                                characters other than blanks and how many of them are not wholly
 //                                shown), then "end". Texts drawn on a memory bitmap count where it is
 //                                copied; '"', '\' and control bytes are written \" \\ \xNN
-//   templates                    every control made from a dialog template (dialogs, form views,
-//                                ActiveX items the control container placed): HWND PARENT id l t r b,
-//                                its template rectangle in pixels of the parent's client area, then "end"
+//   templates                    every child window: HWND PARENT id and, for a control made from a
+//                                dialog template (dialogs, form views, ActiveX items the control
+//                                container placed), l t r b, its template rectangle in pixels of the
+//                                parent's client area ("none" for another), then "end"
 // and whatever the program's own handler answers (setTestCommandHandler).
 // Input goes as SDL events when SDL runs (the path of real input), else straight to
 // the same handler. The socket is the owner's only (mode 0600).
@@ -259,11 +260,12 @@ std::string templateRects()
         EnumChildWindows(t, collect, reinterpret_cast<LPARAM>(&kids));
         for (HWND k : kids) {
             RECT r{};
-            if (!templateRectOf(k, r))
-                continue;
             char line[160];
-            std::snprintf(line, sizeof line, " %d %d %d %d %d\n", GetDlgCtrlID(k), static_cast<int>(r.left),
-                          static_cast<int>(r.top), static_cast<int>(r.right), static_cast<int>(r.bottom));
+            if (templateRectOf(k, r))
+                std::snprintf(line, sizeof line, " %d %d %d %d %d\n", GetDlgCtrlID(k), static_cast<int>(r.left),
+                              static_cast<int>(r.top), static_cast<int>(r.right), static_cast<int>(r.bottom));
+            else
+                std::snprintf(line, sizeof line, " %d none\n", GetDlgCtrlID(k));
             out += hexOf(k) + " " + hexOf(GetParent(k)) + line;
         }
     }
