@@ -267,6 +267,18 @@ def check(name, scope):
             if re.fullmatch(r"\d{3,5}", t["text"].strip()) and t["text"].strip() in pictureIds and w["cls"] != "Edit":
                 fault(("number", w["cls"], w["id"], t["text"]), '%s: %s shows the resource number "%s" as its text'
                       % (name, describe(w), t["text"].strip()))
+    # (a) texts of one window that run into each other (a text drawn twice a pixel
+    # apart, as an embossed one is, is one text)
+    for h in shown:
+        w = ws[h]
+        if w["cls"] in NOT_LABELS:
+            continue
+        shownTexts = [t for t in drawn.get(h, []) if t["text"].strip() and t["visible"][2] > t["visible"][0]]
+        for i, a in enumerate(shownTexts):
+            for b in shownTexts[i + 1:]:
+                if a["text"] != b["text"] and meets(a["visible"], b["visible"]):
+                    fault(("together", w["cls"], w["id"], a["text"], b["text"]), '%s: %s: "%s" at %s and "%s" at %s run together'
+                          % (name, describe(w), a["text"], a["visible"], b["text"], b["visible"]))
     # (b) overlapping siblings
     byParent = {}
     for h in shown:

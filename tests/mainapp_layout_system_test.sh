@@ -5,7 +5,7 @@
 # ending in "..." opens (control windows, dialogs, questions), one after another as a
 # user opens them, each closed again before the next. On each, from the test socket:
 #  - no text drawn on a static, a button, a group or a widget is cut by more than one
-#    character (what of its extent shows, "texts");
+#    character (what of its extent shows, "texts"), nor runs into another of its texts;
 #  - no two sibling windows overlap unless their template rectangles do ("templates");
 #  - no button or picture shows a resource number: no drawn text on a button that is
 #    the number of a picture of the resource scripts, and no stand-in card (a grey card

@@ -8,6 +8,7 @@ controls' rectangles from "windows"; "templates" gives each control's template
 rectangle, which is where the dialog placed it."""
 import os
 import re
+import shutil
 import sys
 import tempfile
 
@@ -89,4 +90,7 @@ def main(workdir):
 os.makedirs(TMP, exist_ok=True)
 work = tempfile.mkdtemp(prefix="layout-record-", dir=TMP)
 main(work)
-sys.exit(summary())
+status = summary()
+if status == 0:
+    shutil.rmtree(work, ignore_errors=True)
+sys.exit(status)
