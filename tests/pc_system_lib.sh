@@ -249,7 +249,7 @@ while True:
 s.settimeout(0.5)
 s.sendall((cmd + "\n").encode())
 buf = b""
-multi = cmd in ("windows", "menu")
+multi = cmd.split()[0] in ("windows", "menu", "texts", "templates")
 end = time.time() + 60
 while True:
     try:

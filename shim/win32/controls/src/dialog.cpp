@@ -106,6 +106,7 @@ HWND createDialog(HINSTANCE inst, const dialogformat::Template& t, HWND parent, 
                 DestroyWindow(h);
                 return nullptr;
             }
+            if (c != nullptr) setTemplateRect(c, r);
             continue;
         }
         HWND c = CreateWindowExA(item.exStyle, item.className.c_str(), item.text.c_str(), item.style | WS_CHILD,
@@ -116,6 +117,7 @@ HWND createDialog(HINSTANCE inst, const dialogformat::Template& t, HWND parent, 
             DestroyWindow(h);
             return nullptr;
         }
+        setTemplateRect(c, r);
         SendMessageA(c, WM_SETFONT, reinterpret_cast<WPARAM>(d->font), FALSE);
     }
     HWND first = firstTabItem(h);

@@ -11,6 +11,19 @@
 //   enables HWND                 the window's enabling record: every change of its enabled
 //                                state since its first "enables" (which starts the record),
 //                                "<CLOCK_MONOTONIC ns> 0|1" a line, then "end"
+//   texts [HWND]                 the texts drawn on each window (or that one) as its latest paint left
+//                                them: "window HWND", then a line per text: text "..." l t r b vl vt vr vb
+//                                chars cut (screen pixels: the whole extent as drawn, from the font's
+//                                metrics and the call's alignment; the bounding box of what shows
+//                                through the DC's clip, a clipped call's rectangle, the window's
+//                                visible client area and the screen, 0 0 0 0 for nothing; the
+//                                characters other than blanks and how many of them are not wholly
+//                                shown), then "end". Texts drawn on a memory bitmap count where it is
+//                                copied; '"', '\' and control bytes are written \" \\ \xNN
+//   templates                    every child window: HWND PARENT id and, for a control made from a
+//                                dialog template (dialogs, form views, ActiveX items the control
+//                                container placed), l t r b, its template rectangle in pixels of the
+//                                parent's client area ("none" for another), then "end"
 // and whatever the program's own handler answers (setTestCommandHandler).
 // Input goes as SDL events when SDL runs (the path of real input), else straight to
 // the same handler. The socket is the owner's only (mode 0600).
@@ -37,6 +50,7 @@
 #include "display/display.h"
 #include "display_internal.h"
 #include "gdi/surface.h"
+#include "gdi/text_record.h"
 #include "kernel/process.h"
 #include "kernel/thread.h"
 #include "user/display_sink.h"
@@ -182,6 +196,80 @@ std::string describe(HWND h)
                   static_cast<int>(r.left), static_cast<int>(r.top), static_cast<int>(r.right),
                   static_cast<int>(r.bottom), IsWindowVisible(h) ? 1 : 0, IsWindowEnabled(h) ? 1 : 0);
     return line;
+}
+
+std::string hexOf(HWND h)
+{
+    char b[32];
+    std::snprintf(b, sizeof b, "%llx", static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(h)));
+    return b;
+}
+
+std::string quoted(const std::string& t)
+{
+    std::string out = "\"";
+    for (unsigned char c : t) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20 || c == 0x7F) {
+            char b[8];
+            std::snprintf(b, sizeof b, "\\x%02X", c);
+            out += b;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+std::string drawnTexts(HWND only)
+{
+    std::vector<HWND> ws = only != nullptr ? std::vector<HWND>{only} : gdi::windowsWithTexts();
+    std::string out;
+    for (HWND h : ws) {
+        if (!IsWindow(h))
+            continue;
+        POINT o{0, 0};
+        ClientToScreen(h, &o);
+        out += "window " + hexOf(h) + "\n";
+        for (const gdi::DrawnText& t : gdi::textsOf(h)) {
+            RECT f = t.full;
+            RECT v = t.visible;
+            OffsetRect(&f, o.x, o.y);
+            if (IsRectEmpty(&v))
+                v = RECT{0, 0, 0, 0};
+            else
+                OffsetRect(&v, o.x, o.y);
+            char line[160];
+            std::snprintf(line, sizeof line, " %d %d %d %d %d %d %d %d %d %d\n", static_cast<int>(f.left),
+                          static_cast<int>(f.top), static_cast<int>(f.right), static_cast<int>(f.bottom),
+                          static_cast<int>(v.left), static_cast<int>(v.top), static_cast<int>(v.right),
+                          static_cast<int>(v.bottom), t.chars, t.cut);
+            out += "text " + quoted(t.text) + line;
+        }
+    }
+    return out + "end";
+}
+
+std::string templateRects()
+{
+    std::string out;
+    for (HWND t : localTopLevels()) {
+        std::vector<HWND> kids;
+        EnumChildWindows(t, collect, reinterpret_cast<LPARAM>(&kids));
+        for (HWND k : kids) {
+            RECT r{};
+            char line[160];
+            if (templateRectOf(k, r))
+                std::snprintf(line, sizeof line, " %d %d %d %d %d\n", GetDlgCtrlID(k), static_cast<int>(r.left),
+                              static_cast<int>(r.top), static_cast<int>(r.right), static_cast<int>(r.bottom));
+            else
+                std::snprintf(line, sizeof line, " %d none\n", GetDlgCtrlID(k));
+            out += hexOf(k) + " " + hexOf(GetParent(k)) + line;
+        }
+    }
+    return out + "end";
 }
 
 bool waitIdle(int ms)
@@ -358,6 +446,18 @@ std::string testCommand(const std::string& line)
         MenuHost* host = installedMenuHost();
         return (host ? host->describe(localTopLevels()) : std::string()) + "end";
     }
+    if (cmd == "texts") {
+        std::string what;
+        HWND only = nullptr;
+        if (in >> what) {
+            only = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(std::strtoull(what.c_str(), nullptr, 16)));
+            if (!IsWindow(only))
+                return "error no such window";
+        }
+        return drawnTexts(only);
+    }
+    if (cmd == "templates")
+        return templateRects();
     if (cmd == "presses")
         return std::to_string(pressesHandled());
     if (cmd == "idle") {
@@ -427,6 +527,7 @@ void startTestSocket()
         return;
     // The socket is this program's: a program it starts must not take the path over.
     ::unsetenv("MVL_TEST_SOCKET");
+    gdi::setTextRecording(true);
     // A deep test folder makes a path longer than a socket address holds.
     LocalSocketAddress addr(path);
     if (!addr.ok()) {

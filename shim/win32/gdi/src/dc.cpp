@@ -6,6 +6,7 @@
 
 #include "base/errors.h"
 #include "base/last_error.h"
+#include "gdi/text_record.h"
 #include "gdi_internal.h"
 
 namespace win32::gdi {
@@ -798,6 +799,12 @@ BOOL blit(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, int
     }
     if (cx <= 0 || cy <= 0 || cx1 <= 0 || cy1 <= 0)
         return TRUE;
+    if (textRecording() && cx == cx1 && cy == cy1) {
+        POINT so = src->offset();
+        POINT dof = dst->offset();
+        recordCopy(*dst, *src, RECT{x + dof.x, y + dof.y, x + dof.x + cx, y + dof.y + cy},
+                   POINT{x + dof.x - (x1 + so.x), y + dof.y - (y1 + so.y)});
+    }
     // Read first: source and destination may share a surface.
     std::vector<std::uint32_t> block(static_cast<size_t>(cx) * cy);
     std::vector<bool> have(block.size(), false);

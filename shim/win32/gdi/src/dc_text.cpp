@@ -4,6 +4,7 @@
 
 #include "base/errors.h"
 #include "base/last_error.h"
+#include "gdi/text_record.h"
 #include "gdi_internal.h"
 
 using namespace win32;
@@ -82,6 +83,9 @@ BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCSTR
     if (align & TA_UPDATECP)
         dc->st.pos.x = (align & TA_RIGHT) && (align & TA_CENTER) != TA_CENTER ? x - ext.width : x + ext.width;
 
+    if (n > 0 && textRecording())
+        recordText(*dc, (options & ETO_CLIPPED) && lprect != nullptr ? lprect : nullptr, left + dc->offset().x,
+                   top + dc->offset().y, lpString, n);
     Surface& s = *dc->surface;
     std::lock_guard lock(s.lock);
     std::vector<RECT> clip = clipOf(*dc, (options & ETO_CLIPPED) && lprect != nullptr ? lprect : nullptr);

@@ -51,6 +51,7 @@ struct Font : Object {
 
 struct Bitmap : Object {
     Bitmap() : Object(OBJ_BITMAP) {}
+    ~Bitmap() override;  // its recorded texts go (text_record.cpp)
     std::shared_ptr<Surface> surface;
     HDC selectedInto = nullptr;
     // A DIB section: its header and the caller's copy of the bits.
@@ -104,6 +105,10 @@ struct Dc : Object {
     std::vector<DcState> saved;
     int stylePhase = 0;  // pixels into the pen's pattern
     std::shared_ptr<PageDoc> page;  // a printer DC's document and page
+    // The text record's (text_record.h): a window DC's window and what of it shows.
+    HWND owner = nullptr;
+    std::vector<RECT> shows;
+    std::uint64_t recordSerial = 0;
 
     // Logical to surface pixels.
     POINT offset() const
@@ -147,6 +152,13 @@ TextExtent measureText(Font& f, const char* s, int n);
 // nothing outside bounds when given); opaque fills the cell with bk.
 void drawText(Surface& s, const std::vector<RECT>& clip, Font& f, int x, int y, const char* text, int n,
               COLORREF fg);
+
+// The text record (text_record.cpp): a text whose top-left is (sx, sy) in surface
+// pixels, cut to bounds (logical) when given; a copy of a memory DC's block onto dst
+// (block in dst's surface pixels, delta from the source's surface pixels to dst's).
+void recordText(Dc& dc, const RECT* bounds, int sx, int sy, const char* s, int n);
+void recordCopy(Dc& dst, Dc& src, RECT block, POINT delta);
+void forgetSurfaceTexts(const Surface* s);
 
 // Printer DCs (page.cpp): the device's capabilities, and text kept for the page.
 bool pageCaps(Dc& dc, int index, int& value);

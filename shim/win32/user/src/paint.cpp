@@ -6,6 +6,7 @@
 
 #include "base/errors.h"
 #include "base/last_error.h"
+#include "gdi/text_record.h"
 #include "kernel/thread.h"
 #include "user/display_sink.h"
 #include "user/paint.h"
@@ -27,6 +28,21 @@ RECT clientBounds(const Window& w)
 {
     RECT c = clientArea(w);
     return RECT{0, 0, c.right - c.left, c.bottom - c.top};
+}
+
+// A window DC for the text record: what of the client area shows, on the screen too.
+void tagForTexts(HDC dc, const Window& w, const Window& top)
+{
+    std::vector<RECT> shows = visibleClient(w);
+    RECT screen{-top.rect.left, -top.rect.top, GetSystemMetrics(SM_CXSCREEN) - top.rect.left,
+                GetSystemMetrics(SM_CYSCREEN) - top.rect.top};
+    std::vector<RECT> cut;
+    for (const RECT& r : shows) {
+        RECT i;
+        if (IntersectRect(&i, &r, &screen))
+            cut.push_back(i);
+    }
+    gdi::tagWindowDC(dc, w.hwnd, std::move(cut));
 }
 
 std::shared_ptr<Window> ownOrFail(HWND h)
@@ -200,6 +216,10 @@ HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT ps)
     }
     *ps = PAINTSTRUCT{};
     ps->hdc = gdi::createSurfaceDC(top->surface, o, std::move(clip));
+    if (gdi::textRecording()) {
+        gdi::textsPaintedOver(hWnd, update);
+        tagForTexts(ps->hdc, *w, *top);
+    }
     ps->rcPaint = boundsOf(update);
     ps->fErase = TRUE;
     if (erase)
@@ -450,7 +470,10 @@ HDC GetDC(HWND hWnd)
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return nullptr;
     }
-    return gdi::createSurfaceDC(top->surface, clientOriginInTop(*w), visibleClient(*w));
+    HDC dc = gdi::createSurfaceDC(top->surface, clientOriginInTop(*w), visibleClient(*w));
+    if (gdi::textRecording())
+        tagForTexts(dc, *w, *top);
+    return dc;
 }
 
 int ReleaseDC(HWND hWnd, HDC hDC)

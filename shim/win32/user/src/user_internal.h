@@ -159,6 +159,8 @@ struct Window {
     std::shared_ptr<gdi::Surface> surface;  // a top-level window's pixels
     HMENU menu = nullptr;  // a top-level window's bar
     int menuHeight = 0;    // the bar's height, laid out for the window's width
+    bool fromTemplate = false;  // a dialog template's control: its rectangle there
+    RECT templateRect{0, 0, 0, 0};
 };
 
 // Geometry (callers hold no lock; these take windowsMutex themselves).

@@ -14,6 +14,7 @@
 #include "user/input.h"
 #include "user/menu_host.h"
 #include "user/paint.h"
+#include "gdi/text_record.h"
 #include "user_internal.h"
 
 namespace win32::user {
@@ -129,6 +130,8 @@ void removeWindow(HWND h)
             foreground = nullptr;
     }
     noteDestroyed(h);
+    if (gdi::textRecording())
+        gdi::forgetTexts(h);
     if (auto q = queueOf(w->tid)) {
         std::lock_guard lock(q->m);
         auto& ts = q->timers;
@@ -977,4 +980,23 @@ HWND GetLastActivePopup(HWND hWnd)
         return nullptr;
     // A hidden pop-up has given the activation back: the owner is the last active.
     return w->lastPopup != nullptr && IsWindow(w->lastPopup) && IsWindowVisible(w->lastPopup) ? w->lastPopup : hWnd;
+}
+
+void win32::setTemplateRect(HWND hWnd, const RECT& r)
+{
+    if (auto w = findLocal(hWnd)) {
+        std::lock_guard lock(windowsLock());
+        w->fromTemplate = true;
+        w->templateRect = r;
+    }
+}
+
+bool win32::templateRectOf(HWND hWnd, RECT& r)
+{
+    auto w = findLocal(hWnd);
+    if (!w)
+        return false;
+    std::lock_guard lock(windowsLock());
+    r = w->templateRect;
+    return w->fromTemplate;
 }

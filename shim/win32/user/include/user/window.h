@@ -165,3 +165,12 @@ HWND GetLastActivePopup(HWND hWnd);
 #define GetWindowText GetWindowTextA
 #define GetWindowTextLength GetWindowTextLengthA
 #define FindWindow FindWindowA
+
+namespace win32 {
+
+// A control made from a dialog template keeps the rectangle the template gave it
+// (parent client pixels), so a test can tell the template's overlaps from later ones.
+void setTemplateRect(HWND hWnd, const RECT& r);
+bool templateRectOf(HWND hWnd, RECT& r);
+
+}  // namespace win32
