@@ -498,7 +498,7 @@ TEST_F(Connection, ValueTextsFollowTheTypeAndTheHoldoffRule)
     EXPECT_EQ(text, "2.0fields");
     fake.setLong(kAddress, 7);
     EXPECT_EQ(s.GetValue(kAddress, text, -1, 0, 25), 0);
-    EXPECT_EQ(text, "7.0");
+    EXPECT_EQ(text, "7");   // a whole number reads as one
     // A knob reads the text of the parameter it is bound to.
     fake.redirections[1] = {kAddress, -1, kHoldoff, -1};
     fake.setReal(kHoldoff, 0.5, true);

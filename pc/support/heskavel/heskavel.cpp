@@ -101,7 +101,21 @@ CString GetEngFormat(long& type, VARIANT& value, CString& units, long maxLength)
     CString text;
     try {
         switch (type) {
-        case 20: case 21: case 23: case 24: case 29: case 30: case 31: {
+        case 20: case 21: case 29: {
+            // Counts and other whole numbers read as integers, as the instrument
+            // writes them; one too long for the room keeps the engineering form
+            // rather than losing digits.
+            VARIANT number;
+            VariantInit(&number);
+            if (SUCCEEDED(VariantChangeType(&number, &value, 0, VT_I4))) {
+                text = EngFormat(number, units);
+                if (maxLength > 0 && text.GetLength() > maxLength)
+                    text = EngFormat(static_cast<double>(number.lVal)) + units;
+            }
+            VariantClear(&number);
+            break;
+        }
+        case 23: case 24: case 30: case 31: {
             VARIANT number;
             VariantInit(&number);
             if (SUCCEEDED(VariantChangeType(&number, &value, 0, VT_R8))) text = EngFormat(number.dblVal) + units;

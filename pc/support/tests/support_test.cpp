@@ -83,6 +83,53 @@ TEST(Heskavel, ParsingAndTypedTexts)
     EXPECT_EQ(GetLabel(4999), "");
 }
 
+// Whole-number kinds (short, long, long list) read as integers with their units;
+// a number too long for the room falls back to the engineering form, never cut.
+TEST(Heskavel, WholeNumbersReadAsIntegers)
+{
+    struct Case {
+        long type;
+        VARTYPE vt;
+        long value;
+        const char* units;
+        long room;
+        const char* text;
+    } cases[] = {
+        {21, VT_I4, 16, "", 9, "16"},              // an average count
+        {21, VT_I4, 0, "", 9, "0"},
+        {21, VT_I4, -3, "div", 9, "-3div"},
+        {20, VT_I2, 250, "", 9, "250"},
+        {29, VT_I4, 5000, "pts", 9, "5000pts"},    // a record length from its list
+        {29, VT_I4, 1250000, "pts", 9, "1.25Mpts"},
+        {21, VT_I4, 2000000000, "", 9, "2.0G"},
+        {21, VT_I4, 2000000000, "", 25, "2000000000"},
+        {21, VT_I4, 1500, "", 0, "1500"},          // no room given: no limit
+    };
+    for (const Case& c : cases) {
+        VARIANT v{};
+        v.vt = c.vt;
+        if (c.vt == VT_I2)
+            v.iVal = static_cast<short>(c.value);
+        else
+            v.lVal = c.value;
+        long type = c.type;
+        CString units(c.units);
+        EXPECT_EQ(GetEngFormat(type, v, units, c.room), c.text) << c.type << " " << c.value << c.units;
+    }
+    // A long that arrives as a double is still a whole number.
+    VARIANT d{};
+    d.vt = VT_R8;
+    d.dblVal = 16.0;
+    long type = 21;
+    CString none;
+    EXPECT_EQ(GetEngFormat(type, d, none, 9), "16");
+    // Floats keep the engineering form.
+    type = 23;
+    d.vt = VT_R4;
+    d.fltVal = 16.0f;
+    EXPECT_EQ(GetEngFormat(type, d, none, 9), "16.0");
+}
+
 TEST(Ulvastra, ModelFromTheRegistryWhenTheParameterCannotBeRead)
 {
     HKEY key = nullptr;
