@@ -1,6 +1,8 @@
 // The group box widget: a frame with a title around controls the host places
 // on it. It draws straight into its target without a background and keeps
-// itself behind its sibling windows so that what lies on it stays visible.
+// itself behind its sibling windows so that what lies on it stays visible; its
+// window is transparent, so what its parent draws under it (connector lines, the
+// page's ground) shows, and clicks on it go to what lies below.
 #include "keldermane.h"
 #include "ui_style.h"
 #include "widget_module.h"
@@ -54,6 +56,13 @@ public:
     }
 
 protected:
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override
+    {
+        cs.dwExStyle |= WS_EX_TRANSPARENT;
+        return COleControl::PreCreateWindow(cs);
+    }
+    LRESULT OnNcHitTest(WPARAM, LPARAM) { return HTTRANSPARENT; }
+
     void OnDraw(CDC* pdc, const CRect& b, const CRect&) override
     {
         if (!pdc) return;
@@ -104,9 +113,14 @@ private:
     CString m_name = "Keldermane";
     bool m_sendToBack = true;
 
+    DECLARE_MESSAGE_MAP()
     DECLARE_DISPATCH_MAP()
     DECLARE_EVENT_MAP()
 };
+
+BEGIN_MESSAGE_MAP(CKeldermaneCtrl, COleControl)
+    ON_MESSAGE(WM_NCHITTEST, OnNcHitTest)
+END_MESSAGE_MAP()
 
 BEGIN_DISPATCH_MAP(CKeldermaneCtrl, COleControl)
     DISP_PROPERTY_EX(CKeldermaneCtrl, "Name", GetName, SetName, VT_BSTR)

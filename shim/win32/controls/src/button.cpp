@@ -74,8 +74,11 @@ void paint(HWND h)
     bool box = type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON;
     RECT r;
     GetClientRect(h, &r);
-    HBRUSH b = controlColors(h, dc, box && !pushLike ? WM_CTLCOLORSTATIC : WM_CTLCOLORBTN);
-    FillRect(dc, &r, b);
+    // A group box asks as a static does and fills nothing but its title's ground:
+    // its parent's background and the controls it frames show through it.
+    const bool group = type == BS_GROUPBOX;
+    HBRUSH b = controlColors(h, dc, (box && !pushLike) || group ? WM_CTLCOLORSTATIC : WM_CTLCOLORBTN);
+    if (!group) FillRect(dc, &r, b);
     HGDIOBJ oldFont = SelectObject(dc, fontOf(h));
     SetBkMode(dc, TRANSPARENT);
     std::string text = windowText(h);
@@ -136,6 +139,14 @@ LRESULT CALLBACK buttonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     LRESULT result = 0;
     if (commonMessage(h, msg, wp, lp, result)) return result;
     switch (msg) {
+    case WM_CREATE:
+        // A group box lies over the controls it frames without hiding them.
+        if (typeOf(h) == BS_GROUPBOX)
+            SetWindowLongA(h, GWL_EXSTYLE, GetWindowLongA(h, GWL_EXSTYLE) | WS_EX_TRANSPARENT);
+        return 0;
+    case WM_NCHITTEST:
+        if (typeOf(h) == BS_GROUPBOX) return HTTRANSPARENT;
+        return DefWindowProcA(h, msg, wp, lp);
     case WM_PAINT: paint(h); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_SETTEXT:

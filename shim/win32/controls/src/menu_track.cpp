@@ -324,6 +324,7 @@ public:
     HMENU bar = nullptr;       // the window's bar, or null for a tracked pop-up
     int hotBar = -1;
     bool rightButton = false;
+    bool byMouse = false;  // the bar's pop-up was opened by a click: Escape leaves the menu
     std::vector<std::shared_ptr<PopupView>> levels;
     bool done = false;
     UINT command = 0;
@@ -628,7 +629,9 @@ public:
         case VK_MENU:
         case VK_F10: done = true; return;
         case VK_ESCAPE:
-            if (levels.size() > 1 || (levels.size() == 1 && bar))
+            // Opened by the keyboard, the bar keeps its lit title for the next key;
+            // opened by a click, the title goes back to normal at once.
+            if (levels.size() > 1 || (levels.size() == 1 && bar && !byMouse))
                 closeFrom(levels.size() - 1);
             else
                 done = true;
@@ -808,6 +811,7 @@ public:
             if (level != -1 || item < 0)
                 return;
             auto items = t.barItems();
+            t.byMouse = true;
             if (items[static_cast<size_t>(item)].flags & MF_POPUP)
                 t.openBarItem(item, false);
             else

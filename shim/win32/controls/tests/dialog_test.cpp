@@ -546,6 +546,65 @@ TEST(ControlPaint, StaticTakesTheParentsColoursAndSwapsPictures)
     DeleteObject(blue);
 }
 
+std::vector<int> clicked;  // the ids of the buttons that reported BN_CLICKED
+INT_PTR CALLBACK groupProc(HWND, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == WM_CTLCOLORDLG || msg == WM_CTLCOLORSTATIC) {
+        SetBkColor(reinterpret_cast<HDC>(wp), RGB(39, 78, 117));
+        return reinterpret_cast<INT_PTR>(blue);
+    }
+    if (msg == WM_COMMAND && HIWORD(wp) == BN_CLICKED && lp) clicked.push_back(LOWORD(wp));
+    return FALSE;
+}
+
+TEST(ControlPaint, AGroupBoxListedFirstShowsTheParentAndTheControlsItFramesAndPassesTheirClicks)
+{
+    blue = CreateSolidBrush(RGB(39, 78, 117));
+    clicked.clear();
+    HWND h = CreateDialogParamA(nullptr, MAKEINTRESOURCEA(305), nullptr, groupProc, 0);
+    ASSERT_NE(h, nullptr);
+    ShowWindow(h, SW_SHOW);
+    paintNow();
+    HWND group = GetDlgItem(h, 150), button = GetDlgItem(h, 151);
+    ASSERT_EQ(GetWindow(h, GW_CHILD), group) << "the group box is on top";
+    auto cap = win32::captureWindow(h);
+    ASSERT_TRUE(cap);
+    RECT g = inCapture(h, group), b = inCapture(h, button);
+    // Inside the frame, right of the button: the dialog's ground.
+    RECT ground{b.right + 4, b.top, g.right - 4, g.bottom - 4};
+    EXPECT_EQ(countPixels(*cap, ground, 0x274E75), (ground.right - ground.left) * (ground.bottom - ground.top));
+    // The button draws itself whole: its light top edge and its face.
+    EXPECT_EQ(countPixels(*cap, RECT{b.left, b.top, b.right - 1, b.top + 1}, 0xFFFFFF), b.right - b.left - 1);
+    EXPECT_GT(countPixels(*cap, RECT{b.left + 2, b.top + 2, b.right - 2, b.bottom - 2}, 0xC0C0C0), 100);
+    // The frame is still drawn, and its title sits on the dialog's ground too.
+    EXPECT_EQ(countPixels(*cap, RECT{g.left, (g.top + g.bottom) / 2, g.left + 1, (g.top + g.bottom) / 2 + 1}, 0x808080), 1);
+    EXPECT_EQ(countPixels(*cap, RECT{g.left + 8, g.top, g.left + 10, g.top + 2}, 0x274E75), 4);
+
+    // A window asked there: the button, and inside the frame where nothing lies, the dialog.
+    RECT bs, gs;
+    GetWindowRect(button, &bs);
+    GetWindowRect(group, &gs);
+    POINT onButton{(bs.left + bs.right) / 2, (bs.top + bs.bottom) / 2};
+    POINT inFrame{bs.right + 20, (bs.top + bs.bottom) / 2};
+    EXPECT_EQ(WindowFromPoint(onButton), button);
+    EXPECT_EQ(WindowFromPoint(inFrame), h);
+    POINT local = inFrame;
+    ScreenToClient(h, &local);
+    EXPECT_EQ(ChildWindowFromPoint(h, local), group);
+    EXPECT_EQ(ChildWindowFromPointEx(h, local, CWP_SKIPTRANSPARENT), h);
+
+    // A click on the button is the button's; one inside the frame is nobody's.
+    for (POINT p : {onButton, inFrame}) {
+        win32::injectMouseMove(p);
+        win32::injectMouseButton(0, true, p);
+        win32::injectMouseButton(0, false, p);
+        paintNow();
+    }
+    EXPECT_EQ(clicked, std::vector<int>{151});
+    DestroyWindow(h);
+    DeleteObject(blue);
+}
+
 TEST(ControlPaint, TabStopsAlignColumns)
 {
     HWND h = CreateDialogParamA(nullptr, MAKEINTRESOURCEA(303), nullptr, nullptr, 0);

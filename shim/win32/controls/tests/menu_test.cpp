@@ -465,6 +465,52 @@ TEST_F(MenuLoopTest, BarClicksAndKeysRunTheItemsCommandOnce)
     }
 }
 
+// Escape after a click on a title closes its pop-up and leaves the bar as it was;
+// after the keyboard opened it, the title stays lit for the next key until a
+// second Escape.
+TEST_F(MenuLoopTest, EscapeGivesTheBarBackAsTheMenuWasOpened)
+{
+    Font font;
+    HMENU m = LoadMenuA(nullptr, MAKEINTRESOURCEA(128));
+    ASSERT_TRUE(SetMenu(f.hwnd, m));
+    POINT title{font.width("File") + 16 + 8, font.barRow() / 2};
+    // The lit title's pixels in the bar row.
+    auto lit = [&] {
+        auto shot = win32::captureWindow(f.hwnd);
+        RECT bar;
+        GetWindowRect(f.hwnd, &bar);
+        int n = 0;
+        for (int y = 0; y < font.barRow() + 4 && y < shot->height; ++y)
+            for (int x = 0; x < shot->width; ++x) n += shot->row(y)[x] == 0x000080;
+        return n;
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+        bool litAfterOneEscape;
+    } cases[] = {
+        {"a click", [&] { click(title); }, false},
+        {"Alt, V, Down", [&] { key(VK_MENU); key('V'); key(VK_DOWN); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int openLit = -1, afterOne = -1, afterTwo = -1;
+        run([&] {
+            c.open();
+            ASSERT_NE(popup(), nullptr);
+            openLit = lit();
+            key(VK_ESCAPE);
+            EXPECT_EQ(popup(), nullptr);
+            afterOne = lit();
+            if (c.litAfterOneEscape) key(VK_ESCAPE);
+            afterTwo = lit();
+        });
+        EXPECT_GT(openLit, 20);
+        EXPECT_EQ(afterOne > 0, c.litAfterOneEscape) << afterOne;
+        EXPECT_EQ(afterTwo, 0);
+    }
+}
+
 // A pop-up taller than the screen is moved up over its own title: the release of
 // the click that opened it, still on the title, lies on an item the user never
 // pointed at, and must leave the pop-up open.

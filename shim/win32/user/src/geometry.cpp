@@ -2,6 +2,7 @@
 // hit testing and the screen's metrics.
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 
 #include "base/errors.h"
@@ -78,8 +79,10 @@ std::shared_ptr<Window> need(HWND h)
 }
 
 // The visible, (optionally) enabled child deepest under a point of w's client area
-// (client pixels of w), or null.
-std::shared_ptr<Window> childAt(const Window& w, POINT p, bool skipDisabled)
+// (client pixels of w), or null; a child that passes leaves the point to the
+// siblings below it.
+std::shared_ptr<Window> childAt(const Window& w, POINT p, bool skipDisabled,
+                                const std::function<bool(const Window&)>& passes = nullptr)
 {
     std::vector<HWND> kids;
     {
@@ -91,6 +94,8 @@ std::shared_ptr<Window> childAt(const Window& w, POINT p, bool skipDisabled)
         if (!c || !(c->style & WS_VISIBLE) || !PtInRect(&c->rect, p))
             continue;
         if (skipDisabled && (c->style & WS_DISABLED))
+            continue;
+        if (passes && passes(*c))
             continue;
         return c;
     }
@@ -175,6 +180,34 @@ void subtractRect(std::vector<RECT>& rs, const RECT& cut)
     rs.swap(out);
 }
 
+namespace {
+
+// Cuts what of a visible window hides what lies below it out of rs: all of it,
+// or of a transparent one only its own children, inside its client area.
+void cutAway(std::vector<RECT>& rs, const Window& w, const RECT& bounds)
+{
+    if (!(w.style & WS_VISIBLE))
+        return;
+    RECT r = rectInTop(w);
+    if (!IntersectRect(&r, &r, &bounds))
+        return;
+    if (!(w.exStyle & WS_EX_TRANSPARENT)) {
+        subtractRect(rs, r);
+        return;
+    }
+    POINT o = clientOriginInTop(w);
+    RECT c = clientArea(w);
+    RECT inner{o.x, o.y, o.x + c.right - c.left, o.y + c.bottom - c.top};
+    if (!IntersectRect(&inner, &inner, &r))
+        return;
+    for (HWND k : w.children) {
+        if (auto kw = findLocal(k))
+            cutAway(rs, *kw, inner);
+    }
+}
+
+}  // namespace
+
 std::vector<RECT> visibleClient(const Window& w)
 {
     if (!reallyVisible(w))
@@ -183,11 +216,11 @@ std::vector<RECT> visibleClient(const Window& w)
     RECT c = clientArea(w);
     std::vector<RECT> rs{RECT{o.x, o.y, o.x + c.right - c.left, o.y + c.bottom - c.top}};
     std::lock_guard lock(windowsLock());
-    // Children are always cut away.
+    // Children are always cut away (of a transparent one, what it holds).
+    const RECT all = rs.front();
     for (HWND k : w.children) {
-        auto kw = findLocal(k);
-        if (kw && (kw->style & WS_VISIBLE))
-            subtractRect(rs, rectInTop(*kw));
+        if (auto kw = findLocal(k))
+            cutAway(rs, *kw, all);
     }
     // The window and each ancestor: inside the parent's client area, below the
     // siblings above it.
@@ -208,9 +241,8 @@ std::vector<RECT> visibleClient(const Window& w)
         for (HWND s : p->children) {
             if (s == self->hwnd)
                 break;
-            auto sw = findLocal(s);
-            if (sw && (sw->style & WS_VISIBLE))
-                subtractRect(rs, rectInTop(*sw));
+            if (auto sw = findLocal(s))
+                cutAway(rs, *sw, bounds);
         }
     }
     return rs;
@@ -451,9 +483,11 @@ HWND WindowFromPoint(POINT pt)
         if (!(t->style & WS_VISIBLE) || t->messageOnly || !PtInRect(&t->rect, pt))
             continue;
         auto w = t;
+        // Of this thread's windows, one answering HTTRANSPARENT (a group box) is passed.
+        auto passes = [&](const Window& c) { return answersTransparent(c, pt); };
         for (;;) {
             POINT o = clientOriginOnScreen(*w);
-            auto c = childAt(*w, POINT{pt.x - o.x, pt.y - o.y}, false);
+            auto c = childAt(*w, POINT{pt.x - o.x, pt.y - o.y}, false, passes);
             if (!c)
                 return w->hwnd;
             w = c;
@@ -483,6 +517,8 @@ HWND ChildWindowFromPointEx(HWND hwnd, POINT pt, UINT flags)
         if ((flags & CWP_SKIPINVISIBLE) && !(kw->style & WS_VISIBLE))
             continue;
         if ((flags & CWP_SKIPDISABLED) && (kw->style & WS_DISABLED))
+            continue;
+        if ((flags & CWP_SKIPTRANSPARENT) && (kw->exStyle & WS_EX_TRANSPARENT))
             continue;
         return k;
     }

@@ -3,6 +3,7 @@
 // One pointer and one keyboard for the process, as one screen shows its windows.
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -53,8 +54,9 @@ bool sameGroup(DWORD a, DWORD b)
     return group(a) == group(b);
 }
 
-// The visible, enabled window deepest under a screen point and its hit-test code.
-std::shared_ptr<Window> target(POINT pt, UINT& hit)
+// The visible, enabled window deepest under a screen point and its hit-test code;
+// a child that passes (when given) leaves the point to its siblings below it.
+std::shared_ptr<Window> target(POINT pt, UINT& hit, const std::function<bool(const Window&)>& passes = nullptr)
 {
     auto tops = localWindows();
     std::stable_partition(tops.begin(), tops.end(),
@@ -91,7 +93,8 @@ std::shared_ptr<Window> target(POINT pt, UINT& hit)
             }
             for (HWND k : kids) {
                 auto kw = findLocal(k);
-                if (kw && (kw->style & WS_VISIBLE) && !(kw->style & WS_DISABLED) && PtInRect(&kw->rect, local)) {
+                if (kw && (kw->style & WS_VISIBLE) && !(kw->style & WS_DISABLED) && PtInRect(&kw->rect, local)
+                    && !(passes && passes(*kw))) {
                     next = kw;
                     break;
                 }
@@ -289,6 +292,38 @@ void routeWheel(WPARAM wp, POINT screen)
 }
 
 }  // namespace
+
+bool answersTransparent(const Window& w, POINT screen)
+{
+    return w.tid == GetCurrentThreadId()
+        && static_cast<LONG_PTR>(deliver(w.hwnd, WM_NCHITTEST, 0,
+                                         MAKELONG(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y))))
+        == HTTRANSPARENT;
+}
+
+bool passOnIfTransparent(MSG& m, UINT& hit)
+{
+    if (m.message < WM_MOUSEFIRST || m.message > WM_MBUTTONDBLCLK || hit != HTCLIENT)
+        return true;
+    auto w = findLocal(m.hwnd);
+    if (!w || w->parent == nullptr || !answersTransparent(*w, m.pt))
+        return true;
+    // Asked here, on the thread that owns the window, as the window sees the point
+    // now: the search passes every child of this thread that answers HTTRANSPARENT.
+    UINT again = HTNOWHERE;
+    auto to = target(m.pt, again, [&](const Window& c) { return answersTransparent(c, m.pt); });
+    if (!to || to->hwnd == m.hwnd)
+        return true;
+    m.hwnd = to->hwnd;
+    if (again == HTCLIENT)
+        m.lParam = clientPoint(to->hwnd, m.pt);
+    hit = again;
+    if (to->tid == GetCurrentThreadId() && again == HTCLIENT)
+        return true;
+    if (again == HTCLIENT)
+        postInput(*to, m.message, m.wParam, m.lParam, m.pt, again);
+    return false;
+}
 
 bool rerouteIfCaptureGone(const MSG& m)
 {

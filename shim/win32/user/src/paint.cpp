@@ -75,17 +75,18 @@ void invalidate(Window& w, const RECT* clientRect, bool erase, bool children)
         }
         if (erase)
             w.eraseWaiting = true;
-        if (children)
-            kids = w.children;
+        // What the window paints reaches under its transparent children: they
+        // paint again over it.
+        kids = w.children;
     }
     for (HWND k : kids) {
         auto c = findLocal(k);
-        if (!c)
+        if (!c || (!children && !(c->exStyle & WS_EX_TRANSPARENT)))
             continue;
         RECT cr = r;
         RECT area = clientArea(*c);
         OffsetRect(&cr, -(c->rect.left + area.left), -(c->rect.top + area.top));
-        invalidate(*c, &cr, erase, true);
+        invalidate(*c, &cr, erase, children);
     }
     if (added) {
         if (auto q = queueOf(w.tid))
@@ -95,7 +96,8 @@ void invalidate(Window& w, const RECT* clientRect, bool erase, bool children)
 
 HWND paintWaiting(DWORD tid, HWND filter)
 {
-    // Parents before their children, so a child paints over a fresh background.
+    // Parents before their children, so a child paints over a fresh background,
+    // and transparent children after their siblings, which show through them.
     std::vector<std::shared_ptr<Window>> order;
     for (auto& t : localWindows()) {
         std::vector<std::shared_ptr<Window>> stack{t};
@@ -104,10 +106,15 @@ HWND paintWaiting(DWORD tid, HWND filter)
             stack.pop_back();
             order.push_back(w);
             std::lock_guard lock(windowsLock());
-            for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) {
-                if (auto c = findLocal(*it))
-                    stack.push_back(c);
+            std::vector<std::shared_ptr<Window>> kids;
+            for (HWND k : w->children) {
+                if (auto c = findLocal(k))
+                    kids.push_back(c);
             }
+            std::stable_partition(kids.begin(), kids.end(), [](const std::shared_ptr<Window>& c) {
+                return !(c->exStyle & WS_EX_TRANSPARENT);
+            });
+            stack.insert(stack.end(), kids.rbegin(), kids.rend());
         }
     }
     for (auto& w : order) {

@@ -422,6 +422,14 @@ bool peekImpl(ThreadQueue& q, LPMSG out, HWND h, UINT min, UINT max, UINT flags)
             q.holding = false;
             continue;  // not this window's any more
         }
+        // A group box (any child answering HTTRANSPARENT) leaves the point to the
+        // control below it.
+        if (remove && h == nullptr && !found.viaCapture && found.hitTest != 0
+            && !passOnIfTransparent(found.msg, found.hitTest)) {
+            std::lock_guard lock(q.m);
+            q.holding = false;
+            continue;
+        }
         if (isKey(found.msg.message)
             && callHooks(q, remove ? HC_ACTION : HC_NOREMOVE, found.msg.wParam, found.msg.lParam) != 0
             && remove)

@@ -260,5 +260,12 @@ void noteInputTaken(const MSG& m);
 // is routed again from its screen point, as it would have been had the capture
 // gone before it came (the release that ended it was still in the queue).
 bool rerouteIfCaptureGone(const MSG& m);
+// A window of this thread that answers WM_NCHITTEST at the screen point with
+// HTTRANSPARENT.
+bool answersTransparent(const Window& w, POINT screen);
+// Mouse input taken for a child that answers HTTRANSPARENT goes to the window below
+// it (m and hit are changed); false when that window is another thread's, which
+// got the input instead.
+bool passOnIfTransparent(MSG& m, UINT& hit);
 
 }  // namespace win32::user

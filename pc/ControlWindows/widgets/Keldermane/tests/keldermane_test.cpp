@@ -12,6 +12,7 @@
 #include "controls/controls.h"
 #include "kernel/module.h"
 #include "ui_style.h"
+#include "user/input.h"
 #include "user/paint.h"
 
 namespace {
@@ -23,14 +24,33 @@ constexpr UINT kFixtureId = 71;
 const COLORREF kFrame = RGB(125, 162, 197), kTitle = RGB(228, 228, 228), kTitleBack = RGB(39, 78, 117),
                kUntouched = RGB(1, 2, 3);
 
+// The host paints a ground and a connector line across where the box goes, as a
+// panel page does.
+const COLORREF kGround = RGB(10, 20, 30), kConnector = RGB(85, 255, 24);
+constexpr int kConnectorY = 60;
+
 class EventHost : public CWnd {
 public:
     EventHost() { CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr, nullptr); }
     ~EventHost() override { DestroyWindow(); }
     int fixtureClicks = 0;
+    int hostClicks = 0;
     void OnFixtureClick() { ++fixtureClicks; }
+    void OnPaint()
+    {
+        CPaintDC dc(this);
+        dc.FillSolidRect(CRect(0, 0, 640, 480), kGround);
+        dc.FillSolidRect(CRect(0, kConnectorY, 300, kConnectorY + 1), kConnector);
+    }
+    void OnLButtonDown(UINT, CPoint) { ++hostClicks; }
     DECLARE_EVENTSINK_MAP()
+    DECLARE_MESSAGE_MAP()
 };
+
+BEGIN_MESSAGE_MAP(EventHost, CWnd)
+    ON_WM_PAINT()
+    ON_WM_LBUTTONDOWN()
+END_MESSAGE_MAP()
 
 BEGIN_EVENTSINK_MAP(EventHost, CWnd)
     ON_EVENT(EventHost, kFixtureId, DISPID_CLICK, OnFixtureClick, VTS_NONE)
@@ -313,6 +333,51 @@ TEST_F(KeldermaneTest, ItMovesBehindItsSiblingsAtItsFirstPaintOnly)
     put("RenderStyle", 2L);
     pumpMessages();
     EXPECT_EQ(GetWindow(host.m_hWnd, GW_CHILD), widget->m_hWnd);
+}
+
+TEST_F(KeldermaneTest, WhatItsParentDrawsUnderItShowsAndClicksOnItGoToWhatLiesBelow)
+{
+    create(CRect(10, 10, 210, 110));
+    fixture = std::make_unique<CWnd>();
+    const CRect on(40, 70, 120, 94);
+    ASSERT_TRUE(fixture->CreateControl("QUORREL.QuorrelCtrl.1", "fixture", WS_CHILD | WS_VISIBLE, on, &host, kFixtureId));
+    const COLORREF green = RGB(0, 255, 0);
+    COleDispatchDriver(fixture->m_pCtrlSite->m_pDispatch, FALSE).SetProperty(DISPID_BACKCOLOR, VT_I4, LONG(green));
+    pumpMessages();
+    // Shown afresh, as a page shown on its tab is: the host's ground and its line
+    // cross the box's inside, the frame lies over them.
+    host.ShowWindow(SW_HIDE);
+    host.ShowWindow(SW_SHOW);
+    pumpMessages();
+    {
+        auto shot = win32::captureWindow(host.m_hWnd);
+        ASSERT_TRUE(shot);
+        auto at = [&](int x, int y) { return win32::gdi::toColor(shot->row(y)[x]); };
+        EXPECT_EQ(at(150, kConnectorY), kConnector) << "the connector line under the box";
+        EXPECT_EQ(at(30, kConnectorY), kConnector);
+        EXPECT_EQ(at(150, 100), kGround) << "the host's ground inside the box";
+        EXPECT_EQ(at(10, 100), kFrame);
+        EXPECT_EQ(at(209, 80), kFrame);
+        EXPECT_EQ(at(on.left + 1, on.top + 1), green) << "the fixture on the box";
+    }
+    // Raised over the fixture, the box still leaves clicks to what lies below it.
+    ::SetWindowPos(widget->m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ASSERT_EQ(GetWindow(host.m_hWnd, GW_CHILD), widget->m_hWnd);
+    auto click = [](POINT p) {
+        win32::injectMouseMove(p);
+        win32::injectMouseButton(0, true, p);
+        win32::injectMouseButton(0, false, p);
+        pumpMessages();
+    };
+    CPoint onFixture(on.left + 5, on.top + 5), inBox(180, 40);
+    host.ClientToScreen(&onFixture);
+    host.ClientToScreen(&inBox);
+    click(onFixture);
+    EXPECT_EQ(host.fixtureClicks, 1);
+    EXPECT_EQ(WindowFromPoint(onFixture), fixture->m_hWnd);
+    click(inBox);
+    EXPECT_EQ(host.hostClicks, 1) << "a click on the box's inside is its parent's";
+    EXPECT_EQ(host.fixtureClicks, 1);
 }
 
 TEST_F(KeldermaneTest, StatePersistsAndAFirstVersionStreamSetsTheDefaultName)

@@ -3,6 +3,8 @@
 // in screen pixels, a child's in its parent's client pixels. The shim draws the
 // frame itself: WS_THICKFRAME is 4 pixels, WS_BORDER or WS_DLGFRAME 1, and a
 // WS_CAPTION window has an 18-pixel caption above its client area.
+// A WS_EX_TRANSPARENT child (a group box) is not cut out of its parent's or its
+// lower siblings' drawing and paints after them, so what they draw shows through it.
 #pragma once
 
 #include "user/window.h"
@@ -13,6 +15,7 @@
 #define WS_CLIPSIBLINGS 0x04000000L
 #define WS_CLIPCHILDREN 0x02000000L
 #define WS_EX_TOPMOST 0x00000008L
+#define WS_EX_TRANSPARENT 0x00000020L
 
 #define HWND_TOP (reinterpret_cast<HWND>(static_cast<LONG_PTR>(0)))
 #define HWND_BOTTOM (reinterpret_cast<HWND>(static_cast<LONG_PTR>(1)))
@@ -60,6 +63,7 @@
 #define CWP_ALL 0x0000
 #define CWP_SKIPINVISIBLE 0x0001
 #define CWP_SKIPDISABLED 0x0002
+#define CWP_SKIPTRANSPARENT 0x0004
 
 BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT uFlags);
 BOOL MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint);

@@ -31,6 +31,7 @@
 #define WA_ACTIVE 1
 #define WA_CLICKACTIVE 2
 
+#define HTTRANSPARENT (-1)
 #define HTNOWHERE 0
 #define HTCLIENT 1
 #define HTCAPTION 2
