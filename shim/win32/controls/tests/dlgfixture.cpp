@@ -92,7 +92,7 @@ LRESULT CALLBACK memTextProc(HWND h, UINT m, WPARAM w, LPARAM l)
     return 0;
 }
 
-// "layout": the layout dialog (305) modeless; for each of its texts the widths of
+// "layout": the layout dialog (306) modeless; for each of its texts the widths of
 // its prefixes in the control's font, measured by the program: "extent ID W1 ... Wn".
 int layout()
 {
@@ -100,7 +100,7 @@ int layout()
     wc.lpfnWndProc = memTextProc;
     wc.lpszClassName = "MemText";
     RegisterClassA(&wc);
-    HWND dlg = CreateDialogParamA(nullptr, MAKEINTRESOURCEA(305), nullptr, nullptr, 0);
+    HWND dlg = CreateDialogParamA(nullptr, MAKEINTRESOURCEA(306), nullptr, nullptr, 0);
     if (!dlg) return 1;
     for (int id : {130, 131, 132, 133}) {
         HWND c = GetDlgItem(dlg, id);
