@@ -9,6 +9,14 @@
 // centred: a radio mark is the disk of pixels within sqrt(10) of the centre, a
 // check the two-pixel-thick stroke (-3,0) (-1,2) (3,-2). The text begins after the
 // mark column; the last 16 columns hold a pop-up's arrow.
+//
+// A pop-up taller than the screen is cut to the screen (from where it opens to the
+// bottom, or the whole height when that leaves less than half) and scrolls: a
+// 12-pixel strip inside the frame at its top and bottom holds an arrow (black while
+// there is more that way, grey at the end), and the items between show from the
+// first one scrolled to, each shown wholly or not at all. Pointing at a strip scrolls
+// an item every 60 ms, a click on it one item; the lit item is always scrolled into
+// view, and scrolling by the strips puts out a lit item that leaves the view.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -35,6 +43,9 @@ constexpr COLORREF kHotText = RGB(255, 255, 255);
 constexpr int kMark = 16;
 constexpr int kArrow = 16;
 constexpr int kInset = 2;  // frame and the gap inside it
+constexpr int kScrollStrip = 12;
+constexpr UINT_PTR kScrollTimer = 1;
+constexpr UINT kScrollEvery = 60;  // ms
 
 struct Metrics {
     int height = 13;
@@ -217,8 +228,67 @@ void drawBar(HDC dc, const std::vector<Item>& items, int width, int height, int 
     }
 }
 
-void drawPopup(HDC dc, const std::vector<Item>& items, SIZE size, int hot)
+// A pop-up on screen: what it shows and which item is lit.
+struct PopupView {
+    HMENU menu = nullptr;
+    std::vector<Item> items;
+    std::vector<RECT> layout;  // the items laid out whole, from the top
+    std::vector<RECT> rects;   // where they are in the window (scrolled)
+    std::vector<bool> shown;
+    SIZE size{0, 0};           // the window's
+    RECT screen{0, 0, 0, 0};
+    int hot = -1;
+    HWND wnd = nullptr;
+    size_t level = 0;  // 0 the outermost
+    bool scrolls = false;
+    int first = 0;     // the first item shown
+    int arrow = 0;     // the strip the pointer rests on: -1 the top one, 1 the bottom one
+};
+
+RECT scrollStrip(const PopupView& v, int dir)
 {
+    if (dir < 0)
+        return RECT{kInset, kInset, v.size.cx - kInset, kInset + kScrollStrip};
+    return RECT{kInset, v.size.cy - kInset - kScrollStrip, v.size.cx - kInset, v.size.cy - kInset};
+}
+
+// The height between the strips.
+int band(const PopupView& v)
+{
+    return v.size.cy - 2 * kInset - 2 * kScrollStrip;
+}
+
+// The last item that can be the first shown: from it on, all the rest fit.
+int lastFirst(const PopupView& v)
+{
+    int n = static_cast<int>(v.layout.size());
+    int f = n;
+    while (f > 0 && v.layout.back().bottom - v.layout[static_cast<size_t>(f - 1)].top <= band(v))
+        --f;
+    return std::min(f, n - 1);
+}
+
+bool canScroll(const PopupView& v, int dir)
+{
+    return v.scrolls && (dir < 0 ? v.first > 0 : v.first < lastFirst(v));
+}
+
+void drawScrollArrow(HDC dc, const PopupView& v, int dir)
+{
+    RECT r = scrollStrip(v, dir);
+    COLORREF c = canScroll(v, dir) ? kText : kGray;
+    int cx = (r.left + r.right) / 2;
+    int cy = (r.top + r.bottom) / 2;
+    for (int d = 0; d < 4; ++d)
+        for (int x = cx - d; x <= cx + d; ++x)
+            SetPixel(dc, x, dir < 0 ? cy - 2 + d : cy + 1 - d, c);
+}
+
+void drawPopup(HDC dc, const PopupView& v)
+{
+    const std::vector<Item>& items = v.items;
+    const SIZE size = v.size;
+    const int hot = v.hot;
     SelectObject(dc, menuFont());
     Measure m;
     Metrics mt = m.metrics();
@@ -227,14 +297,19 @@ void drawPopup(HDC dc, const std::vector<Item>& items, SIZE size, int hot)
     RECT all{0, 0, size.cx, size.cy};
     FrameRect(dc, &all, frame);
     DeleteObject(frame);
-    SIZE s{};
-    auto rects = layOutPopup(items, s);
+    const std::vector<RECT>& rects = v.rects;
+    if (v.scrolls) {
+        drawScrollArrow(dc, v, -1);
+        drawScrollArrow(dc, v, 1);
+    }
     int keyWidth = 0;
     for (const Item& i : items)
         keyWidth = std::max(keyWidth, m.width(labelOf(i.text).key));
     for (size_t k = 0; k < items.size(); ++k) {
         const Item& i = items[k];
         const RECT& r = rects[k];
+        if (!v.shown[k])
+            continue;
         if (i.flags & MF_SEPARATOR) {
             int y = (r.top + r.bottom) / 2;
             fill(dc, RECT{r.left + 1, y, r.right - 1, y + 1}, kGray);
@@ -267,19 +342,44 @@ void drawPopup(HDC dc, const std::vector<Item>& items, SIZE size, int hot)
     }
 }
 
-// A pop-up on screen: what it shows and which item is lit.
-struct PopupView {
-    HMENU menu = nullptr;
-    std::vector<Item> items;
-    std::vector<RECT> rects;
-    SIZE size{0, 0};
-    RECT screen{0, 0, 0, 0};
-    int hot = -1;
-    HWND wnd = nullptr;
-    size_t level = 0;  // 0 the outermost
-};
-
 std::mutex viewsMutex;
+
+// Shows the items from first on (clamped), as many as fit wholly between the strips.
+void scrollTo(PopupView& v, int first)
+{
+    std::lock_guard lock(viewsMutex);
+    if (!v.scrolls) {
+        v.rects = v.layout;
+        v.shown.assign(v.layout.size(), true);
+        v.first = 0;
+        return;
+    }
+    v.first = std::clamp(first, 0, std::max(0, lastFirst(v)));
+    int top = kInset + kScrollStrip;
+    int dy = v.layout.empty() ? 0 : top - v.layout[static_cast<size_t>(v.first)].top;
+    v.rects = v.layout;
+    v.shown.assign(v.layout.size(), false);
+    for (size_t k = 0; k < v.rects.size(); ++k) {
+        OffsetRect(&v.rects[k], 0, dy);
+        v.shown[k] = static_cast<int>(k) >= v.first && v.rects[k].bottom <= top + band(v);
+    }
+}
+
+// Scrolls item k wholly into view; true when that scrolled.
+bool reveal(PopupView& v, int k)
+{
+    if (!v.scrolls || k < 0 || static_cast<size_t>(k) >= v.layout.size() || v.shown[static_cast<size_t>(k)])
+        return false;
+    if (k < v.first) {
+        scrollTo(v, k);
+        return true;
+    }
+    int f = v.first;
+    while (f < k && v.layout[static_cast<size_t>(k)].bottom - v.layout[static_cast<size_t>(f)].top > band(v))
+        ++f;
+    scrollTo(v, f);
+    return true;
+}
 std::map<HWND, std::shared_ptr<PopupView>> views;
 std::map<HWND, int> barHot;  // a window whose bar has a lit item
 
@@ -297,7 +397,7 @@ LRESULT CALLBACK popupProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
                 v = it->second;
         }
         if (v)
-            drawPopup(dc, v->items, v->size, v->hot);
+            drawPopup(dc, *v);
         EndPaint(h, &ps);
         return 0;
     }
@@ -369,6 +469,14 @@ public:
         menuBarChanged(owner);
     }
 
+    bool isLevel(HWND wnd) const
+    {
+        for (auto& v : levels)
+            if (v->wnd == wnd)
+                return true;
+        return false;
+    }
+
     void closeFrom(size_t level)
     {
         while (levels.size() > level) {
@@ -399,17 +507,28 @@ public:
         v->menu = sub;
         v->level = levels.size();
         v->items = itemsOf(sub);
-        v->rects = layOutPopup(v->items, v->size);
+        v->layout = layOutPopup(v->items, v->size);
         int sw = GetSystemMetrics(SM_CXSCREEN);
         int sh = GetSystemMetrics(SM_CYSCREEN);
         if (at.x + v->size.cx > sw)
             at.x = leftEdge >= 0 ? leftEdge - v->size.cx : sw - v->size.cx;
         at.x = std::max(0, at.x);
-        if (at.y + v->size.cy > sh)
+        if (v->size.cy > sh) {
+            // Too tall for any place: it scrolls, cut at the screen's bottom.
+            v->scrolls = true;
+            at.y = std::max(0, at.y);
+            if (sh - at.y < sh / 2)
+                at.y = 0;
+            v->size.cy = sh - at.y;
+        } else if (at.y + v->size.cy > sh) {
             at.y = std::max(0, sh - static_cast<int>(v->size.cy));
+        }
+        scrollTo(*v, 0);
         v->screen = RECT{at.x, at.y, at.x + v->size.cx, at.y + v->size.cy};
-        if (keyboard)
+        if (keyboard) {
             v->hot = firstSelectable(v->items);
+            reveal(*v, v->hot);
+        }
         v->wnd = CreateWindowExA(WS_EX_TOPMOST, WC_MENU, "", WS_POPUP, at.x, at.y, v->size.cx, v->size.cy, owner,
                                  nullptr, nullptr, nullptr);
         {
@@ -456,7 +575,67 @@ public:
         if (v->hot == k)
             return;
         v->hot = k;
+        reveal(*v, k);
         InvalidateRect(v->wnd, nullptr, FALSE);
+    }
+
+    // One item further that way through the strips; a lit item that leaves the view
+    // goes out (its submenu is closed already: the pointer left it for the strip).
+    void scroll(size_t level, int dir)
+    {
+        auto v = levels[level];
+        if (!canScroll(*v, dir))
+            return;
+        scrollTo(*v, v->first + dir);
+        if (v->hot >= 0 && !v->shown[static_cast<size_t>(v->hot)])
+            v->hot = -1;
+        InvalidateRect(v->wnd, nullptr, FALSE);
+    }
+
+    // The pointer resting on a strip (dir) of a level or on none (-2: on no level).
+    void restOn(int level, int dir)
+    {
+        for (size_t l = 0; l < levels.size(); ++l) {
+            auto& v = levels[l];
+            int want = static_cast<int>(l) == level ? dir : 0;
+            if (v->arrow == want)
+                continue;
+            v->arrow = want;
+            if (want != 0)
+                SetTimer(v->wnd, kScrollTimer, kScrollEvery, nullptr);
+            else
+                KillTimer(v->wnd, kScrollTimer);
+        }
+    }
+
+    void tick(HWND wnd)
+    {
+        for (size_t l = 0; l < levels.size(); ++l)
+            if (levels[l]->wnd == wnd) {
+                if (levels[l]->arrow != 0 && canScroll(*levels[l], levels[l]->arrow))
+                    scroll(l, levels[l]->arrow);
+                else
+                    restOn(-2, 0);
+                return;
+            }
+    }
+
+    // The strip of a scrolling level under a screen point: -1 the top one, 1 the
+    // bottom one, 0 none.
+    int stripAt(int level, POINT p) const
+    {
+        if (level < 0)
+            return 0;
+        auto& v = levels[static_cast<size_t>(level)];
+        if (!v->scrolls)
+            return 0;
+        POINT c{p.x - v->screen.left, p.y - v->screen.top};
+        for (int dir : {-1, 1}) {
+            RECT r = scrollStrip(*v, dir);
+            if (PtInRect(&r, c))
+                return dir;
+        }
+        return 0;
     }
 
     // Where a screen point is: a level and item (item -1: between items), or the
@@ -471,7 +650,7 @@ public:
             item = -1;
             POINT c{p.x - v->screen.left, p.y - v->screen.top};
             for (size_t k = 0; k < v->rects.size(); ++k)
-                if (PtInRect(&v->rects[k], c))
+                if (v->shown[k] && PtInRect(&v->rects[k], c))
                     item = static_cast<int>(k);
             return;
         }
@@ -517,10 +696,12 @@ public:
         bool down = m.message == WM_LBUTTONDOWN || m.message == WM_LBUTTONDBLCLK || m.message == WM_RBUTTONDOWN
             || m.message == WM_RBUTTONDBLCLK;
         bool up = m.message == WM_LBUTTONUP || (rightButton && m.message == WM_RBUTTONUP);
+        int strip = stripAt(level, m.pt);
         if (m.message == WM_MOUSEMOVE) {
             if (m.pt.x == pointer.x && m.pt.y == pointer.y)
                 return;
             pointer = m.pt;
+            restOn(level, strip);
             if (level >= 0) {
                 point(level, item);
             } else if (level == -1 && item >= 0 && item != hotBar && !levels.empty()) {
@@ -535,6 +716,8 @@ public:
             pointer = m.pt;
             if (level >= 0) {
                 point(level, item);
+                if (strip != 0)
+                    scroll(static_cast<size_t>(level), strip);
             } else if (level == -2 || (level == -1 && item < 0)) {
                 done = true;  // outside: closes with no command
             } else if (level == -1) {
@@ -699,6 +882,8 @@ public:
                 mouse(m);
             else if (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST)
                 key(m);
+            else if (m.message == WM_TIMER && m.wParam == kScrollTimer && isLevel(m.hwnd))
+                tick(m.hwnd);
             else
                 DispatchMessageA(&m);
             if (!IsWindow(owner) || GetCapture() != grab)
@@ -787,11 +972,24 @@ public:
         }
         std::sort(open.begin(), open.end(), [](const auto& a, const auto& b) { return a->level < b->level; });
         for (const auto& v : open) {
-            char line[64];
+            char line[128];
             std::snprintf(line, sizeof line, "popup %zu %llx\n", v->level,
                           static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(v->wnd)));
             out += line;
-            items(v->items, v->rects, POINT{v->screen.left, v->screen.top});
+            std::vector<RECT> rects;
+            std::lock_guard lock(viewsMutex);
+            rects = v->rects;
+            // A scrolling pop-up's strips, and whether there is more that way.
+            if (v->scrolls)
+                for (int dir : {-1, 1}) {
+                    RECT r = scrollStrip(*v, dir);
+                    OffsetRect(&r, v->screen.left, v->screen.top);
+                    std::snprintf(line, sizeof line, "scroll %s %d %d %d %d %d\n", dir < 0 ? "up" : "down",
+                                  static_cast<int>(r.left), static_cast<int>(r.top), static_cast<int>(r.right),
+                                  static_cast<int>(r.bottom), canScroll(*v, dir) ? 1 : 0);
+                    out += line;
+                }
+            items(v->items, rects, POINT{v->screen.left, v->screen.top});
         }
         return out;
     }
