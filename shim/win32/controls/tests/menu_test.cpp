@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <thread>
@@ -21,6 +22,7 @@
 #include "kernel/module.h"
 #include "kernel/process.h"
 #include "user/display_sink.h"
+#include "user/menu_host.h"
 #include "user/paint.h"
 
 namespace {
@@ -511,23 +513,31 @@ TEST_F(MenuLoopTest, EscapeGivesTheBarBackAsTheMenuWasOpened)
     }
 }
 
-// A pop-up taller than the screen is moved up over its own title: the release of
-// the click that opened it, still on the title, lies on an item the user never
-// pointed at, and must leave the pop-up open.
+// A pop-up that fits the screen but not below its title is moved up over the
+// title: the release of the click that opened it, still on the title, lies on an
+// item the user never pointed at, and must leave the pop-up open.
 TEST_F(MenuLoopTest, APopUpOverItsTitleTakesNoCommandFromTheClickThatOpenedIt)
 {
     Font font;
     HMENU bar = CreateMenu();
     HMENU tall = CreatePopupMenu();
-    const int rows = GetSystemMetrics(SM_CYSCREEN) / font.popupRow() + 2;
+    // As many rows as the screen holds, then separators, to leave less than one
+    // separator of the screen above it.
+    const int sh = GetSystemMetrics(SM_CYSCREEN);
+    const int rows = (sh - 4) / font.popupRow();
+    const int separators = (sh - 4) % font.popupRow() / 7;
+    const int top = sh - 4 - rows * font.popupRow() - separators * 7;
     for (int k = 0; k < rows; ++k)
         AppendMenuA(tall, MF_STRING, static_cast<UINT_PTR>(500 + k), ("Item " + std::to_string(k)).c_str());
+    for (int k = 0; k < separators; ++k)
+        AppendMenuA(tall, MF_SEPARATOR, 0, nullptr);
     AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(tall), "&Tall");
     ASSERT_TRUE(SetMenu(f.hwnd, bar));
     const POINT title{10, font.barRow() / 2};
-    // The pop-up starts at the screen's top: the row of its item under the title.
-    const int under = (title.y - 2) / font.popupRow();
-    auto itemCentre = [&](int row) { return POINT{30, 2 + row * font.popupRow() + font.popupRow() / 2}; };
+    ASSERT_LT(top + 2, title.y);
+    // The row of its item under the title.
+    const int under = (title.y - top - 2) / font.popupRow();
+    auto itemCentre = [&](int row) { return POINT{30, top + 2 + row * font.popupRow() + font.popupRow() / 2}; };
     // The title pressed; once the loop holds the mouse, a move to where the pointer
     // already is (the display gives one when a window appears under it) and the release.
     auto pressTitle = [&] {
@@ -537,7 +547,8 @@ TEST_F(MenuLoopTest, APopUpOverItsTitleTakesNoCommandFromTheClickThatOpenedIt)
         ASSERT_NE(popup(), nullptr);
         RECT r;
         GetWindowRect(popup(), &r);
-        ASSERT_EQ(r.top, 0);
+        ASSERT_EQ(r.top, top);
+        ASSERT_EQ(r.bottom, sh);
         ASSERT_TRUE(PtInRect(&r, title)) << "the pop-up does not cover its title";
         win32::injectMouseMove(title);
         win32::injectMouseButton(0, false, title);
@@ -580,6 +591,258 @@ TEST_F(MenuLoopTest, APopUpOverItsTitleTakesNoCommandFromTheClickThatOpenedIt)
         EXPECT_EQ(f.commands, c.commands);
         EXPECT_EQ(popup(), nullptr);
     }
+    SetMenu(f.hwnd, nullptr);
+    DestroyMenu(bar);
+}
+
+// The open pop-ups as the test socket lists them: the innermost one's strips and
+// its items' screen rectangles.
+struct Listed {
+    int popups = 0;
+    bool scrolls = false;
+    RECT up{}, down{};
+    bool canUp = false, canDown = false;
+    std::vector<UINT> ids;
+    std::vector<RECT> rects;
+    RECT of(UINT id) const
+    {
+        for (size_t k = 0; k < ids.size(); ++k)
+            if (ids[k] == id) return rects[k];
+        return RECT{};
+    }
+};
+
+Listed listed()
+{
+    Listed out;
+    std::string all = win32::installedMenuHost()->describe({});
+    size_t at = 0;
+    while (at < all.size()) {
+        size_t end = all.find('\n', at);
+        std::string line = all.substr(at, end - at);
+        at = end == std::string::npos ? all.size() : end + 1;
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        int e = 0;
+        char dir[8] = "";
+        unsigned id = 0;
+        int en = 0, pop = 0, chk = 0;
+        if (line.rfind("popup ", 0) == 0) {
+            out = Listed{out.popups + 1};
+        } else if (std::sscanf(line.c_str(), "scroll %7s %d %d %d %d %d", dir, &x0, &y0, &x1, &y1, &e) == 6) {
+            RECT r{x0, y0, x1, y1};
+            out.scrolls = true;
+            (std::string(dir) == "up" ? out.up : out.down) = r;
+            (std::string(dir) == "up" ? out.canUp : out.canDown) = e != 0;
+        } else if (std::sscanf(line.c_str(), "item %u \"%*[^\"]\" %d %d %d %d %d %d %d", &id, &en, &pop, &chk, &x0, &y0,
+                               &x1, &y1) == 8) {
+            out.ids.push_back(id);
+            out.rects.push_back(RECT{x0, y0, x1, y1});
+        }
+    }
+    return out;
+}
+
+POINT centre(const RECT& r)
+{
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+// A pop-up of 60 items is taller than the 640 x 480 screen: it is cut at the
+// screen's bottom and scrolls by its strips and the keys. Every item can be lit
+// and chosen by the keyboard and by the mouse; a lit item lies wholly on the
+// screen, between the strips, and shows lit; the strips scroll by a click and
+// while the pointer rests on them.
+TEST_F(MenuLoopTest, APopUpTallerThanTheScreenScrollsToEveryItem)
+{
+    Font font;
+    const int n = 60;
+    const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+    ASSERT_EQ(sh, 480);
+    HMENU bar = CreateMenu();
+    HMENU tall = CreatePopupMenu();
+    for (int k = 0; k < n; ++k)
+        AppendMenuA(tall, MF_STRING, static_cast<UINT_PTR>(500 + k), ("Item " + std::to_string(k)).c_str());
+    AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(tall), "&Tall");
+    ASSERT_TRUE(SetMenu(f.hwnd, bar));
+    const POINT title{10, font.barRow() / 2};
+    const UINT hot = win32::gdi::toPixel(RGB(0, 0, 128));
+    // The item shown, lit (the lit colour inside its rectangle, in no other row)
+    // and wholly on the screen between the strips.
+    auto checkLit = [&](UINT id) {
+        Listed l = listed();
+        RECT r = l.of(id), w;
+        GetWindowRect(popup(), &w);
+        EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= sw && r.bottom <= sh) << id;
+        EXPECT_TRUE(r.top >= l.up.bottom && r.bottom <= l.down.top) << id << " " << r.top << " " << r.bottom;
+        auto shot = win32::captureWindow(popup());
+        ASSERT_TRUE(shot);
+        int inside = 0, outside = 0;
+        for (int y = 0; y < shot->height; ++y) {
+            bool in = y + w.top >= r.top && y + w.top < r.bottom;
+            for (int x = 0; x < shot->width; ++x)
+                if (shot->row(y)[x] == hot) ++(in ? inside : outside);
+        }
+        EXPECT_GT(inside, 100) << id;
+        EXPECT_EQ(outside, 0) << id;
+    };
+
+    // Where it opens: below the bar, cut at the screen's bottom; the top strip
+    // grey, the bottom one black; the items past the bottom strip not shown.
+    run([&] {
+        click(title);
+        ASSERT_NE(popup(), nullptr);
+        RECT w;
+        GetWindowRect(popup(), &w);
+        EXPECT_EQ(w.top, font.barRow());
+        EXPECT_EQ(w.bottom, sh);
+        Listed l = listed();
+        ASSERT_TRUE(l.scrolls);
+        ASSERT_EQ(l.ids.size(), static_cast<size_t>(n));
+        EXPECT_EQ(l.up.top, w.top + 2);
+        EXPECT_EQ(l.down.bottom, sh - 2);
+        EXPECT_FALSE(l.canUp);
+        EXPECT_TRUE(l.canDown);
+        EXPECT_EQ(l.rects[0].top, l.up.bottom);
+        int visible = (l.down.top - l.up.bottom) / font.popupRow();
+        EXPECT_LE(l.rects[static_cast<size_t>(visible - 1)].bottom, l.down.top);
+        EXPECT_GT(l.rects[static_cast<size_t>(visible)].bottom, l.down.top);
+        // A click below the last shown item, on the strip, scrolls and chooses nothing.
+        win32::injectMouseButton(0, true, centre(l.down));
+        win32::injectMouseButton(0, false, centre(l.down));
+        settle();
+        Listed after = listed();
+        EXPECT_TRUE(after.canUp);
+        EXPECT_EQ(after.rects[1].top, l.rects[0].top);
+        key(VK_ESCAPE);
+    });
+    EXPECT_TRUE(f.commands.empty());
+
+    // The keyboard: Down lights each item in turn (scrolling it into view), on
+    // past the last to the first, and Up from the first to the last.
+    run([&] {
+        key(VK_MENU);
+        key('T');
+        ASSERT_NE(popup(), nullptr);
+        for (int k = 0; k < n; ++k) {
+            SCOPED_TRACE(k);
+            checkLit(static_cast<UINT>(500 + k));
+            key(VK_DOWN);
+        }
+        checkLit(500);
+        EXPECT_FALSE(listed().canUp);
+        key(VK_UP);
+        checkLit(500 + n - 1);
+        EXPECT_FALSE(listed().canDown);
+        key(VK_ESCAPE);
+        key(VK_ESCAPE);
+    });
+    // Every item chosen by the keyboard.
+    for (int k = 0; k < n; ++k) {
+        f.commands.clear();
+        run([&] {
+            key(VK_MENU);
+            key('T');
+            for (int d = 0; d < k; ++d) {
+                win32::injectKey(VK_DOWN, true);
+                win32::injectKey(VK_DOWN, false);
+            }
+            key(VK_RETURN);
+        });
+        EXPECT_EQ(f.commands, std::vector<UINT>{static_cast<UINT>(500 + k)}) << k;
+    }
+
+    // The mouse: clicks on the bottom strip until the item shows, then on the item.
+    // Each item lit by pointing at it; a lit item scrolled away by the strip goes out.
+    std::vector<int> clicksFor(n, 0);
+    f.commands.clear();
+    run([&] {
+        click(title);
+        int clicks = 0;
+        for (int k = 0; k < n; ++k) {
+            SCOPED_TRACE(k);
+            Listed l = listed();
+            while (l.of(static_cast<UINT>(500 + k)).bottom > l.down.top && l.canDown) {
+                win32::injectMouseButton(0, true, centre(l.down));
+                win32::injectMouseButton(0, false, centre(l.down));
+                settle();
+                ++clicks;
+                l = listed();
+            }
+            clicksFor[static_cast<size_t>(k)] = clicks;
+            win32::injectMouseMove(centre(l.of(static_cast<UINT>(500 + k))));
+            settle();
+            checkLit(static_cast<UINT>(500 + k));
+        }
+        // The strip clicked with the last item lit: nothing is lit, the item scrolled away.
+        Listed l = listed();
+        for (int c = 0; c <= clicks; ++c) {
+            win32::injectMouseButton(0, true, centre(l.up));
+            win32::injectMouseButton(0, false, centre(l.up));
+        }
+        settle();
+        l = listed();
+        EXPECT_FALSE(l.canUp);
+        EXPECT_GT(l.of(500 + n - 1).top, l.down.top);
+        auto shot = win32::captureWindow(popup());
+        int lit = 0;
+        for (int y = 0; y < shot->height; ++y)
+            for (int x = 0; x < shot->width; ++x) lit += shot->row(y)[x] == hot;
+        EXPECT_EQ(lit, 0);
+        key(VK_ESCAPE);
+    });
+    EXPECT_TRUE(f.commands.empty());
+    // Every item chosen by the mouse.
+    for (int k = 0; k < n; ++k) {
+        f.commands.clear();
+        run([&] {
+            click(title);
+            Listed l = listed();
+            for (int c = 0; c < clicksFor[static_cast<size_t>(k)]; ++c) {
+                win32::injectMouseButton(0, true, centre(l.down));
+                win32::injectMouseButton(0, false, centre(l.down));
+            }
+            settle();
+            click(centre(listed().of(static_cast<UINT>(500 + k))));
+        });
+        EXPECT_EQ(f.commands, std::vector<UINT>{static_cast<UINT>(500 + k)}) << k;
+    }
+
+    // Resting on a strip scrolls to its end, and the other way back.
+    f.commands.clear();
+    run([&] {
+        click(title);
+        Listed l = listed();
+        win32::injectMouseMove(centre(l.down));
+        EXPECT_TRUE(waitFor([] { return !listed().canDown; }));
+        l = listed();
+        EXPECT_EQ(l.of(500 + n - 1).bottom, l.down.top - (l.down.top - l.up.bottom) % font.popupRow());
+        win32::injectMouseMove(centre(l.up));
+        EXPECT_TRUE(waitFor([] { return !listed().canUp; }));
+        EXPECT_EQ(listed().of(500).top, l.up.bottom);
+        key(VK_ESCAPE);
+    });
+    EXPECT_TRUE(f.commands.empty());
+
+    // Tracked at a point: below it while half the screen is left, else from the top.
+    struct Place {
+        int y;
+        int top;
+    } places[] = {{200, 200}, {sh / 2, sh / 2}, {sh / 2 + 1, 0}, {-20, 0}};
+    for (const Place& p : places) {
+        SCOPED_TRACE(p.y);
+        RECT w{};
+        f.onPost = [&] { TrackPopupMenu(tall, 0, 100, p.y, 0, f.hwnd, nullptr); };
+        run([&] {
+            PostMessageA(f.hwnd, WM_APP, 0, 0);
+            ASSERT_TRUE(waitFor([] { return popup() != nullptr; }));
+            settle();
+            GetWindowRect(popup(), &w);
+            click(POINT{620, 10});
+        });
+        EXPECT_EQ(w.top, p.top);
+        EXPECT_EQ(w.bottom, sh);
+    }
+    f.onPost = nullptr;
     SetMenu(f.hwnd, nullptr);
     DestroyMenu(bar);
 }
