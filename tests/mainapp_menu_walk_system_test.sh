@@ -2,16 +2,18 @@
 # Every button of the button bar and every entry of the menu bar (all top menus and
 # their submenus), chosen in turn from the factory instrument as a user would, with
 # the real clicks on the items the program's test socket lists ("menu": each item's
-# id, text, state and rectangle). An entry whose text ends in "..." opens its window
-# (a control window, a dialog or a question: a window MvlScope did not show before)
-# or is greyed, because the control window it opens is not installed; a button
-# opens its control window or is disabled, its caption greyed. What opened is closed
-# again as a user would (the panel's Close button, Escape in a dialog) before the
-# next entry, and nothing of it stays. Entries that act at once (settings, Autoset,
-# Run/Stop, Recall Default Setup) leave the program answering; a question they ask
-# is answered No. Exit is not chosen: it ends MvlScope without a question. Shutdown
-# and Secure Erase ask first and are answered No. A capture of the screen is kept
-# for every entry (in the work folder while the test runs).
+# id, text, state and rectangle; an item of a pop-up taller than the screen is first
+# scrolled into view by resting on its arrow strip). An entry whose text ends in
+# "..." opens its window (a control window, a dialog or a question: a window
+# MvlScope did not show before) or is greyed, because the control window it opens is
+# not installed; a button opens its control window or is disabled, its caption
+# greyed. What opened is closed again as a user would (the panel's Close button,
+# Escape in a dialog) before the next entry, and nothing of it stays. Entries that
+# act at once (settings, Autoset, Run/Stop, Recall Default Setup) leave the program
+# answering; a question they ask is answered No. Exit is not chosen: it ends
+# MvlScope without a question. Shutdown and Secure Erase ask first and are answered
+# No. A capture of the screen is kept for every entry (in the work folder while the
+# test runs).
 #
 # Then the instrument is lost: the board is stopped (SIGSTOP) while MvlScope recalls
 # the default set-up, which waits for the instrument. The wait is bounded: the
@@ -90,8 +92,13 @@ def windows():
 ITEM = re.compile(r'^item (\d+) "(.*)" ([01]) ([01]) ([01]) (-?\d+) (-?\d+) (-?\d+) (-?\d+)$')
 
 
+STRIP = re.compile(r'^scroll (up|down) (-?\d+) (-?\d+) (-?\d+) (-?\d+) ([01])$')
+strips = {}  # a scrolling pop-up's level: its strips' rectangles
+
+
 def menus():
     bars, popups, current = [], {}, None
+    strips.clear()
     for line in ask("menu").split("\n"):
         if line.startswith("bar "):
             current = []
@@ -99,6 +106,9 @@ def menus():
         elif line.startswith("popup "):
             current = []
             popups[int(line.split()[1])] = current
+        elif STRIP.match(line):
+            m = STRIP.match(line)
+            strips.setdefault(len(popups) - 1, {})[m.group(1)] = tuple(int(v) for v in m.groups()[1:5])
         else:
             m = ITEM.match(line)
             if m and current is not None:
@@ -323,10 +333,38 @@ def openPath(path):
         sub = [i for i in items if i["popup"] and i["text"] == text]
         if not sub:
             return None
-        x, y = centre(sub[0]["rect"])
+        x, y = centre(revealed(level, sub[0])["rect"])
         ask("move %d %d" % (x, y))
         idle()
     return menus()[1].get(len(path) - 1)
+
+
+def revealed(level, item):
+    """The item of a pop-up that scrolls, shown: the pointer rests on the strip
+    towards it until it lies between the strips; the item as it is then listed."""
+    def again(item):
+        found = [i for i in menus()[1].get(level, []) if i["id"] == item["id"] and i["text"] == item["text"]]
+        return found[0] if found else None
+
+    for _ in range(200):
+        strip = strips.get(level)
+        l, t, r, b = item["rect"]
+        if not strip:
+            return item
+        if t >= strip["up"][3] and b <= strip["down"][1]:
+            # Shown: the pointer on it stops the scrolling; it is still there.
+            x, y = centre(item["rect"])
+            ask("move %d %d" % (x, y))
+            idle()
+            now = again(item)
+            if now is None or (now["rect"][0] <= x < now["rect"][2] and now["rect"][1] <= y < now["rect"][3]):
+                return now or item
+            item = now
+            continue
+        ask("move %d %d" % centre(strip["up"] if t < strip["up"][3] else strip["down"]))
+        time.sleep(0.02)
+        item = again(item) or item
+    return item
 
 
 def walk(path):
@@ -354,7 +392,7 @@ def walk(path):
             failures.append("%s: gone from its menu" % name)
             continue
         before = shown(windows())
-        click(*centre(target[0]["rect"]))
+        click(*centre(revealed(len(path) - 1, target[0])["rect"]))
         answered = stillAnswers(name)
         capture(name)
         after = windows()

@@ -7,7 +7,10 @@
 //   save screen|HWND PATH        a PNG of the screen (as the display shows it, overlay
 //                                included) or of a window's own pixels
 //   menu                         the menu bars and open pop-ups: "bar HWND" or "popup LEVEL HWND", then a
-//                                line per item: item ID "text" enabled popup checked l t r b (screen)
+//                                line per item: item ID "text" enabled popup checked l t r b (screen);
+//                                a pop-up taller than the screen first gives its arrow strips, "scroll
+//                                up|down l t r b more" (more: 1 while it can scroll that way), and its
+//                                items where they are scrolled to (one not shown lies outside the strips)
 //   enables HWND                 the window's enabling record: every change of its enabled
 //                                state since its first "enables" (which starts the record),
 //                                "<CLOCK_MONOTONIC ns> 0|1" a line, then "end"
