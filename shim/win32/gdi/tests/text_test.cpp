@@ -48,8 +48,9 @@ HFONT font(const char* face, int height, int weight = FW_NORMAL)
 
 TEST(GdiText, InstrumentBoldFaceHasFixedMetricsAndExtents)
 {
-    // Measured once on the packaged faces; a change of face, size rule or hinting
-    // shows here.
+    // The bold captions' narrow face (Liberation Sans Narrow Bold), measured with
+    // PIL's hinted FreeType layout on the face file; a change of face, size rule or
+    // hinting shows here.
     struct Case {
         int height;
         LONG tmHeight;
@@ -58,8 +59,8 @@ TEST(GdiText, InstrumentBoldFaceHasFixedMetricsAndExtents)
         LONG trigWidth;
     };
     const Case cases[] = {
-        {-13, 17, 13, 4, 36},
-        {-16, 19, 15, 4, 43},
+        {-13, 16, 13, 3, 28},
+        {-16, 19, 15, 4, 33},
     };
     for (const auto& c : cases) {
         TextCanvas cv(4, 4);
