@@ -138,8 +138,10 @@ waitUntil "the trigger status is not saved after the stop" boardHolds trigMgr_st
 boardHolds trigMgr_uiLineStatus TRIGnone || fail "the line's trigger word is not none after the stop: $answer"
 lineShows "Stopped | none | count"
 
-# A single sequence: one acquisition, then stopped, the stop condition beside the
-# status and apart from it.
-sessionRun single w:':ACQuire:STOPAfter SEQuence' w:':ACQuire:STATE RUN' q:'*OPC?'
+# A single sequence: one acquisition (auto triggered again), then stopped, the stop
+# condition beside the status and apart from it.
+sessionRun single w:':TRIGger:A:EDGE:SOUrce CH1' w:':TRIGger:A:MODe AUTO' w:':ACQuire:STOPAfter SEQuence' \
+  w:':ACQuire:STATE RUN'
+waitUntil "the single sequence did not stop" boardHolds acqMgr_acqStatus ACQstopped
 lineShows "Stopped | Single Seq | count"
 echo "PASS"
