@@ -13,10 +13,17 @@ namespace win32::gdi {
 struct FontFace;
 struct PageDoc;
 
+// Text in one face, as UTF-8.
+struct TextRun {
+    FontFace* face;
+    std::string utf8;
+};
+
 // Text on a printer page, kept as text: its top-left in surface pixels and the clip.
+// The runs' faces live as long as face does.
 struct PageText {
     std::shared_ptr<FontFace> face;
-    std::string utf8;
+    std::vector<TextRun> runs;
     int x = 0;
     int y = 0;
     COLORREF color = 0;
