@@ -7,6 +7,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <cmath>
 #include <string>
 
 #include "controls/controls.h"
@@ -45,8 +46,9 @@ std::string faceFile(const char* family, int& index)
     return file;
 }
 
-// Horizontal: the average width of the 52 letters, (cx / 26 + 1) / 2; vertical: the
-// cell height. Glyphs hinted for one-bit drawing, as the screen draws them.
+// Horizontal: the average width of the 52 letters, (cx / 26 + 1) / 2, from the face's
+// unhinted advances; vertical: the cell height of the glyphs hinted for one-bit
+// drawing, as the screen draws them.
 Units measuredUnits(const char* family, int pointSize)
 {
     int index = 0;
@@ -59,11 +61,12 @@ Units measuredUnits(const char* family, int pointSize)
     if (FT_New_Face(lib, file.c_str(), index, &face) == 0) {
         const int em = (pointSize * 96 + 36) / 72;
         FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(em));
-        long width = 0;
+        double advance = 0;
         for (const char* c = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"; *c; ++c) {
-            FT_Load_Char(face, static_cast<FT_ULong>(*c), FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO);
-            width += (face->glyph->advance.x + 32) >> 6;
+            FT_Load_Char(face, static_cast<FT_ULong>(*c), FT_LOAD_NO_HINTING);
+            advance += face->glyph->linearHoriAdvance / 65536.0;
         }
+        const long width = std::lround(advance);
         const long ascent = (face->size->metrics.ascender + 63) >> 6;
         const long descent = (-face->size->metrics.descender + 63) >> 6;
         u.x = static_cast<int>((width / 26 + 1) / 2);

@@ -134,6 +134,14 @@ BOOL GetTextExtentPoint32A(HDC hdc, LPCSTR lpString, int c, LPSIZE psizl)
     return TRUE;
 }
 
+int win32::designTextWidth(HDC hdc, const char* s, int n)
+{
+    auto dc = lookupDc(hdc);
+    if (!dc || n < 0 || (s == nullptr && n > 0))
+        return -1;
+    return n > 0 ? designWidth(*dc->st.font, s, n) : 0;
+}
+
 BOOL GetTextMetricsA(HDC hdc, LPTEXTMETRICA lptm)
 {
     auto dc = lookupDc(hdc);

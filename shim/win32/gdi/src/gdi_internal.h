@@ -155,6 +155,8 @@ struct TextExtent {
 };
 void fontMetrics(Font& f, TEXTMETRICA& tm);
 TextExtent measureText(Font& f, const char* s, int n);
+// The text's width from the face's unhinted advances, rounded to a pixel.
+int designWidth(Font& f, const char* s, int n);
 // Draws at (x, y) = the text's top-left in surface pixels, clipped to clip (and
 // nothing outside bounds when given); opaque fills the cell with bk.
 void drawText(Surface& s, const std::vector<RECT>& clip, Font& f, int x, int y, const char* text, int n,

@@ -20,6 +20,7 @@ namespace win32::gdi {
 struct FontFace {
     cairo_font_face_t* face = nullptr;
     cairo_scaled_font_t* scaled = nullptr;
+    cairo_scaled_font_t* design = nullptr;  // unhinted: the face's own advance widths
     bool marks = false;  // an instrument face: the marks table applies
     int ascent = 0;
     int descent = 0;
@@ -158,6 +159,9 @@ std::shared_ptr<FontFace> build(const LOGFONTA& lf, const char* name, int weight
         f->scaled = scaledFor(em);
         cairo_scaled_font_extents(f->scaled, &fe);
     }
+    cairo_font_options_set_hint_style(opt, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(opt, CAIRO_HINT_METRICS_OFF);
+    f->design = scaledFor(em);
     cairo_font_options_destroy(opt);
     f->em = static_cast<int>(em);
     f->ascent = static_cast<int>(std::ceil(fe.ascent));
@@ -244,6 +248,19 @@ TextExtent measureText(Font& font, const char* s, int n)
     for (const TextRun& r : toRuns(f, s, n))
         advance += runAdvance(r);
     return TextExtent{static_cast<int>(std::lround(advance)), f.ascent + f.descent};
+}
+
+int designWidth(Font& font, const char* s, int n)
+{
+    FontFace& f = faceOf(font);
+    double advance = 0;
+    for (const TextRun& r : toRuns(f, s, n)) {
+        std::lock_guard lock(r.face->lock);
+        cairo_text_extents_t te;
+        cairo_scaled_font_text_extents(r.face->design, r.utf8.c_str(), &te);
+        advance += te.x_advance;
+    }
+    return static_cast<int>(std::lround(advance));
 }
 
 void drawText(Surface& s, const std::vector<RECT>& clip, Font& font, int x, int y, const char* text, int n,

@@ -403,4 +403,7 @@ PrefixedText stripPrefix(const char* s, int n);
 // The underline under text[index] for text drawn with its top-left at (x, y), in
 // the text colour; nothing outside clip when given (logical coordinates).
 void drawPrefixUnderline(HDC dc, int x, int y, const std::string& text, int index, const RECT* clip = nullptr);
+// The width of the text in the DC's font from the face's own (unhinted) advance
+// widths; -1 for a bad DC. Screen text is hinted narrower than that.
+int designTextWidth(HDC dc, const char* s, int n);
 }  // namespace win32
