@@ -86,6 +86,55 @@ done
 # Enter goes to the dialog once it is up and has the keyboard, as a user sees it:
 # the program idle (the dialog's set-up done) and its window focused.
 pcSettle
+# Its mnemonics show as letters, never as "&": each prefixed text's ink is as wide
+# as the text without its "&" drawn by PIL in the dialog's face (Liberation Sans at
+# 11 pixels), not as the text with it.
+pcCapture "$work/print-dialog.ppm"
+pcScopeWindows >"$work/print-dialog.windows"
+/usr/bin/python3 - "$work/print-dialog.ppm" "$work/print-dialog.windows" <<'PY' || fail "the print dialog draws a mnemonic's \"&\""
+import re, sys
+from PIL import Image, ImageDraw, ImageFont
+cap = Image.open(sys.argv[1]).convert("RGB")
+font = ImageFont.truetype("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf", 11,
+                          layout_engine=ImageFont.Layout.BASIC)
+def shown(text):
+    out, k = "", 0
+    while k < len(text):
+        if text[k] == "&":
+            k += 1
+            if k == len(text):
+                break
+        out += text[k]
+        k += 1
+    return out
+def drawnWidth(text):
+    # Drawn in one-bit pixels, as the dialog draws its text.
+    img = Image.new("1", (300, 20), 0)
+    draw = ImageDraw.Draw(img)
+    draw.fontmode = "1"
+    draw.text((2, 2), text, font=font, fill=1)
+    box = img.getbbox()
+    return box[2] - box[0] if box else 0
+def inkWidth(l, t, r, b):
+    xs = [x for x in range(l, r) for y in range(t, b) if cap.getpixel((x, y)) == (0, 0, 0)]
+    return max(xs) - min(xs) + 1 if xs else 0
+checked, bad = 0, []
+for line in open(sys.argv[2]):
+    m = re.match(r'\S+ (Static|Button) "(.*)" (-?\d+) (-?\d+) (-?\d+) (-?\d+) (-?\d+) 1 \d$', line.strip())
+    if not m or "&" not in m.group(2) or m.group(3) in ("1075",):
+        continue
+    kind, text = m.group(1), m.group(2)
+    l, t, r, b = (int(v) for v in m.group(4, 5, 6, 7))
+    if kind == "Button":
+        l, t, r, b = l + 3, t + 3, r - 3, b - 3  # inside the frame
+    got = inkWidth(l, t, r, b)
+    want, raw = drawnWidth(shown(text)), drawnWidth(text)
+    print("%-22s ink %3d, without the & %3d, with it %3d" % (text, got, want, raw))
+    checked += 1
+    if abs(got - want) > 2 or abs(got - want) >= abs(got - raw):
+        bad.append(text)
+sys.exit(0 if checked >= 3 and not bad else 1)
+PY
 pcFocusWindow '^Print$' || fail "no X window for the print dialog"
 xdotool key Return
 waitPdfs 1

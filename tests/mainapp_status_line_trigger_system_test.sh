@@ -18,7 +18,7 @@ systemTestWork mainapp_status_line_trigger
 pcSystemSetup "$registry"
 unset MVL_COM_TCP
 frameClass="{BEA99CC0-E5E3-11d3-AA7E-009027B36348}"
-font=/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf
+font=/usr/share/fonts/truetype/liberation/LiberationSansNarrow-Regular.ttf
 [ -f "$font" ] || fail "no $font"
 
 enumId() { awk -v n="$1" '$1 == "enum" && $2 == n { print $3; exit }' "$dbdef"; }
@@ -48,9 +48,10 @@ read -r sl st sr sb <<<"$(pcScopeWindows | awk 'NF >= 8 && $(NF-3) - $(NF-5) == 
 
 # lineReads: "<status> | <trigger state or count>" as the capture shows them: the
 # texts in the readout colour from x 40 to 84 and, while running, from 190 on, each
-# the closest of its candidates drawn in the line's narrow font (12 pixels, DejaVu
-# Sans Condensed), "none" where nothing is drawn; stopped, "count" for a text from
-# 200 on with nothing at 190.
+# the closest of its candidates drawn in the line's narrow font (12 pixels,
+# Liberation Sans Narrow), "none" where nothing is drawn; stopped, "count" for a
+# text from 200 on with nothing at 190, after the stop condition's field from 85 on
+# ("Single Seq", "none" for its blank) when the status ends in a gap before it.
 lineReads() {
   pcCapture "$work/line.ppm"
   /usr/bin/python3 - "$work/line.ppm" "$sl" "$st" "$font" <<'PY'
@@ -93,6 +94,12 @@ if status == "Run":
     later = read(190, 330, ["Trig?", "Auto", "BTrig?", "PrTrig"])
 else:
     later = "count" if any(columns(200, 330)) and not any(columns(190, 198)) else "none"
+    # The status and the stop condition are fields of their own: a blank gap of at
+    # least two columns before x 85.
+    if not any(columns(83, 85)) or not any(columns(85, 190)):
+        later = "%s | %s" % (read(85, 190, ["Single Seq"]), later)
+    else:
+        later = "run together | " + later
 print("%s | %s" % (status, later))
 PY
 }
@@ -129,5 +136,12 @@ lineShows "Run | Trig?"
 sessionRun stop w:':ACQuire:STATE STOP' q:'*OPC?'
 waitUntil "the trigger status is not saved after the stop" boardHolds trigMgr_status TRIGsave
 boardHolds trigMgr_uiLineStatus TRIGnone || fail "the line's trigger word is not none after the stop: $answer"
-lineShows "Stopped | count"
+lineShows "Stopped | none | count"
+
+# A single sequence: one acquisition (auto triggered again), then stopped, the stop
+# condition beside the status and apart from it.
+sessionRun single w:':TRIGger:A:EDGE:SOUrce CH1' w:':TRIGger:A:MODe AUTO' w:':ACQuire:STOPAfter SEQuence' \
+  w:':ACQuire:STATE RUN'
+waitUntil "the single sequence did not stop" boardHolds acqMgr_acqStatus ACQstopped
+lineShows "Stopped | Single Seq | count"
 echo "PASS"

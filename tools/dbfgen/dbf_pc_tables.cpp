@@ -46,23 +46,53 @@ std::string hex(int32_t v) {
 
 std::string idText(int32_t id) { return id < 0 ? std::to_string(id) : hex(id); }
 
-// "acqCount" -> "Acq Count", "SRQOnFailure" -> "SRQ On Failure".
+// Abbreviations that the names glue to the lower-case word after them
+// ("currentGMTtime", "IOdevice"): the word starts after the abbreviation, not
+// at its last letter as in "SRQOnFailure".
+bool gluedAbbreviation(const std::string& run) {
+    static const std::set<std::string> known = {"AMI", "GMT", "IO", "SI", "TS"};
+    return known.count(run) > 0;
+}
+
+// "acqCount" -> "Acq Count", "SRQOnFailure" -> "SRQ On Failure",
+// "currentGMTtime" -> "Current GMT Time".
 std::string readable(const std::string& word) {
     std::string out;
+    size_t runStart = 0;  // first capital of the capitals before word[i]
+    bool capitalNext = false;
     for (size_t i = 0; i < word.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(word[i]);
         if (i > 0 && word[i] != '_') {
             unsigned char prev = static_cast<unsigned char>(word[i - 1]);
             bool nextLower = i + 1 < word.size() && std::islower(static_cast<unsigned char>(word[i + 1]));
             bool upper = std::isupper(c);
+            if (upper && !std::isupper(prev)) runStart = i;
+            if (upper && std::isupper(prev) && nextLower && gluedAbbreviation(word.substr(runStart, i + 1 - runStart))) {
+                out += word[i];
+                out += ' ';
+                capitalNext = true;
+                continue;
+            }
             if ((upper && (std::islower(prev) || std::isdigit(prev))) ||
                 (upper && std::isupper(prev) && nextLower) || (std::isdigit(c) && std::isalpha(prev)))
                 out += ' ';
         }
-        out += word[i] == '_' ? ' ' : word[i];
+        char ch = word[i] == '_' ? ' ' : word[i];
+        if (capitalNext) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        capitalNext = false;
+        out += ch;
     }
     if (!out.empty()) out[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(out[0])));
     return out;
+}
+
+// A parameter's label from its name after the group: "UI" (or "ui") marks the
+// user-interface twin of a setting, which the user knows by the setting's own
+// name ("UImainTriggerLevel" -> "Main Trigger Level", "uiMainType" -> "Main Type").
+std::string parameterLabel(const std::string& word) {
+    bool ui = word.size() > 2 && ((word.compare(0, 2, "UI") == 0 && std::isalpha(static_cast<unsigned char>(word[2]))) ||
+                                  (word.compare(0, 2, "ui") == 0 && std::isupper(static_cast<unsigned char>(word[2]))));
+    return readable(ui ? word.substr(2) : word);
 }
 
 // A text that goes through a "%d" formatter: a lone '%' must show as itself.
@@ -99,7 +129,7 @@ PcParam pcParam(const dbfgen::Parameter& p) {
     r.elems = p.elems < 0 ? 0 : p.elems;
     r.line = p.line;
     size_t us = p.name.find('_');
-    std::string base = readable(us == std::string::npos ? p.name : p.name.substr(us + 1));
+    std::string base = parameterLabel(us == std::string::npos ? p.name : p.name.substr(us + 1));
     r.longLabel = p.fullName != p.name ? formatSafe(p.fullName) : base;
     r.shortLabel = p.abbrName.empty() ? r.longLabel : formatSafe(p.abbrName);
     if (r.elems > 0) {

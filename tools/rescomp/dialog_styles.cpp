@@ -15,7 +15,7 @@ bool styleValue(const std::string& name, std::uint32_t& value)
         {"WS_THICKFRAME", 0x00040000u}, {"WS_GROUP", 0x00020000u}, {"WS_TABSTOP", 0x00010000u},
         {"DS_SETFONT", 0x40u}, {"DS_MODALFRAME", 0x80u}, {"DS_CONTROL", 0x400u}, {"DS_CENTER", 0x800u},
         {"SS_LEFT", 0x0u}, {"SS_CENTER", 0x1u}, {"SS_RIGHT", 0x2u}, {"SS_ICON", 0x3u}, {"SS_BITMAP", 0xEu},
-        {"SS_NOTIFY", 0x100u}, {"SS_CENTERIMAGE", 0x200u}, {"SS_SUNKEN", 0x1000u},
+        {"SS_NOPREFIX", 0x80u}, {"SS_NOTIFY", 0x100u}, {"SS_CENTERIMAGE", 0x200u}, {"SS_SUNKEN", 0x1000u},
         {"BS_PUSHBUTTON", 0x0u}, {"BS_DEFPUSHBUTTON", 0x1u}, {"BS_CHECKBOX", 0x2u}, {"BS_AUTOCHECKBOX", 0x3u},
         {"BS_RADIOBUTTON", 0x4u}, {"BS_GROUPBOX", 0x7u}, {"BS_AUTORADIOBUTTON", 0x9u}, {"BS_OWNERDRAW", 0xBu},
         {"BS_PUSHLIKE", 0x1000u}, {"BS_MULTILINE", 0x2000u},

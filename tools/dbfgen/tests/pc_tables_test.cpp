@@ -1,6 +1,7 @@
 // The PC dictionary tables as dbfgen --pc-tables writes them.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -101,6 +102,54 @@ TEST(DbfgenPcTables, RowsLabelsTextsAndTheTwoEnumsFollowTheMarks) {
     EXPECT_NE(t.idl.find("ENUM_EMAILsend = -2\n} ISDBENUM_TYPE;"), std::string::npos);
     EXPECT_EQ(t.idl.find("ACQfastFraming"), std::string::npos);
     EXPECT_EQ(std::count(t.idl.begin(), t.idl.end(), '"') / 2, 2);  // the two help strings
+}
+
+// Labels derived from names: capitals as words, "UI" twins by the setting's
+// name, abbreviations glued to the next word kept whole.
+TEST(DbfgenPcTables, LabelsDerivedFromNamesReadAsWords) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"acqMgr_acqCount", "Acq Count"},
+        {"limitTest_SRQOnFailure", "SRQ On Failure"},
+        {"signalPathMgr_UIbandwidth", "Ch%d Bandwidth"},
+        {"trigMgr_UImainTriggerLevel", "Main Trigger Level"},
+        {"trigMgr_UIBTrigger", "B Trigger"},
+        {"trigMgr_uiMainType", "Main Type"},
+        {"tposMgr_UIchannelDeskew", "Channel Deskew %d"},
+        {"measMgr_UIMeasString", "Meas String"},
+        {"trigMgr_UImainLogicCh1Threshold", "Main Logic Ch 1 Threshold"},
+        {"trigMgr_mainTriggerInit50", "Main Trigger Init 50"},
+        {"mainMenu_uiState", "State"},
+        {"userMgr_uidNumber", "Uid Number"},
+        {"realDateTime_currentGMTtime", "Current GMT Time"},
+        {"gpibMgr_IOdevice", "IO Device"},
+        {"trigMgr_presampleAMIbits", "Presample AMI Bits"},
+        {"horzCmdr_mainSIsetting", "Main SI Setting"},
+        {"trevanish_refTSfracSec", "Ref TS Frac Sec"},
+        {"triggerMgr_triggerVidNTSCOnLine", "Trigger Vid NTSC On Line"},
+        {"dsyMgr_MPKActive", "MPK Active"},
+        {"cursorMgr_cursor1HBarPos", "Cursor 1 H Bar Pos"},
+        {"wfmMgr_lastSelectedCHAN", "Last Selected CHAN"},
+        {"horzCmdr_mainRLenRestricted", "Main R Len Restricted"},
+        {"plainname", "Plainname"},
+    };
+    std::string source;
+    int row = 1;
+    for (const auto& [name, label] : cases) {
+        const bool array = std::string(label).find("%d") != std::string::npos;
+        char id[16];
+        std::snprintf(id, sizeof id, "0x%08X", (row++ << 14) | 0x54);
+        source += std::string("param ") + name + " " + id + " long" + (array ? " elems=4" : "") + "\n";
+    }
+    DbfPcTables t;
+    std::string error;
+    ASSERT_TRUE(dbfPcTables(source, "s", row - 1, 0, t, error)) << error;
+    int label = 5001;
+    for (const auto& [name, expected] : cases) {
+        for (int k : {0, 1})
+            EXPECT_NE(t.labels.find(std::to_string(label + k) + " = \"" + expected + "\"\n"), std::string::npos)
+                << name << " should read \"" << expected << "\"\n" << t.labels;
+        label += 2;
+    }
 }
 
 TEST(DbfgenPcTables, PcOnlyEntriesStayOutOfTheBoardsFileAndNameTables) {

@@ -129,15 +129,18 @@ TEST(DbfgenDefinition, AKeptStampHoldsOnlyWhileTheStoredLayoutStays) {
 }
 
 // Users' instruments hold values saved under the earlier definition: the current
-// one keeps its stamp, and the stored layout the stamp stands for.
+// one keeps its stamp, and the stored layout the stamp stands for. The stamp is the
+// one the earlier definition's file had when it shipped (its checksum then); the
+// texts a later compiler derives for it differ, the stamp those users hold does not.
 TEST(DbfgenDefinition, InstrumentSourceKeepsTheEarlierDefinitionsStoredValues) {
+    constexpr uint32_t kShippedStamp = 0x0A95066F;
     const std::string current = readFile(DBDEF_SOURCE);
     std::string earlier = readFile(EARLIER_DBDEF_SOURCE);
     std::vector<uint8_t> now, before;
     std::string error;
     ASSERT_TRUE(dbfCompile(current, DBDEF_SOURCE, now, error)) << error;
     ASSERT_TRUE(dbfCompile(earlier, EARLIER_DBDEF_SOURCE, before, error)) << error;
-    EXPECT_EQ(DbfReader(now).u32(24), DbfReader(before).u32(24));
+    EXPECT_EQ(DbfReader(now).u32(24), kShippedStamp);
 
     const size_t at = current.find("\ndatabase ") + 1;
     const std::string line = current.substr(at, current.find('\n', at) - at);

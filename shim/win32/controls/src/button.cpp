@@ -88,9 +88,11 @@ void paint(HWND h)
     if (type == BS_GROUPBOX) {
         RECT frame{r.left, r.top + tm.tmHeight / 2, r.right, r.bottom};
         drawEdge(dc, frame, true);
-        RECT label{r.left + 8, r.top, r.left + 8 + textWidth(dc, text) + 4, r.top + tm.tmHeight};
+        PrefixedText shown = stripPrefix(text.data(), static_cast<int>(text.size()));
+        RECT label{r.left + 8, r.top, r.left + 8 + textWidth(dc, shown.text) + 4, r.top + tm.tmHeight};
         FillRect(dc, &label, b);
-        TextOutA(dc, label.left + 2, r.top, text.data(), static_cast<int>(text.size()));
+        TextOutA(dc, label.left + 2, r.top, shown.text.data(), static_cast<int>(shown.text.size()));
+        drawPrefixUnderline(dc, label.left + 2, r.top, shown.text, shown.underline);
     } else if (box && !pushLike) {
         const int size = 13;
         RECT mark{r.left, r.top + (r.bottom - r.top - size) / 2, r.left + size, 0};

@@ -174,45 +174,57 @@ int textWidth(HDC dc, const std::string& s)
     return size.cx;
 }
 
-void drawLines(HDC dc, const std::string& text, const RECT& r, UINT align, bool wrap)
+void drawLines(HDC dc, const std::string& raw, const RECT& r, UINT align, bool wrap, bool prefix)
 {
+    // The prefixes go first: the lines are measured as they show.
+    PrefixedText shown = prefix ? stripPrefix(raw.data(), static_cast<int>(raw.size())) : PrefixedText{raw, -1};
+    const std::string& text = shown.text;
     TEXTMETRICA tm{};
     GetTextMetricsA(dc, &tm);
     int width = r.right - r.left;
-    std::vector<std::string> lines;
+    struct Line {
+        size_t start;  // in text
+        std::string s;
+    };
+    std::vector<Line> lines;
     size_t start = 0;
     while (start <= text.size()) {
         size_t end = text.find('\n', start);
         std::string para = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
         if (!para.empty() && para.back() == '\r') para.pop_back();
         if (!wrap) {
-            lines.push_back(para);
+            lines.push_back({start, para});
         } else {
             std::string line;
+            size_t lineStart = start;
             size_t p = 0;
             while (p < para.size()) {
                 size_t q = para.find(' ', p);
                 std::string word = para.substr(p, q == std::string::npos ? std::string::npos : q - p);
                 std::string candidate = line.empty() ? word : line + " " + word;
                 if (!line.empty() && textWidth(dc, candidate) > width) {
-                    lines.push_back(line);
+                    lines.push_back({lineStart, line});
                     line = word;
+                    lineStart = start + p;
                 } else {
                     line = candidate;
                 }
                 if (q == std::string::npos) break;
                 p = q + 1;
             }
-            lines.push_back(line);
+            lines.push_back({lineStart, line});
         }
         if (end == std::string::npos) break;
         start = end + 1;
     }
     int y = r.top;
-    for (const std::string& line : lines) {
-        int w = textWidth(dc, line);
+    for (const Line& line : lines) {
+        int w = textWidth(dc, line.s);
         int x = (align & DT_CENTER) ? r.left + (width - w) / 2 : (align & DT_RIGHT) ? r.right - w : r.left;
-        if (!line.empty()) TextOutA(dc, x, y, line.data(), static_cast<int>(line.size()));
+        if (!line.s.empty()) TextOutA(dc, x, y, line.s.data(), static_cast<int>(line.s.size()));
+        int u = shown.underline - static_cast<int>(line.start);
+        if (shown.underline >= 0 && u >= 0 && u < static_cast<int>(line.s.size()))
+            drawPrefixUnderline(dc, x, y, line.s, u);
         y += tm.tmHeight;
     }
 }

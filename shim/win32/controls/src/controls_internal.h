@@ -76,7 +76,9 @@ namespace win32::controls {
 
 // Draws text in r: lines broken at "\n" (and, with wrap, between words to fit the
 // width), each aligned by DT_LEFT, DT_CENTER or DT_RIGHT.
-void drawLines(HDC dc, const std::string& text, const RECT& r, UINT align, bool wrap);
+// Lines of text in r, wrapped at spaces when asked; with prefix, "&x" shows x
+// underlined and "&&" one "&".
+void drawLines(HDC dc, const std::string& text, const RECT& r, UINT align, bool wrap, bool prefix = true);
 int textWidth(HDC dc, const std::string& s);
 
 }  // namespace win32::controls

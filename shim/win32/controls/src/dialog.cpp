@@ -210,12 +210,14 @@ void fontBaseUnits(HFONT font, int& baseX, int& baseY)
     HGDIOBJ old = SelectObject(dc, font);
     TEXTMETRICA tm{};
     GetTextMetricsA(dc, &tm);
-    SIZE s{};
+    // The letters' width from the face's own advances: our stand-in faces hint a
+    // little narrower on screen than the faces the templates were laid out for, and
+    // at 10 points that loses a whole unit (321 units span the 640-pixel screen at 8).
     static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-    GetTextExtentPoint32A(dc, kLetters, 52, &s);
+    const int cx = win32::designTextWidth(dc, kLetters, 52);
     SelectObject(dc, old);
     DeleteDC(dc);
-    baseX = (s.cx / 26 + 1) / 2;
+    baseX = (cx / 26 + 1) / 2;
     baseY = tm.tmHeight;
 }
 

@@ -99,7 +99,7 @@ int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType)
     label.id = 0xFFFF;
     label.className = WC_STATICA;
     label.text = text;
-    label.style = WS_VISIBLE | SS_LEFT;
+    label.style = WS_VISIBLE | SS_LEFT | SS_NOPREFIX;  // the message shows as written
     label.x = static_cast<std::int16_t>(textX);
     label.y = 10;
     label.cx = static_cast<std::int16_t>(textCx);

@@ -51,7 +51,7 @@ void paint(HWND h)
         HGDIOBJ oldFont = SelectObject(dc, fontOf(h));
         SetBkMode(dc, TRANSPARENT);
         UINT align = type == SS_CENTER ? DT_CENTER : type == SS_RIGHT ? DT_RIGHT : DT_LEFT;
-        drawLines(dc, windowText(h), r, align, true);
+        drawLines(dc, windowText(h), r, align, true, !(style & SS_NOPREFIX));
         SelectObject(dc, oldFont);
     }
     if (style & SS_SUNKEN) drawEdge(dc, r, true);

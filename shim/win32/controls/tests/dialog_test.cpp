@@ -520,9 +520,15 @@ TEST(ControlPaint, StaticTakesTheParentsColoursAndSwapsPictures)
     EXPECT_GT(text, 10);
     EXPECT_EQ(ground + text, area);  // nothing but the brush and the text colour
 
-    // A picture swapped into a bitmap static is drawn at its own size.
-    HWND pic = CreateWindowExA(0, WC_STATICA, "", WS_CHILD | WS_VISIBLE | SS_BITMAP, 120, 5, 60, 16, h, nullptr,
-                               nullptr, nullptr);
+    // A picture swapped into a bitmap static is drawn at its own size (placed clear
+    // of the template's controls, whose pixels follow the font).
+    RECT label, edit;
+    GetWindowRect(GetDlgItem(h, 130), &label);
+    GetWindowRect(GetDlgItem(h, 131), &edit);
+    MapWindowPoints(nullptr, h, reinterpret_cast<POINT*>(&label), 2);
+    MapWindowPoints(nullptr, h, reinterpret_cast<POINT*>(&edit), 2);
+    HWND pic = CreateWindowExA(0, WC_STATICA, "", WS_CHILD | WS_VISIBLE | SS_BITMAP, label.right + 4, 5, 60, 16, h,
+                               nullptr, nullptr, nullptr);
     std::vector<std::uint32_t> red(8 * 6, 0xFF0000);
     HBITMAP bm = CreateBitmap(8, 6, 1, 32, red.data());
     EXPECT_EQ(SendMessageA(pic, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bm)), 0);
@@ -534,8 +540,8 @@ TEST(ControlPaint, StaticTakesTheParentsColoursAndSwapsPictures)
     EXPECT_EQ(SendMessageA(pic, STM_GETIMAGE, IMAGE_BITMAP, 0), reinterpret_cast<LRESULT>(bm));
 
     // An icon static names its icon by its text; the mask lets the parent's ground through.
-    HWND icon = CreateWindowExA(0, WC_STATICA, "#1", WS_CHILD | WS_VISIBLE | SS_ICON, 200, 40, 40, 12, h, nullptr,
-                                nullptr, nullptr);
+    HWND icon = CreateWindowExA(0, WC_STATICA, "#1", WS_CHILD | WS_VISIBLE | SS_ICON, 200, edit.top - 12, 40, 12, h,
+                                nullptr, nullptr, nullptr);
     paintNow();
     cap = win32::captureWindow(h);
     RECT ir = inCapture(h, icon);

@@ -134,6 +134,14 @@ BOOL GetTextExtentPoint32A(HDC hdc, LPCSTR lpString, int c, LPSIZE psizl)
     return TRUE;
 }
 
+int win32::designTextWidth(HDC hdc, const char* s, int n)
+{
+    auto dc = lookupDc(hdc);
+    if (!dc || n < 0 || (s == nullptr && n > 0))
+        return -1;
+    return n > 0 ? designWidth(*dc->st.font, s, n) : 0;
+}
+
 BOOL GetTextMetricsA(HDC hdc, LPTEXTMETRICA lptm)
 {
     auto dc = lookupDc(hdc);
@@ -164,6 +172,41 @@ int GetTextFaceA(HDC hdc, int c, LPSTR lpName)
     return k;
 }
 
+win32::PrefixedText win32::stripPrefix(const char* s, int n)
+{
+    PrefixedText p;
+    for (int k = 0; k < n; ++k) {
+        if (s[k] == '&') {
+            if (++k >= n)
+                break;
+            if (s[k] != '&' && p.underline < 0)
+                p.underline = static_cast<int>(p.text.size());
+        }
+        p.text += s[k];
+    }
+    return p;
+}
+
+void win32::drawPrefixUnderline(HDC hdc, int x, int y, const std::string& text, int index, const RECT* clip)
+{
+    if (index < 0 || index >= static_cast<int>(text.size()))
+        return;
+    auto dc = lookupDc(hdc);
+    if (!dc || !dc->surface)
+        return;
+    TEXTMETRICA tm;
+    fontMetrics(*dc->st.font, tm);
+    int before = index > 0 ? measureText(*dc->st.font, text.data(), index).width : 0;
+    int through = measureText(*dc->st.font, text.data(), index + 1).width;
+    RECT line{x + before, y + tm.tmAscent + 1, x + through, y + tm.tmAscent + 2};
+    if (clip != nullptr && !IntersectRect(&line, &line, clip))
+        return;
+    OffsetRect(&line, dc->offset().x, dc->offset().y);
+    Surface& s = *dc->surface;
+    std::lock_guard lock(s.lock);
+    fillClipped(s, clipOf(*dc, nullptr), line, dc->st.textColor);
+}
+
 int DrawTextA(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lprc, UINT format)
 {
     auto dc = lookupDc(hdc);
@@ -174,6 +217,14 @@ int DrawTextA(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lprc, UINT format)
         return 0;
     }
     int n = lengthOf(lpchText, cchText);
+    win32::PrefixedText shown;
+    if (!(format & DT_NOPREFIX)) {
+        shown = win32::stripPrefix(lpchText, n);
+        if (format & DT_HIDEPREFIX)
+            shown.underline = -1;
+        lpchText = shown.text.c_str();
+        n = static_cast<int>(shown.text.size());
+    }
     TEXTMETRICA tm;
     fontMetrics(*dc->st.font, tm);
     int width = n > 0 ? measureText(*dc->st.font, lpchText, n).width : 0;
@@ -195,8 +246,12 @@ int DrawTextA(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lprc, UINT format)
         y = lprc->bottom - height;
     UINT oldAlign = dc->st.textAlign;
     dc->st.textAlign = TA_LEFT | TA_TOP;
-    BOOL ok = ExtTextOutA(hdc, x, y, (format & DT_NOCLIP) ? 0 : ETO_CLIPPED, lprc, lpchText, static_cast<UINT>(n),
-                          nullptr);
+    BOOL ok = TRUE;
+    if (!(format & DT_PREFIXONLY) || (format & DT_NOPREFIX))
+        ok = ExtTextOutA(hdc, x, y, (format & DT_NOCLIP) ? 0 : ETO_CLIPPED, lprc, lpchText, static_cast<UINT>(n),
+                         nullptr);
     dc->st.textAlign = oldAlign;
+    if (ok && shown.underline >= 0)
+        win32::drawPrefixUnderline(hdc, x, y, shown.text, shown.underline, (format & DT_NOCLIP) ? nullptr : lprc);
     return ok ? height : 0;
 }

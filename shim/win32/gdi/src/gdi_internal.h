@@ -13,10 +13,17 @@ namespace win32::gdi {
 struct FontFace;
 struct PageDoc;
 
+// Text in one face, as UTF-8.
+struct TextRun {
+    FontFace* face;
+    std::string utf8;
+};
+
 // Text on a printer page, kept as text: its top-left in surface pixels and the clip.
+// The runs' faces live as long as face does.
 struct PageText {
     std::shared_ptr<FontFace> face;
-    std::string utf8;
+    std::vector<TextRun> runs;
     int x = 0;
     int y = 0;
     COLORREF color = 0;
@@ -148,6 +155,8 @@ struct TextExtent {
 };
 void fontMetrics(Font& f, TEXTMETRICA& tm);
 TextExtent measureText(Font& f, const char* s, int n);
+// The text's width from the face's unhinted advances, rounded to a pixel.
+int designWidth(Font& f, const char* s, int n);
 // Draws at (x, y) = the text's top-left in surface pixels, clipped to clip (and
 // nothing outside bounds when given); opaque fills the cell with bk.
 void drawText(Surface& s, const std::vector<RECT>& clip, Font& f, int x, int y, const char* text, int n,

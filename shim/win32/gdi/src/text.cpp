@@ -20,6 +20,7 @@ namespace win32::gdi {
 struct FontFace {
     cairo_font_face_t* face = nullptr;
     cairo_scaled_font_t* scaled = nullptr;
+    cairo_scaled_font_t* design = nullptr;  // unhinted: the face's own advance widths
     bool marks = false;  // an instrument face: the marks table applies
     int ascent = 0;
     int descent = 0;
@@ -27,6 +28,8 @@ struct FontFace {
     int aveWidth = 0;
     int maxWidth = 0;
     std::string family;
+    FcCharSet* charset = nullptr;          // the characters the matched face has
+    std::shared_ptr<FontFace> marksFace;   // an instrument face's marks it lacks
     std::mutex lock;  // a scaled font is used by one thread at a time
 };
 
@@ -76,6 +79,11 @@ char32_t markOf(unsigned char b)
     }
 }
 
+// The face the marks come from where an instrument face has no glyph for one.
+constexpr const char* kMarksFace = "DejaVu Sans";
+
+std::shared_ptr<FontFace> build(const LOGFONTA& lf, const char* name, int weight);
+
 std::shared_ptr<FontFace> resolve(const LOGFONTA& lf)
 {
     const char* name = lf.lfFaceName[0] ? lf.lfFaceName : "MS Sans Serif";
@@ -85,7 +93,23 @@ std::shared_ptr<FontFace> resolve(const LOGFONTA& lf)
     std::lock_guard lock(facesMutex);
     if (auto it = faces.find(key); it != faces.end())
         return it->second;
+    auto f = build(lf, name, weight);
+    if (f->marks) {
+        bool lacking = false;
+        for (int b = 0x80; b <= 0xFF; ++b)
+            if (char32_t m = markOf(static_cast<unsigned char>(b)); m && (!f->charset || !FcCharSetHasChar(f->charset, m)))
+                lacking = true;
+        if (lacking) {
+            f->marksFace = build(lf, kMarksFace, weight);
+            f->marksFace->marks = true;
+        }
+    }
+    faces[key] = f;
+    return f;
+}
 
+std::shared_ptr<FontFace> build(const LOGFONTA& lf, const char* name, int weight)
+{
     FcConfig* config = projectConfig();
     FcPattern* pat = FcPatternCreate();
     FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(name));
@@ -104,6 +128,9 @@ std::shared_ptr<FontFace> resolve(const LOGFONTA& lf)
     FcChar8* fam = nullptr;
     if (match != nullptr && FcPatternGetString(match, FC_FAMILY, 0, &fam) == FcResultMatch)
         f->family = reinterpret_cast<const char*>(fam);
+    FcCharSet* chars = nullptr;
+    if (match != nullptr && FcPatternGetCharSet(match, FC_CHARSET, 0, &chars) == FcResultMatch)
+        f->charset = FcCharSetCopy(chars);
     // The match carries the file, so cairo loads exactly that face.
     f->face = cairo_ft_font_face_create_for_pattern(match);
     if (match != nullptr)
@@ -132,6 +159,9 @@ std::shared_ptr<FontFace> resolve(const LOGFONTA& lf)
         f->scaled = scaledFor(em);
         cairo_scaled_font_extents(f->scaled, &fe);
     }
+    cairo_font_options_set_hint_style(opt, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(opt, CAIRO_HINT_METRICS_OFF);
+    f->design = scaledFor(em);
     cairo_font_options_destroy(opt);
     f->em = static_cast<int>(em);
     f->ascent = static_cast<int>(std::ceil(fe.ascent));
@@ -140,7 +170,6 @@ std::shared_ptr<FontFace> resolve(const LOGFONTA& lf)
     cairo_text_extents_t te;
     cairo_scaled_font_text_extents(f->scaled, "x", &te);
     f->aveWidth = static_cast<int>(std::lround(te.x_advance));
-    faces[key] = f;
     return f;
 }
 
@@ -151,13 +180,19 @@ FontFace& faceOf(Font& font)
     return *font.face;
 }
 
-// The text as UTF-8 for cairo: code page 1252, or the marks of an instrument face.
-std::string toUtf8(const FontFace& f, const char* s, int n)
+// The text as UTF-8 for cairo, in runs of one face each: code page 1252, or the
+// marks of an instrument face, those it has no glyph for from the marks face.
+std::vector<TextRun> toRuns(FontFace& f, const char* s, int n)
 {
-    std::string out;
+    std::vector<TextRun> runs;
     for (int i = 0; i < n; ++i) {
         unsigned char b = static_cast<unsigned char>(s[i]);
         char32_t mark = f.marks ? markOf(b) : 0;
+        bool lacking = mark && (!f.charset || !FcCharSetHasChar(f.charset, mark));
+        FontFace* face = lacking && f.marksFace ? f.marksFace.get() : &f;
+        if (runs.empty() || runs.back().face != face)
+            runs.push_back(TextRun{face, {}});
+        std::string& out = runs.back().utf8;
         if (mark == 0) {
             out += cp1252ToUtf8(std::string_view(s + i, 1));
             continue;
@@ -171,7 +206,15 @@ std::string toUtf8(const FontFace& f, const char* s, int n)
             out += static_cast<char>(0x80 | (mark & 0x3F));
         }
     }
-    return out;
+    return runs;
+}
+
+double runAdvance(const TextRun& r)
+{
+    std::lock_guard lock(r.face->lock);
+    cairo_text_extents_t te;
+    cairo_scaled_font_text_extents(r.face->scaled, r.utf8.c_str(), &te);
+    return te.x_advance;
 }
 
 }  // namespace
@@ -201,18 +244,30 @@ void fontMetrics(Font& font, TEXTMETRICA& tm)
 TextExtent measureText(Font& font, const char* s, int n)
 {
     FontFace& f = faceOf(font);
-    std::string u = toUtf8(f, s, n);
-    std::lock_guard lock(f.lock);
-    cairo_text_extents_t te;
-    cairo_scaled_font_text_extents(f.scaled, u.c_str(), &te);
-    return TextExtent{static_cast<int>(std::lround(te.x_advance)), f.ascent + f.descent};
+    double advance = 0;
+    for (const TextRun& r : toRuns(f, s, n))
+        advance += runAdvance(r);
+    return TextExtent{static_cast<int>(std::lround(advance)), f.ascent + f.descent};
+}
+
+int designWidth(Font& font, const char* s, int n)
+{
+    FontFace& f = faceOf(font);
+    double advance = 0;
+    for (const TextRun& r : toRuns(f, s, n)) {
+        std::lock_guard lock(r.face->lock);
+        cairo_text_extents_t te;
+        cairo_scaled_font_text_extents(r.face->design, r.utf8.c_str(), &te);
+        advance += te.x_advance;
+    }
+    return static_cast<int>(std::lround(advance));
 }
 
 void drawText(Surface& s, const std::vector<RECT>& clip, Font& font, int x, int y, const char* text, int n,
               COLORREF fg)
 {
     FontFace& f = faceOf(font);
-    std::string u = toUtf8(f, text, n);
+    std::vector<TextRun> runs = toRuns(f, text, n);
     TextExtent ext = measureText(font, text, n);
     // Glyphs may reach beyond their advance: a margin of an em either side.
     int mx = f.em;
@@ -222,11 +277,12 @@ void drawText(Surface& s, const std::vector<RECT>& clip, Font& font, int x, int 
         return;
     cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
     cairo_t* cr = cairo_create(mask);
-    {
-        std::lock_guard lock(f.lock);
-        cairo_set_scaled_font(cr, f.scaled);
-        cairo_move_to(cr, mx, f.ascent);
-        cairo_show_text(cr, u.c_str());
+    // One baseline for every run; each goes on where the one before it ended.
+    cairo_move_to(cr, mx, f.ascent);
+    for (const TextRun& r : runs) {
+        std::lock_guard lock(r.face->lock);
+        cairo_set_scaled_font(cr, r.face->scaled);
+        cairo_show_text(cr, r.utf8.c_str());
     }
     cairo_destroy(cr);
     cairo_surface_flush(mask);
@@ -260,7 +316,7 @@ PageText makePageText(Font& font, const char* text, int n)
     FontFace& f = faceOf(font);
     PageText t;
     t.face = font.face;
-    t.utf8 = toUtf8(f, text, n);
+    t.runs = toRuns(f, text, n);
     return t;
 }
 
@@ -271,11 +327,13 @@ void showPageText(cairo_t* cr, const PageText& t)
     for (const RECT& c : t.clip)
         cairo_rectangle(cr, c.left, c.top, c.right - c.left, c.bottom - c.top);
     cairo_clip(cr);
-    cairo_set_font_face(cr, f.face);
-    cairo_set_font_size(cr, f.em);
     cairo_set_source_rgb(cr, GetRValue(t.color) / 255.0, GetGValue(t.color) / 255.0, GetBValue(t.color) / 255.0);
     cairo_move_to(cr, t.x, t.y + f.ascent);
-    cairo_show_text(cr, t.utf8.c_str());
+    for (const TextRun& r : t.runs) {
+        cairo_set_font_face(cr, r.face->face);
+        cairo_set_font_size(cr, r.face->em);
+        cairo_show_text(cr, r.utf8.c_str());
+    }
     cairo_restore(cr);
 }
 

@@ -48,8 +48,9 @@ HFONT font(const char* face, int height, int weight = FW_NORMAL)
 
 TEST(GdiText, InstrumentBoldFaceHasFixedMetricsAndExtents)
 {
-    // Measured once on the packaged faces; a change of face, size rule or hinting
-    // shows here.
+    // The bold captions' narrow face (Liberation Sans Narrow Bold), measured with
+    // PIL's hinted FreeType layout on the face file; a change of face, size rule or
+    // hinting shows here.
     struct Case {
         int height;
         LONG tmHeight;
@@ -58,8 +59,8 @@ TEST(GdiText, InstrumentBoldFaceHasFixedMetricsAndExtents)
         LONG trigWidth;
     };
     const Case cases[] = {
-        {-13, 17, 13, 4, 36},
-        {-16, 19, 15, 4, 43},
+        {-13, 16, 13, 3, 28},
+        {-16, 19, 15, 4, 33},
     };
     for (const auto& c : cases) {
         TextCanvas cv(4, 4);
@@ -218,6 +219,77 @@ TEST(GdiText, DrawTextMeasuresAndCentresOneLine)
     EXPECT_LE(std::abs((l + r) / 2 - 50), 3);
     SelectObject(cv.dc, GetStockObject(SYSTEM_FONT));
     DeleteObject(f);
+}
+
+
+// The black pixels of one DrawText call into a white 120 x 30 canvas.
+std::set<std::pair<int, int>> drawnInk(const char* text, UINT format, RECT* calc = nullptr)
+{
+    TextCanvas cv(120, 30);
+    RECT all{0, 0, 120, 30};
+    FillRect(cv.dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    HFONT f = font("MS Sans Serif", -11);
+    SelectObject(cv.dc, f);
+    SetBkMode(cv.dc, TRANSPARENT);
+    RECT box{5, 5, 115, 25};
+    DrawTextA(cv.dc, text, -1, &box, format);
+    if (calc != nullptr) {
+        *calc = RECT{5, 5, 5, 5};
+        DrawTextA(cv.dc, text, -1, calc, format | DT_CALCRECT);
+    }
+    std::set<std::pair<int, int>> p;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 120; ++x)
+            if (GetPixel(cv.dc, x, y) == RGB(0, 0, 0))
+                p.insert({x, y});
+    SelectObject(cv.dc, GetStockObject(SYSTEM_FONT));
+    DeleteObject(f);
+    return p;
+}
+
+TEST(GdiText, DrawTextPrefixesUnderlineHideOrStayAsWritten)
+{
+    const UINT line = DT_SINGLELINE | DT_LEFT | DT_TOP;
+    const auto plain = drawnInk("Name:", line | DT_NOPREFIX);
+    ASSERT_FALSE(plain.empty());
+    // The underline: one row below the baseline, as wide as the letter's advance.
+    TextCanvas cv(4, 4);
+    HFONT f = font("MS Sans Serif", -11);
+    SelectObject(cv.dc, f);
+    TEXTMETRICA tm{};
+    GetTextMetricsA(cv.dc, &tm);
+    SIZE n{};
+    GetTextExtentPoint32A(cv.dc, "N", 1, &n);
+    SelectObject(cv.dc, GetStockObject(SYSTEM_FONT));
+    DeleteObject(f);
+    std::set<std::pair<int, int>> underline;
+    for (int x = 5; x < 5 + n.cx; ++x)
+        underline.insert({x, 5 + tm.tmAscent + 1});
+    auto with = plain;
+    with.insert(underline.begin(), underline.end());
+
+    struct Case {
+        const char* text;
+        UINT format;
+        std::set<std::pair<int, int>> want;
+    } cases[] = {
+        {"&Name:", line, with},
+        {"&Name:", line | DT_HIDEPREFIX, plain},
+        {"&Name:", line | DT_PREFIXONLY, underline},
+        {"Na&&me:", line, drawnInk("Na&me:", line | DT_NOPREFIX)},
+        {"Name:&", line, plain},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.want, drawnInk(c.text, c.format)) << c.text << " " << std::hex << c.format;
+    }
+    // Without prefixes the "&" is a glyph of its own and the measure counts it.
+    EXPECT_NE(plain, drawnInk("&Name:", line | DT_NOPREFIX));
+    RECT a, b;
+    drawnInk("&Name:", line, &a);
+    drawnInk("Name:", line | DT_NOPREFIX, &b);
+    EXPECT_EQ(a.right, b.right);
+    drawnInk("&Name:", line | DT_NOPREFIX, &a);
+    EXPECT_GT(a.right, b.right);
 }
 
 }  // namespace

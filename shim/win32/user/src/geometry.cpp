@@ -273,7 +273,7 @@ void paintNonClient(Window& w)
     SetTextColor(dc, RGB(255, 255, 255));
     SetBkMode(dc, TRANSPARENT);
     r.left += 4;
-    DrawTextA(dc, w.text.c_str(), -1, &r, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+    DrawTextA(dc, w.text.c_str(), -1, &r, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
     // The system menu's close box: a face-coloured button with a black cross.
     if (RECT box; closeBox(w, box)) {
         FillRect(dc, &box, GetSysColorBrush(COLOR_BTNFACE));

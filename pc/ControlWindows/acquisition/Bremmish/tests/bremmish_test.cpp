@@ -205,7 +205,10 @@ TEST_F(BremmishTest, TheLineBetweenTheDisplaysIsPaintedSunken)
 {
     instrument("Bvq5110", ENUM_TRIGholdoffByTime, ENUM_TRIGaOnly);
     BenchHost host;
-    BenchPanel panel(kProgId, host, kLowerRight);
+    // The line is one dialog unit high: whether that is one pixel or two depends on
+    // the font's height and the panel's scale. A panel half as large again shows it
+    // in two rows, enough for a dark and a light one.
+    BenchPanel panel(kProgId, host, RECT{0, 0, 180, 492});
     ASSERT_TRUE(panel.created());
     panel.openAsHost();
     pumpMessages();

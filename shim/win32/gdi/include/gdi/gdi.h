@@ -179,6 +179,8 @@ struct BITMAP {
 #define DT_NOCLIP 0x0100
 #define DT_CALCRECT 0x0400
 #define DT_NOPREFIX 0x0800
+#define DT_HIDEPREFIX 0x00100000
+#define DT_PREFIXONLY 0x00200000
 
 #define FW_DONTCARE 0
 #define FW_NORMAL 400
@@ -371,7 +373,8 @@ BOOL TextOutA(HDC hdc, int x, int y, LPCSTR lpString, int c);
 BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCSTR lpString, UINT c,
                  const INT* lpDx);
 // One line; DT_CALCRECT only measures (the rectangle's right and bottom grow or
-// shrink to the text).
+// shrink to the text). Unless DT_NOPREFIX, "&x" shows x underlined and "&&" one
+// "&"; DT_HIDEPREFIX leaves the underline out, DT_PREFIXONLY draws only it.
 int DrawTextA(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lprc, UINT format);
 BOOL GetTextExtentPoint32A(HDC hdc, LPCSTR lpString, int c, LPSIZE psizl);
 BOOL GetTextMetricsA(HDC hdc, LPTEXTMETRICA lptm);
@@ -386,3 +389,21 @@ int GetTextFaceA(HDC hdc, int c, LPSTR lpName);
 #define GetTextExtentPoint32 GetTextExtentPoint32A
 #define GetTextMetrics GetTextMetricsA
 #define GetTextFace GetTextFaceA
+
+#include <string>
+
+namespace win32 {
+// A control text's mnemonic prefixes taken out: "&x" is x, to be underlined (the
+// first one only), "&&" one "&", a last lone "&" nothing.
+struct PrefixedText {
+    std::string text;
+    int underline = -1;  // index in text, -1: none
+};
+PrefixedText stripPrefix(const char* s, int n);
+// The underline under text[index] for text drawn with its top-left at (x, y), in
+// the text colour; nothing outside clip when given (logical coordinates).
+void drawPrefixUnderline(HDC dc, int x, int y, const std::string& text, int index, const RECT* clip = nullptr);
+// The width of the text in the DC's font from the face's own (unhinted) advance
+// widths; -1 for a bad DC. Screen text is hinted narrower than that.
+int designTextWidth(HDC dc, const char* s, int n);
+}  // namespace win32
