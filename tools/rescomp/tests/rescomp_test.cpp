@@ -267,8 +267,8 @@ TEST_F(RescompTest, RenderDrawsTheDialogAtItsComputedSize)
     SelectObject(dc, font);
     TEXTMETRICA tm{};
     GetTextMetricsA(dc, &tm);
-    SIZE s{};
-    GetTextExtentPoint32A(dc, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &s);
+    // The letters' width from the face's own advances, as dialogs take it.
+    SIZE s{win32::designTextWidth(dc, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52), 0};
     DeleteDC(dc);
     DeleteObject(font);
     unsigned bx = static_cast<unsigned>((s.cx / 26 + 1) / 2), by = static_cast<unsigned>(tm.tmHeight);

@@ -307,8 +307,8 @@ TEST_F(DialogTest, TemplateSizeFollowsTheFontsBaseUnits)
     SelectObject(dc, font);
     TEXTMETRICA tm{};
     GetTextMetricsA(dc, &tm);
-    SIZE s{};
-    GetTextExtentPoint32A(dc, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &s);
+    // The letters' width from the face's own advances, as dialogs take it.
+    SIZE s{win32::designTextWidth(dc, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52), 0};
     DeleteDC(dc);
     DeleteObject(font);
     int bx = (s.cx / 26 + 1) / 2, by = tm.tmHeight;

@@ -48,9 +48,10 @@ HFONT font(const char* face, int height, int weight = FW_NORMAL)
 
 TEST(GdiText, InstrumentBoldFaceHasFixedMetricsAndExtents)
 {
-    // The bold captions' narrow face (Liberation Sans Narrow Bold), measured with
-    // PIL's hinted FreeType layout on the face file; a change of face, size rule or
-    // hinting shows here.
+    // The bold captions' face (DejaVu Sans Condensed Bold): cell metrics as PIL's
+    // FreeType layout gives them on the face file, widths hinted for one-bit drawing
+    // (PIL's lighter hinting gives 31 and 39); a change of face, size rule or hinting
+    // shows here.
     struct Case {
         int height;
         LONG tmHeight;
@@ -59,8 +60,8 @@ TEST(GdiText, InstrumentBoldFaceHasFixedMetricsAndExtents)
         LONG trigWidth;
     };
     const Case cases[] = {
-        {-13, 16, 13, 3, 28},
-        {-16, 19, 15, 4, 33},
+        {-13, 17, 13, 4, 33},
+        {-16, 19, 15, 4, 40},
     };
     for (const auto& c : cases) {
         TextCanvas cv(4, 4);

@@ -206,9 +206,9 @@ TEST_F(BremmishTest, TheLineBetweenTheDisplaysIsPaintedSunken)
     instrument("Bvq5110", ENUM_TRIGholdoffByTime, ENUM_TRIGaOnly);
     BenchHost host;
     // The line is one dialog unit high: whether that is one pixel or two depends on
-    // the font's height and the panel's scale. A panel half as large again shows it
-    // in two rows, enough for a dark and a light one.
-    BenchPanel panel(kProgId, host, RECT{0, 0, 180, 492});
+    // the font's height and the panel's scale. A panel twice as large shows it in
+    // two rows at least, enough for a dark and a light one.
+    BenchPanel panel(kProgId, host, RECT{0, 0, 240, 656});
     ASSERT_TRUE(panel.created());
     panel.openAsHost();
     pumpMessages();
