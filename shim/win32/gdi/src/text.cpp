@@ -131,6 +131,11 @@ std::shared_ptr<FontFace> build(const LOGFONTA& lf, const char* name, int weight
     FcCharSet* chars = nullptr;
     if (match != nullptr && FcPatternGetCharSet(match, FC_CHARSET, 0, &chars) == FcResultMatch)
         f->charset = FcCharSetCopy(chars);
+    // A stand-in face drawn smaller than the size asked for (the configuration's
+    // "scale"), where the instrument's face it stands for was smaller in its em.
+    double scale = 1.0;
+    if (match == nullptr || FcPatternGetDouble(match, FC_SCALE, 0, &scale) != FcResultMatch || scale <= 0.0)
+        scale = 1.0;
     // The match carries the file, so cairo loads exactly that face.
     f->face = cairo_ft_font_face_create_for_pattern(match);
     if (match != nullptr)
@@ -142,7 +147,7 @@ std::shared_ptr<FontFace> build(const LOGFONTA& lf, const char* name, int weight
     cairo_font_options_set_hint_metrics(opt, CAIRO_HINT_METRICS_ON);
 
     // A negative height is the em size; a positive one the cell (ascent + descent).
-    double em = lf.lfHeight < 0 ? -lf.lfHeight : (lf.lfHeight == 0 ? 16 : lf.lfHeight);
+    double em = lf.lfHeight < 0 ? std::round(-lf.lfHeight * scale) : (lf.lfHeight == 0 ? 16 : lf.lfHeight);
     auto scaledFor = [&](double size) {
         cairo_matrix_t fm;
         cairo_matrix_t ctm;

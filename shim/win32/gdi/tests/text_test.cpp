@@ -48,20 +48,22 @@ HFONT font(const char* face, int height, int weight = FW_NORMAL)
 
 TEST(GdiText, InstrumentBoldFaceHasFixedMetricsAndExtents)
 {
-    // The bold captions' face (DejaVu Sans Condensed Bold): cell metrics as PIL's
-    // FreeType layout gives them on the face file, widths hinted for one-bit drawing
-    // (PIL's lighter hinting gives 31 and 39); a change of face, size rule or hinting
-    // shows here.
+    // The bold captions' face (Liberation Sans Narrow Bold, drawn at 12/13 of the
+    // size asked for): cell metrics as PIL's FreeType layout gives them on the face
+    // file at 12 and 15 pixels, widths hinted for one-bit drawing (PIL's lighter
+    // hinting gives 24 and 30); a change of face, scale, size rule or hinting shows
+    // here.
     struct Case {
         int height;
+        LONG em;
         LONG tmHeight;
         LONG ascent;
         LONG descent;
         LONG trigWidth;
     };
     const Case cases[] = {
-        {-13, 17, 13, 4, 33},
-        {-16, 19, 15, 4, 40},
+        {-13, 12, 15, 12, 3, 25},
+        {-16, 15, 19, 15, 4, 32},
     };
     for (const auto& c : cases) {
         TextCanvas cv(4, 4);
@@ -74,7 +76,7 @@ TEST(GdiText, InstrumentBoldFaceHasFixedMetricsAndExtents)
         EXPECT_EQ(c.tmHeight, tm.tmHeight) << c.height;
         EXPECT_EQ(c.ascent, tm.tmAscent) << c.height;
         EXPECT_EQ(c.descent, tm.tmDescent) << c.height;
-        EXPECT_EQ(tm.tmHeight - (-c.height), tm.tmInternalLeading) << c.height;
+        EXPECT_EQ(tm.tmHeight - c.em, tm.tmInternalLeading) << c.height;
         EXPECT_EQ(c.trigWidth, sz.cx) << c.height;
         EXPECT_EQ(tm.tmHeight, sz.cy) << c.height;
         SelectObject(cv.dc, GetStockObject(SYSTEM_FONT));
