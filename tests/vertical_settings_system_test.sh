@@ -92,8 +92,9 @@ read -r sl st sr sb _ _ <<<"$(panelItem 213)"
 read -r ll lt lr lb lshown _ <<<"$(panelItem 209)"
 [ "${lshown:-0}" = 1 ] || { pcScopeWindows; fail "no termination list shown"; }
 # Channel 2's button: the selector's plate is centred, its buttons two by two,
-# in layout units of 0.65 of the normal font's height (10 pixels here).
-u=10
+# in layout units of the bold face's base unit (9 pixels: cap height of 12-pixel
+# Liberation Sans Narrow Bold, the 13-pixel caption face drawn at 12/13).
+u=9
 bx0=$(( sl + ( (sr - sl) - 1017 * u / 100 ) / 2 ))
 ch2x=$(( bx0 + (10 + 1835 + 3800) * u / 1000 ))
 ch2y=$(( st + (10 + 2400) * u / 1000 ))
