@@ -8,7 +8,6 @@
 #include "paramdb/dbms_byte_order.h"
 #include "paramdb/dbms_db_object.h"
 #include "paramdb/dbms_interface_lib_ptr.h"
-#include "paramdb/dbms_logger_names.h"
 #include "paramdb/dbms_value_types.h"
 #include "shellSym.h"
 
@@ -170,15 +169,8 @@ int32_t dbmsPrintParamDefinition(dbmsDbObject* db, uint32_t paramId)
         db->dbmsHashLookup(native, &native);
     uint32_t type = DBMS_GET_ID_TYPE(native);
     const dbmsValueTypeInfo* info = dbmsValueTypeInfoFor(type);
-    // The parameter's name first, as the shell user typed or looked it up; its full
-    // name, when the definition gives one of its own, after it.
-    const std::string full = fullName(db, native);
-    const char* name = DBMS_IS_HASH_TAG(paramId) ? dbmsLoggerParamName(paramId) : nullptr;
-    std::string title = name && *name ? std::string(name) : full;
-    if (name && *name && !full.empty() && full != name)
-        title += " \"" + full + "\"";
-    std::printf("%s: paramId 0x%08" PRIx32 " native 0x%08" PRIx32 " %s, ", title.c_str(), paramId, native,
-                info ? info->name : "?");
+    std::printf("%s: paramId 0x%08" PRIx32 " native 0x%08" PRIx32 " %s, ",
+                fullName(db, native).c_str(), paramId, native, info ? info->name : "?");
     if (count < 0)
         std::printf("scalar\n");
     else
