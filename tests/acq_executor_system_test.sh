@@ -17,7 +17,8 @@ out=$work/board.out
 startBoard
 waitFor 'taskNameToId "aAcqExecutor"' "value = [1-9]" "no acquisition executor after the first batch"
 waitFor "$status" "value enumerator $running" "the acquisition status is not ACQrunning"
-after "$status" | grep -q "acqMgr_acqStatus" || fail "dbmsShowParam did not name acqMgr_acqStatus"
+# The parameter under its full name in the definition (full="Acquisition Status").
+after "$status" | grep -q "^Acquisition Status: paramId 0x009a8070" || fail "dbmsShowParam did not name the acquisition status"
 
 slotTasks() {   # slots := the number of slot tasks in a fresh task list
   ask "i"

@@ -104,7 +104,9 @@ def run(h, srv):
         return (left and right and bottom and one and back and ink) and (scr, line, gap)
     scr, line, gap = wait_for(framed, "the box's frame broken by its title", bound=30)
     print("frame line at %d, title gap %d..%d" % (line, gap[0], gap[-1]), flush=True)
-    check(len(gap) > 40, "the gap holds \" Trigger \": %d pixels" % len(gap))
+    # " Trigger " in the caption face (Liberation Sans Narrow Bold at 12 pixels) is
+    # 38.8 pixels wide by PIL's measure of the face file.
+    check(len(gap) >= 38, "the gap holds \" Trigger \": %d pixels" % len(gap))
 
     # The tabs and the fixture above the box.
     found = wait_for(lambda: tab_row(read_ppm(srv.xwd())), "four tabs on the screen", bound=30)

@@ -111,7 +111,8 @@ pcCapture "$work/channel2.ppm"
   && fail "channel 1's button is still drawn pressed"
 
 # The list's choices: runs of non-background rows down its middle taller than
-# text, in order 1 Mohm, 50 ohm (and 75 ohm where the model offers it).
+# text, in order 1 Mohm, 50 ohm (and 75 ohm where the model offers it), with the
+# colour of each face.
 choices() {
   /usr/bin/python3 - "$1" "$ll" "$lt" "$lr" "$lb" <<'PY'
 import sys
@@ -134,8 +135,14 @@ for y in range(t, b + 1):
         if y - start > 8:
             runs.append((start, y - 1))
         start = None
+# Each choice's face colour beside its left edge, clear of the frame and of the
+# text centred on it.
 for a, z in runs:
-    print(a, z, *at(x, (a + z) // 2))
+    mid = (a + z) // 2
+    x1 = x
+    while x1 > l and at(x1 - 1, mid) != (39, 78, 117):
+        x1 -= 1
+    print(a, z, *at(x1 + 4, mid))
 PY
 }
 pcCapture "$work/list-before.ppm"
