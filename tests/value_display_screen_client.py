@@ -15,11 +15,12 @@ import re
 import subprocess
 import sys
 
+from PIL import Image
+
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "shim", "win32", "display", "tests"))
 from screen_lib import AxHost, Xvfb, check, read_ppm, summary, wait_for  # noqa: E402
 
 AXHOST, WORKDIR = sys.argv[1], sys.argv[2]
-BACK = (39, 78, 117)
 WHITE = (255, 255, 255)
 UNFOCUSED = (54, 108, 161)
 CONNECTOR = (85, 255, 24)
@@ -29,6 +30,9 @@ BOX_LEFT, BOX_TOP, BOX_W, BOX_H = 1.2, 2.9, 7.0, 2.0
 MPK_D, MPK_W, MPK_UPPER = 0.97, 7.0 + 3.0, 1.0
 FOCUS_LEFT, FOCUS_W = 0.8, 7.0 + 0.7
 INC_LEFT, BTN_W, BTN_H = 7.0 + 1.15 - 3.0, 3.0, 2.0
+# The knob icon (bitmap 208) as its picture file holds it, read here by PIL.
+KNOB = Image.open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "pc", "ControlWindows",
+                               "widgets", "Venhollow", "pictures", "knob.png")).convert("RGB")
 
 
 def focus_window(srv, name):
@@ -101,14 +105,19 @@ def run(h, srv):
 
     seen = []
 
+    def icon_misses(s):
+        """The pixels of the upper square's corner that differ from the knob picture copied there."""
+        return [(x, y) for y in range(KNOB.height) for x in range(KNOB.width)
+                if s[upper[1] + y][upper[0] + x] != KNOB.getpixel((x, y))]
+
     def focused():
         s = screen()
-        seen[:] = [s[mid][box[2] - 3], s[mid][focus_right + 1], s[upper[1] + 1][upper[0] + 1]]
-        return (seen[0] == WHITE and seen[1] == CONNECTOR and seen[2] != BACK) and s
+        seen[:] = [s[mid][box[2] - 3], s[mid][focus_right + 1], icon_misses(s)[:4]]
+        return (seen[0] == WHITE and seen[1] == CONNECTOR and not seen[2]) and s
     try:
         wait_for(focused, "the white box, the connector and the knob icon", bound=30)
     except SystemExit:
-        print("box, connector, icon: %s; box %s, u %d, focus right %d, upper %s; %s"
+        print("box, connector, icon pixels unlike the picture: %s; box %s, u %d, focus right %d, upper %s; %s"
               % (seen, box, u, focus_right, upper, h.ask("ax focus")), flush=True)
         raise
     print("focused and assigned", flush=True)

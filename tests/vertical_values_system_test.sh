@@ -188,10 +188,12 @@ u = ($cr - $cl) / 10.27
 print(int($cl + u * $1), int($tt + u * $2))"; }
 pcClick $(at 5.19 1.1)
 pcAsk scope2 "idle 20000" >/dev/null
-# The Math tab drawn selected (dark face), the Ch tab light.
+# The Math tab drawn selected (dark face), the Ch tab light; probed 2.0 units
+# down, below the tab texts (their line ends (2.2 + s) / 2 + H / 2u, about 1.9
+# units, as the unit is 0.65 H) and above the tab row's lower edge at 2.2.
 pcCapture "$work/screen.ppm"
-read -r mx my <<<"$(at 3.8 1.1)"
-read -r hx hy <<<"$(at 0.5 1.1)"
+read -r mx my <<<"$(at 3.8 2.0)"
+read -r hx hy <<<"$(at 0.5 2.0)"
 /usr/bin/python3 "$screenTool" probe "$work/screen.ppm" "$mx,$my=54,108,161" "$hx,$hy=125,162,197" ||
   fail "the Math tab is not drawn selected"
 pcClick $(at "$(python3 -c 'print(0.0915 + 1.835 + 3.8 + 1.35)')" "$(python3 -c 'print(0.0915 + 4.6 + 3.8 + 1.35)')")
