@@ -250,10 +250,24 @@ def check(name, scope):
     ask("save screen " + png)
     print("capture %s: %s" % (name, png), flush=True)
     shown = {h for h in scope if h in ws and ws[h]["visible"]}
+
+    # A control that lies wholly under a sibling where their templates overlap (two
+    # buttons given one place, one shown over the other) shows nothing of itself: none
+    # of its texts is seen, and the user reads the sibling's. Whether the two may
+    # overlap at all is (b)'s question.
+    def buried(h):
+        own = drawn.get(h, [])
+        if not own or any(t["visible"][2] > t["visible"][0] for t in own):
+            return False
+        ta = template.get(h)
+        return ta is not None and any(
+            s != h and parent.get(s) == parent.get(h) and inside(ws[h]["rect"], ws[s]["rect"])
+            and template.get(s) is not None and meets(ta, template[s]) for s in shown)
+
     # (a) cut texts
     for h in shown:
         w = ws[h]
-        if w["cls"] in NOT_LABELS:
+        if w["cls"] in NOT_LABELS or buried(h):
             continue
         seen = set()
         for t in drawn.get(h, []):

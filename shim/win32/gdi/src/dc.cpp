@@ -693,6 +693,11 @@ int FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr)
     }
     if (b->null)
         return 1;
+    if (textRecording()) {
+        RECT r = *lprc;
+        OffsetRect(&r, dc->offset().x, dc->offset().y);
+        recordFill(*dc, r);
+    }
     std::lock_guard lock(dc->surface->lock);
     fill(*dc, *dc->surface, *lprc, toPixel(b->color));
     return 1;

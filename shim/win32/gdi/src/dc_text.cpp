@@ -83,6 +83,11 @@ BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCSTR
     if (align & TA_UPDATECP)
         dc->st.pos.x = (align & TA_RIGHT) && (align & TA_CENTER) != TA_CENTER ? x - ext.width : x + ext.width;
 
+    if (textRecording() && (options & ETO_OPAQUE) && lprect != nullptr) {
+        RECT r = *lprect;
+        OffsetRect(&r, dc->offset().x, dc->offset().y);
+        recordFill(*dc, r);
+    }
     if (n > 0 && textRecording())
         recordText(*dc, (options & ETO_CLIPPED) && lprect != nullptr ? lprect : nullptr, left + dc->offset().x,
                    top + dc->offset().y, lpString, n);

@@ -167,6 +167,8 @@ void drawText(Surface& s, const std::vector<RECT>& clip, Font& f, int x, int y, 
 // (block in dst's surface pixels, delta from the source's surface pixels to dst's).
 void recordText(Dc& dc, const RECT* bounds, int sx, int sy, const char* s, int n);
 void recordCopy(Dc& dst, Dc& src, RECT block, POINT delta);
+// A solid fill (surface pixels) hides the texts it wholly covers.
+void recordFill(Dc& dc, RECT block);
 void forgetSurfaceTexts(const Surface* s);
 
 // Printer DCs (page.cpp): the device's capabilities, and text kept for the page.

@@ -156,6 +156,34 @@ void recordCopy(Dc& dst, Dc& src, RECT block, POINT delta)
     }
 }
 
+void recordFill(Dc& dc, RECT block)
+{
+    if (!recorded(dc) || IsRectEmpty(&block))
+        return;
+    std::vector<RECT> area = intersectRects(reachOf(dc), {block});
+    if (area.empty())
+        return;
+    std::lock_guard lock(recordsMutex);
+    POINT to;
+    std::vector<Record>* list = targetOf(dc, to);
+    for (RECT& a : area)
+        shift(a, to.x, to.y);
+    // Only a text the fill wholly covers goes: it no longer shows anywhere.
+    list->erase(std::remove_if(list->begin(), list->end(),
+                               [&](const Record& r) {
+                                   long long covered = 0;
+                                   for (const RECT& a : area) {
+                                       RECT i;
+                                       if (IntersectRect(&i, &a, &r.full))
+                                           covered += static_cast<long long>(i.right - i.left) * (i.bottom - i.top);
+                                   }
+                                   const long long whole = static_cast<long long>(r.full.right - r.full.left) *
+                                                           (r.full.bottom - r.full.top);
+                                   return whole > 0 && covered >= whole;
+                               }),
+                list->end());
+}
+
 void forgetSurfaceTexts(const Surface* s)
 {
     std::lock_guard lock(recordsMutex);

@@ -5,7 +5,8 @@
 // pieces of it that can show (the DC's own clip, a clipped call's rectangle, the
 // window's visible client area). A text drawn on a memory bitmap is kept with the
 // bitmap and follows a copy of it onto a window. A text drawn over an older one (by
-// another DC) takes its place, and a paint drops the texts its update area covers.
+// another DC) takes its place, a solid fill drops the texts it wholly covers, and a
+// paint drops the texts its update area covers.
 #pragma once
 
 #include <atomic>
