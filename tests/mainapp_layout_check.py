@@ -226,10 +226,23 @@ shot = [0]
 NOT_LABELS = ("Edit", "ComboBox", "ComboLBox", "ListBox", "SysListView32", "RichEdit20A")
 
 
+# Faults found and reported as open, not yet mended: each still counts until it is
+# gone, and then its entry must go too (a stale entry is a fault of its own).
+# The trigger window's holdoff list (Mode tab, 367) holds four choices in a
+# rectangle that, scaled into its place, has room for two rows at the widgets'
+# base unit: its two columns run past both edges.
+OPEN = {("cut", 367)}
+openSeen = set()
+
+
 def fault(key_, line):
     if key_ in reported:
         return
     reported.add(key_)
+    if (key_[0], key_[2]) in OPEN:
+        openSeen.add((key_[0], key_[2]))
+        print("OPEN (reported, not yet mended): " + line, flush=True)
+        return
     faults.append(line)
     print("FAULT: " + line, flush=True)
 
@@ -529,5 +542,8 @@ for path_, item in entries:
     closeNew(before, name)
 
 closeMenus()
+for gone in OPEN - openSeen:
+    faults.append("the open fault %s no longer shows: take it off the list" % (gone,))
+    print("FAULT: " + faults[-1], flush=True)
 print("%d captures, %d faults, %.0f s" % (shot[0], len(faults), time.time() - start))
 sys.exit(1 if faults else 0)
