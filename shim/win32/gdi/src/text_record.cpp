@@ -97,9 +97,12 @@ void recordText(Dc& dc, const RECT* bounds, int sx, int sy, const char* s, int n
     fontMetrics(font, tm);
     Record rec;
     rec.text.assign(s, static_cast<size_t>(n));
+    // One character at a time: screen advances are whole pixels and not kerned,
+    // so they add up to the prefixes' widths without measuring each prefix anew.
     rec.edges.reserve(static_cast<size_t>(n) + 1);
-    for (int i = 0; i <= n; ++i)
-        rec.edges.push_back(i == 0 ? 0 : measureText(font, s, i).width);
+    rec.edges.push_back(0);
+    for (int i = 0; i < n; ++i)
+        rec.edges.push_back(rec.edges.back() + measureText(font, s + i, 1).width);
     rec.full = RECT{sx, sy, sx + rec.edges.back(), sy + tm.tmHeight};
     rec.bandTop = std::min<int>(tm.tmInternalLeading, tm.tmAscent - 1);
     rec.bandBottom = tm.tmAscent;
